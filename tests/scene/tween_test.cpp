@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {true, true, true, true, true, true, true, true, true, false}},
         // A negative or zero duration runs as one tick.
         TweenCase{10, 40, -4, {40}, {false}}, TweenCase{10, 40, 0, {40}, {false}}),
-    [](const auto& info) {
-        const TweenCase& c = info.param;
+    [](const auto& param) {
+        const TweenCase& c = param.param;
         auto n = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
         return "From" + n(c.start) + "To" + n(c.end) + "Over" + n(c.duration);
     });
