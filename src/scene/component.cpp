@@ -9,7 +9,9 @@ void Component::Render(Surface& surface, int x, int y) {
 
 void Component::Draw(Surface&, int, int) {}
 
-int Component::Update() { return 0; }
+int Component::Update() {
+    return 0;
+}
 
 void Component::SetValid(int flag) {
     if (flag == 0 || flag == 1) valid = flag;

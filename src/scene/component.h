@@ -8,7 +8,7 @@ namespace kopa {
 // drawn, and a component paints itself again only while its valid flag is
 // clear. Only Render sets the flag; whoever changes the look clears it.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     // Draws when invalid, then marks the component valid.

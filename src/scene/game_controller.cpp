@@ -13,7 +13,9 @@ GameController::GameController(RandomSource& randomSource, std::string path)
       random(randomSource),
       progressPath(std::move(path)) {}
 
-void GameController::Render(Surface& surface) { currentScene->Render(surface, 0, 0); }
+void GameController::Render(Surface& surface) {
+    currentScene->Render(surface, 0, 0);
+}
 
 void GameController::Schedule(int tenths, PendingAction action) {
     countdown = tenths * 20 / 10;

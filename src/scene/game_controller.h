@@ -35,7 +35,7 @@ enum class PendingAction : int {
 // into actions by mode, runs the delayed screen changes and does the
 // bookkeeping at the end of a game.
 class GameController {
-public:
+  public:
     // `random` feeds the tracks and the progress file's filler; `progressPath`
     // is where the progress lives (brb.dat in the current directory).
     explicit GameController(RandomSource& random, std::string progressPath = "brb.dat");
@@ -51,6 +51,8 @@ public:
     // Loads the progress file into the title and records screens (once, at
     // the first paint).
     ProgressFile::LoadResult LoadProgress();
+    // Acts on a command code by mode; what a click does after its hit test.
+    void Dispatch(int code);
 
     ControllerMode mode = ControllerMode::Title;
     int countdown = 0;
@@ -61,8 +63,7 @@ public:
     RecordsScene recordsScene;
     std::string saveError;
 
-private:
-    void Dispatch(int code);
+  private:
     void RunSchedule();
     void Schedule(int tenths, PendingAction action);
     void Carry(PendingAction action);

@@ -18,6 +18,8 @@ void Scene::DrawBackground(Surface&, int, int) {}
 
 void Scene::InvalidateChildren() {}
 
-int Scene::HitTest(int, int) { return 0; }
+int Scene::HitTest(int, int) {
+    return 0;
+}
 
 }  // namespace kopa

@@ -8,7 +8,7 @@ namespace kopa {
 // invalid scene draws its background and invalidates the children it covers;
 // every render then renders the children, each drawing only if invalid.
 class Scene : public Component {
-public:
+  public:
     void Render(Surface& surface, int x, int y) final;
     // A scene's Draw is its Redraw.
     void Draw(Surface& surface, int x, int y) final { Redraw(surface, x, y); }

@@ -5,7 +5,7 @@ namespace kopa {
 // One integer moved linearly over a number of ticks, in 32-bit integer
 // arithmetic with the product formed before the (truncating) division.
 class Tween {
-public:
+  public:
     void Begin(int startValue, int endValue, int ticks, int elapsedTicks);
     // Advances by dt ticks; true while the run is not over.
     bool Step(int dt);
@@ -17,7 +17,7 @@ public:
     int duration = 1;
     int elapsed = 0;
 
-private:
+  private:
     void Compute() { value = start + (end - start) * elapsed / duration; }
 };
 
