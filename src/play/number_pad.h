@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gfx/surface.h"
+#include "scene/component.h"
+
+namespace kopa {
+
+// The row of six choice boxes, each showing a die face; a lit box is yellow.
+// The pad holds no rules and does no hit testing: the play screen does both.
+class NumberPad : public Component {
+  public:
+    static constexpr int Width = 246;
+    static constexpr int Height = 46;
+    static constexpr int Margin = 5;
+    static constexpr int BoxSize = 36;
+    static constexpr int BoxPitch = 40;  // box and the 4-pixel gap after it
+    static constexpr int PipRadius = 3;
+
+    // The pip centres of faces 1 to 6 one after another (1 + 2 + ... + 6 = 21
+    // entries), from the top left corner of a box.
+    static constexpr Point PipTable[21] = {
+        {18, 18},                                                   // 1
+        {9, 9},   {27, 27},                                         // 2
+        {9, 9},   {18, 18}, {27, 27},                               // 3
+        {9, 9},   {27, 9},  {9, 27},  {27, 27},                     // 4
+        {9, 9},   {27, 9},  {9, 27},  {27, 27}, {18, 18},           // 5
+        {9, 9},   {9, 18},  {9, 27},  {27, 9},  {27, 18}, {27, 27}  // 6
+    };
+
+    static constexpr Colour Background = 0x00000000;
+    static constexpr Colour Unlit = 0x00FFFFFF;
+    static constexpr Colour Lit = 0x0000FFFF;
+    static constexpr Colour Pip = 0x00000000;
+
+    // Sets box `index` (0 to 5) lit (1) or unlit (0); other pairs change no
+    // flag. The pad is redrawn in every case.
+    void Mark(int index, int value);
+    void ClearMarks();
+    void Draw(Surface& surface, int x, int y) override;
+
+    int lit[6] = {0, 0, 0, 0, 0, 0};
+};
+
+}  // namespace kopa

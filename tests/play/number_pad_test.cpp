@@ -1,0 +1,145 @@
+#include "play/number_pad.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+using Flags = std::array<int, 6>;
+
+Flags FlagsOf(const NumberPad& pad) {
+    return {pad.lit[0], pad.lit[1], pad.lit[2], pad.lit[3], pad.lit[4], pad.lit[5]};
+}
+
+// The fills of the six boxes, in drawing order, as the recorder writes them.
+std::vector<std::string> BoxFills(const test::RecordingSurface& surface) {
+    std::vector<std::string> fills;
+    for (const auto& call : surface.calls)
+        if (call.rfind("fill", 0) == 0) fills.push_back(call);
+    fills.erase(fills.begin());  // the black strip
+    return fills;
+}
+
+std::string Box(int x, int y, int i, bool lit) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "fill %d %d %d %d %s", x + 5 + 40 * i, y + 5,
+                  x + 41 + 40 * i, y + 41, lit ? "00FFFF" : "FFFFFF");
+    return buffer;
+}
+
+TEST(NumberPad, MarkSetsOnlyValidPairsAndAlwaysRedraws) {
+    struct Case {
+        int index;
+        int value;
+        Flags after;
+    };
+    const Flags start = {0, 1, 0, 0, 0, 0};
+    for (const Case& c : {
+             Case{3, 1, {0, 1, 0, 1, 0, 0}},
+             Case{0, 1, {1, 1, 0, 0, 0, 0}},
+             Case{5, 1, {0, 1, 0, 0, 0, 1}},
+             Case{1, 0, {0, 0, 0, 0, 0, 0}},
+             Case{3, 0, start},
+             Case{6, 1, start},
+             Case{-1, 1, start},
+             Case{2, 2, start},
+             Case{1, -1, start},
+             Case{6, 0, start},
+         }) {
+        SCOPED_TRACE(::testing::Message() << "Mark(" << c.index << ", " << c.value << ")");
+        NumberPad pad;
+        pad.lit[1] = 1;
+        pad.valid = 1;
+        pad.Mark(c.index, c.value);
+        EXPECT_EQ(FlagsOf(pad), c.after);
+        EXPECT_EQ(pad.valid, 0);
+    }
+}
+
+TEST(NumberPad, ClearMarksUnlightsEveryBoxAndRedraws) {
+    NumberPad pad;
+    for (int i = 0; i < 6; ++i) pad.Mark(i, 1);
+    pad.valid = 1;
+    pad.ClearMarks();
+    EXPECT_EQ(FlagsOf(pad), Flags{});
+    EXPECT_EQ(pad.valid, 0);
+}
+
+TEST(NumberPad, FreshPadDrawsSixWhiteDieFacesOnABlackStrip) {
+    NumberPad pad;
+    EXPECT_EQ(FlagsOf(pad), Flags{});
+    test::RecordingSurface surface;
+    pad.Render(surface, 77, 97);
+
+    std::vector<std::string> expected = {"fill 77 97 323 143 000000"};
+    // Face by face, the pip centres from the box's corner.
+    const std::vector<std::vector<Point>> faces = {
+        {{18, 18}},
+        {{9, 9}, {27, 27}},
+        {{9, 9}, {18, 18}, {27, 27}},
+        {{9, 9}, {27, 9}, {9, 27}, {27, 27}},
+        {{9, 9}, {27, 9}, {9, 27}, {27, 27}, {18, 18}},
+        {{9, 9}, {9, 18}, {9, 27}, {27, 9}, {27, 18}, {27, 27}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back(Box(77, 97, i, false));
+        const int left = 82 + 40 * i;
+        for (const Point& p : faces[i]) {
+            char buffer[96];
+            std::snprintf(buffer, sizeof buffer, "ellipse %d %d %d %d 000000 000000",
+                          left + p.x - 3, 102 + p.y - 3, left + p.x + 3, 102 + p.y + 3);
+            expected.push_back(buffer);
+        }
+    }
+    EXPECT_EQ(surface.calls, expected);
+    EXPECT_EQ(pad.valid, 1);
+}
+
+TEST(NumberPad, LitBoxesAreYellowAndGoBackToWhite) {
+    NumberPad pad;
+    test::RecordingSurface surface;
+
+    pad.Mark(3, 1);
+    pad.Render(surface, 0, 0);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i) expected.push_back(Box(0, 0, i, i == 3));
+    EXPECT_EQ(BoxFills(surface), expected);
+
+    surface.Clear();
+    pad.Mark(0, 1);
+    pad.Mark(5, 1);
+    pad.Render(surface, 10, 20);
+    expected.clear();
+    for (int i = 0; i < 6; ++i) expected.push_back(Box(10, 20, i, i == 0 || i == 3 || i == 5));
+    EXPECT_EQ(BoxFills(surface), expected);
+
+    surface.Clear();
+    pad.Mark(3, 0);
+    pad.ClearMarks();
+    pad.Render(surface, 10, 20);
+    expected.clear();
+    for (int i = 0; i < 6; ++i) expected.push_back(Box(10, 20, i, false));
+    EXPECT_EQ(BoxFills(surface), expected);
+}
+
+TEST(NumberPad, RendersAgainOnlyAfterAChange) {
+    NumberPad pad;
+    test::RecordingSurface surface;
+    pad.Render(surface, 0, 0);
+    surface.Clear();
+    pad.Render(surface, 0, 0);
+    EXPECT_TRUE(surface.calls.empty());
+    pad.Mark(9, 9);
+    pad.Render(surface, 0, 0);
+    EXPECT_FALSE(surface.calls.empty());
+}
+
+}  // namespace
+}  // namespace kopa

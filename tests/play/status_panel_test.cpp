@@ -1,0 +1,91 @@
+#include "play/status_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+// The texts the player sees, in Shift-JIS.
+const std::string Messages[6] = {
+    "",
+    "\x82\xA8\x8B\x78\x82\xDD\x82\xC5\x82\xB7",                          // お休みです
+    "\x82\xA0\x82\xAA\x82\xE8\x81\x49\x83\x4E\x83\x8A\x83\x41",          // あがり！クリア
+    "\x8D\x73\x82\xAB\x89\xDF\x82\xAC\x82\xDC\x82\xB5\x82\xBD",          // 行き過ぎました
+    "\x8E\x9E\x8A\xD4\x90\xD8\x82\xEA\x82\xC5\x82\xB7",                  // 時間切れです
+    "\x91\xDE\x8F\xEA\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB5\x82\xBD",  // 退場になりました
+};
+
+std::vector<std::string> Panel(int x, int y, const std::string& text) {
+    std::vector<std::string> calls;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "fill %d %d %d %d A08080", x, y, x + 300, y + 70);
+    calls.push_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "fill %d %d %d %d 000000", x + 10, y + 10, x + 290,
+                  y + 60);
+    calls.push_back(buffer);
+    if (!text.empty()) {
+        std::snprintf(buffer, sizeof buffer, "textout %d %d FFFFFF 000000 ", x + 20, y + 23);
+        calls.push_back(buffer + text);
+    }
+    return calls;
+}
+
+TEST(StatusPanel, FreshPanelDrawsTheFrameAndAnEmptyBlackArea) {
+    StatusPanel panel;
+    EXPECT_EQ(panel.text, "");
+    EXPECT_EQ(panel.valid, 0);
+    test::RecordingSurface surface;
+    panel.Render(surface, 50, 20);
+    EXPECT_EQ(surface.calls, Panel(50, 20, ""));
+}
+
+TEST(StatusPanel, EachMessageShowsItsTextWhiteOnBlack) {
+    for (int n = 0; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        StatusPanel panel;
+        panel.SetMessage(3);
+        panel.valid = 1;
+        panel.SetMessage(n);
+        EXPECT_EQ(panel.text, Messages[n]);
+        EXPECT_EQ(panel.valid, 0);
+        test::RecordingSurface surface;
+        panel.Render(surface, 50, 20);
+        EXPECT_EQ(surface.calls, Panel(50, 20, Messages[n]));
+    }
+}
+
+TEST(StatusPanel, OtherNumbersKeepTheTextButRedraw) {
+    for (int n : {6, -1, 30, -2147483647 - 1}) {
+        SCOPED_TRACE(n);
+        StatusPanel panel;
+        panel.SetMessage(4);
+        test::RecordingSurface surface;
+        panel.Render(surface, 0, 0);
+        surface.Clear();
+        panel.SetMessage(n);
+        EXPECT_EQ(panel.text, Messages[4]);
+        panel.Render(surface, 0, 0);
+        EXPECT_EQ(surface.calls, Panel(0, 0, Messages[4]));
+    }
+}
+
+TEST(StatusPanel, MessagesAreDecodedAfreshEveryTime) {
+    StatusPanel panel;
+    panel.SetMessage(2);
+    panel.text = "stale";
+    panel.SetMessage(2);
+    EXPECT_EQ(panel.text, Messages[2]);
+    panel.SetMessage(0);
+    EXPECT_EQ(panel.text, "");
+    panel.SetMessage(2);
+    EXPECT_EQ(panel.text, Messages[2]);
+}
+
+}  // namespace
+}  // namespace kopa

@@ -1,0 +1,269 @@
+#include "play/turn_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+// Ticks the clock n times and returns the results in order.
+std::vector<int> Tick(TurnClock& clock, int n) {
+    std::vector<int> results;
+    for (int i = 0; i < n; ++i) results.push_back(clock.TickClock());
+    return results;
+}
+
+TEST(TurnClock, ConstructedStoppedInOpeningWithOneTickBeats) {
+    TurnClock clock;
+    EXPECT_EQ(clock.remaining, 1);
+    EXPECT_EQ(clock.length, 1);
+    EXPECT_EQ(clock.state, ClockState::Opening);
+    EXPECT_EQ(clock.running, 0);
+    EXPECT_EQ(clock.restTurns, 0);
+    EXPECT_EQ(clock.scoreAdjust, 0);
+    EXPECT_EQ(clock.idleBeats, 0);
+    EXPECT_EQ(clock.valid, 0);
+    EXPECT_EQ(clock.TickClock(), TurnClock::Stopped);
+}
+
+TEST(TurnClock, RestartResetsTheGameButNotTheRestCountOrTheLook) {
+    TurnClock clock;
+    clock.Restart(10);
+    clock.state = ClockState::Resting;
+    clock.restTurns = 2;
+    clock.scoreAdjust = -4;
+    clock.idleBeats = 3;
+    clock.remaining = 4;
+    clock.running = 0;
+    clock.valid = 1;
+
+    clock.Restart(100);
+    EXPECT_EQ(clock.remaining, 100);
+    EXPECT_EQ(clock.length, 100);
+    EXPECT_EQ(clock.state, ClockState::Opening);
+    EXPECT_EQ(clock.running, 1);
+    EXPECT_EQ(clock.scoreAdjust, 0);
+    EXPECT_EQ(clock.idleBeats, 0);
+    EXPECT_EQ(clock.restTurns, 2);
+    EXPECT_EQ(clock.valid, 1);
+}
+
+TEST(TurnClock, BeatOfAHundredTicksEndsOnTheHundredAndFirst) {
+    TurnClock clock;
+    clock.Restart(100);
+    for (int beat = 1; beat <= 3; ++beat) {
+        for (int i = 1; i <= 100; ++i) {
+            clock.valid = 1;
+            ASSERT_EQ(clock.TickClock(), TurnClock::BeatGoesOn) << "beat " << beat << " tick " << i;
+            ASSERT_EQ(clock.remaining, 100 - i);
+            ASSERT_EQ(clock.valid, 0) << "the gauge is repainted on every tick";
+        }
+        clock.valid = 1;
+        EXPECT_EQ(clock.TickClock(), TurnClock::BeatEnded);
+        EXPECT_EQ(clock.remaining, 100);
+        EXPECT_EQ(clock.valid, 0);
+        EXPECT_EQ(clock.idleBeats, beat);
+    }
+}
+
+// What a beat end does in each state: the result, the state after it and the
+// counters it touches.
+struct BeatEndCase {
+    int state;
+    int restTurns;
+    int result;
+    int stateAfter;
+    int restTurnsAfter;
+    int idleBeatsAfter;
+    const char* name;
+};
+
+class BeatEnd : public ::testing::TestWithParam<BeatEndCase> {};
+
+TEST_P(BeatEnd, ByState) {
+    const BeatEndCase& c = GetParam();
+    TurnClock clock;
+    clock.Restart(3);
+    clock.state = c.state;
+    clock.restTurns = c.restTurns;
+    clock.remaining = 0;
+    clock.valid = 1;
+    EXPECT_EQ(clock.TickClock(), c.result);
+    EXPECT_EQ(clock.state, c.stateAfter);
+    EXPECT_EQ(clock.restTurns, c.restTurnsAfter);
+    EXPECT_EQ(clock.idleBeats, c.idleBeatsAfter);
+    EXPECT_EQ(clock.remaining, 3);
+    EXPECT_EQ(clock.valid, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnClock, BeatEnd,
+    ::testing::Values(
+        BeatEndCase{ClockState::Opening, 0, 0, ClockState::Opening, 0, 1,
+                    "OpeningCountsAnIdleBeat"},
+        BeatEndCase{ClockState::Waiting, 0, 0, ClockState::Waiting, 0, 0, "Waiting"},
+        BeatEndCase{ClockState::Due, 0, 0, ClockState::Due, 0, 0, "DueIsLeftToTheScene"},
+        BeatEndCase{ClockState::Chosen, 0, 0, ClockState::Chosen, 0, 0, "Chosen"},
+        BeatEndCase{ClockState::Resting, 3, 0, ClockState::Resting, 2, 0, "RestGoesOn"},
+        BeatEndCase{ClockState::Resting, 1, 2, ClockState::Chosen, 0, 0, "RestEnds"},
+        BeatEndCase{ClockState::Resting, 0, 2, ClockState::Chosen, -1, 0, "RestAlreadyUsedUp"},
+        BeatEndCase{ClockState::Resting, -5, 2, ClockState::Chosen, -6, 0, "NegativeRestEnds"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TurnClock, RestOfNTurnsEndsAtTheBeatEndAfterNFurtherBeats) {
+    struct Case {
+        int turns;
+        std::vector<int> beatEnds;
+    };
+    for (const Case& c : {Case{2, {0, 0, 2}}, Case{1, {0, 2}}, Case{0, {2}}}) {
+        SCOPED_TRACE(c.turns);
+        TurnClock clock;
+        clock.Restart(4);
+        clock.state = ClockState::Chosen;
+        clock.TickClock();  // mid-beat
+        clock.StartRest(c.turns);
+        EXPECT_EQ(clock.state, ClockState::Resting);
+        EXPECT_EQ(clock.restTurns, c.turns + 1);
+        EXPECT_EQ(clock.remaining, 3) << "StartRest leaves the beat running";
+
+        std::vector<int> beatEnds;
+        for (int i = 0; i < 40 && (beatEnds.empty() || beatEnds.back() != 2); ++i) {
+            const int r = clock.TickClock();
+            if (r != TurnClock::BeatGoesOn) beatEnds.push_back(r);
+        }
+        EXPECT_EQ(beatEnds, c.beatEnds);
+        EXPECT_EQ(clock.state, ClockState::Chosen);
+    }
+}
+
+TEST(TurnClock, StartRestKeepsTheLook) {
+    TurnClock clock;
+    clock.valid = 1;
+    clock.StartRest(1);
+    EXPECT_EQ(clock.valid, 1);
+}
+
+TEST(TurnClock, StoppedClockChangesNothing) {
+    TurnClock clock;
+    clock.Restart(10);
+    Tick(clock, 4);
+    clock.running = 0;
+    clock.valid = 1;
+    EXPECT_EQ(Tick(clock, 30), std::vector<int>(30, TurnClock::Stopped));
+    EXPECT_EQ(clock.remaining, 6);
+    EXPECT_EQ(clock.idleBeats, 0);
+    EXPECT_EQ(clock.valid, 1) << "the gauge keeps its last picture";
+}
+
+TEST(TurnClock, PenaliseCostsAPointOnlyWhereAChoiceIsRefused) {
+    struct Case {
+        int state;
+        int perCall;
+    };
+    for (const Case& c :
+         {Case{ClockState::Waiting, -1}, Case{ClockState::Opening, 0}, Case{ClockState::Due, 0},
+          Case{ClockState::Chosen, -1}, Case{ClockState::Resting, -1}}) {
+        SCOPED_TRACE(c.state);
+        TurnClock clock;
+        clock.Restart(10);
+        clock.state = c.state;
+        for (int i = 0; i < 25; ++i) clock.Penalise();
+        EXPECT_EQ(clock.scoreAdjust, 25 * c.perCall);
+        EXPECT_EQ(clock.state, c.state);
+    }
+}
+
+TEST(TurnClock, FinalAdjustmentCapsIdleBeatsAtFive) {
+    struct Case {
+        int idleBeats;
+        int scoreAdjust;
+        int first;
+        int idleAfter;
+        int second;
+    };
+    for (const Case& c : {Case{7, -3, -13, 5, -23}, Case{5, 0, -10, 5, -20}, Case{3, 0, -6, 3, -12},
+                          Case{0, -2, -2, 0, -2}}) {
+        SCOPED_TRACE(c.idleBeats);
+        TurnClock clock;
+        clock.idleBeats = c.idleBeats;
+        clock.scoreAdjust = c.scoreAdjust;
+        EXPECT_EQ(clock.FinalAdjustment(), c.first);
+        EXPECT_EQ(clock.idleBeats, c.idleAfter);
+        EXPECT_EQ(clock.scoreAdjust, c.first);
+        EXPECT_EQ(clock.FinalAdjustment(), c.second);
+    }
+}
+
+TEST(TurnClock, IdleBeatsAndRefusalsMakeTheAdjustment) {
+    TurnClock clock;
+    clock.Restart(5);
+    Tick(clock, 6 * 3);  // three beats of 6 ticks idle in Opening
+    clock.state = ClockState::Chosen;
+    clock.Penalise();
+    clock.Penalise();
+    Tick(clock, 6 * 4);  // beats after the first choice are not idle
+    EXPECT_EQ(clock.idleBeats, 3);
+    EXPECT_EQ(clock.FinalAdjustment(), -8);
+}
+
+// The gauge: frame, black track, then the bar from the time used up to the
+// right end of the track, in the colour of the state.
+struct GaugeCase {
+    int state;
+    int length;
+    int remaining;
+    int barLeft;
+    Colour bar;
+};
+
+TEST(TurnClock, GaugeShrinksFromTheLeftInTheColourOfTheState) {
+    for (const GaugeCase& c : {
+             GaugeCase{ClockState::Opening, 100, 100, 380, 0xFFFFFF},
+             GaugeCase{ClockState::Opening, 100, 0, 460, 0xFFFFFF},
+             GaugeCase{ClockState::Due, 100, 50, 420, 0x00FFFF},
+             GaugeCase{ClockState::Chosen, 54, 53, 381, 0x0000FF},  // 80 / 54 truncates to 1
+             GaugeCase{ClockState::Chosen, 54, 1, 458, 0x0000FF},   // 53 * 80 / 54 = 78
+             GaugeCase{ClockState::Resting, 70, 35, 420, 0xFF8080},
+             GaugeCase{ClockState::Waiting, 80, 80, 380, 0x000000},
+             GaugeCase{ClockState::Waiting, 80, 13, 447, 0x000000},
+         }) {
+        SCOPED_TRACE(::testing::Message() << c.state << " " << c.length << " " << c.remaining);
+        TurnClock clock;
+        clock.state = c.state;
+        clock.length = c.length;
+        clock.remaining = c.remaining;
+        test::RecordingSurface surface;
+        clock.Render(surface, 370, 30);
+        char bar[96];
+        std::snprintf(bar, sizeof bar, "fill %d 40 460 70 %06X", c.barLeft, c.bar);
+        EXPECT_EQ(surface.calls, (std::vector<std::string>{"fill 370 30 470 80 A08080",
+                                                           "fill 380 40 460 70 000000", bar}));
+        EXPECT_EQ(clock.valid, 1);
+    }
+}
+
+TEST(TurnClock, GaugeIsPaintedOnlyAfterATickOfARunningClock) {
+    TurnClock clock;
+    clock.Restart(20);
+    test::RecordingSurface surface;
+    clock.Render(surface, 0, 0);
+    surface.Clear();
+    clock.Render(surface, 0, 0);
+    EXPECT_TRUE(surface.calls.empty());
+    clock.TickClock();
+    clock.Render(surface, 0, 0);
+    EXPECT_EQ(surface.calls.size(), 3u);
+    surface.Clear();
+    clock.running = 0;
+    clock.TickClock();
+    clock.Render(surface, 0, 0);
+    EXPECT_TRUE(surface.calls.empty());
+}
+
+}  // namespace
+}  // namespace kopa
