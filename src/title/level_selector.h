@@ -1,0 +1,40 @@
+#pragma once
+
+#include "scene/component.h"
+
+namespace kopa {
+
+// A 150 by 30 strip that chooses the level to play among those unlocked: an
+// arrow box at each end (the left one raises the level, the right one lowers
+// it) and "レベル:n" between them. Level indices 0 to 4 show as 1 to 5.
+class LevelSelector : public Component {
+  public:
+    static constexpr int Width = 150;
+    static constexpr int Height = 30;
+    static constexpr int TopLevel = 4;
+
+    // Looks of an arrow box.
+    enum Arrow : int { Disabled = 0, Enabled = 1, Pressed = 2 };
+    static constexpr Colour ArrowColours[3] = {0x00404040, 0x00C0C0C0, 0x008080FF};
+
+    // Draws nothing until the selector is shown.
+    void Draw(Surface& surface, int x, int y) override;
+    // +1 raises the level, -1 lowers it, 0 gives both arrows their resting
+    // looks. 1 when done; 0 when nothing changed (at the end of the range,
+    // for any other delta, or while not shown).
+    int StepLevel(int delta);
+    // `cleared` has just been cleared: the level after it becomes selectable
+    // (up to the top level), and the selector is shown.
+    void RaiseMax(int cleared);
+    // The highest selectable level from the saved progress: n from 0 to 4
+    // sets it; n of 1 or more shows the selector; n below 0 does nothing.
+    void SetMax(int n);
+
+    int maxLevel = 0;
+    int selectedLevel = 0;
+    int raiseArrow = Disabled;
+    int lowerArrow = Disabled;
+    int shown = 0;
+};
+
+}  // namespace kopa
