@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Process benchmark: the game against a bare Qt window of the same size.
+
+Each program runs under its own Xvfb with no window manager. Printed, as
+ratios within this one run:
+  - start to first paint (median of several starts),
+  - CPU over a window of seconds on the title screen and in play,
+  - peak resident memory.
+CPU is read from /proc/<pid>/task/*/schedstat (nanoseconds on a CPU), for the
+program and for its X server.
+
+Usage: process_bench.py BUILD_DIR [--seconds 10] [--starts 5]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def cpu_ns(pid):
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+    except FileNotFoundError:
+        pass
+    return total
+
+
+def peak_rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Display:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        data = b""
+        while not data.endswith(b"\n"):
+            chunk = os.read(r, 64)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            data += chunk
+        os.close(r)
+        self.name = ":" + data.decode().strip()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def launch(cmd, display, workdir):
+    env = dict(os.environ, DISPLAY=display.name, KOPA_PRINT_FIRST_PAINT="1",
+               DBUS_SESSION_BUS_ADDRESS="disabled:")
+    env.pop("QT_QPA_PLATFORM", None)
+    start = time.time()
+    proc = subprocess.Popen(cmd, env=env, cwd=workdir, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    deadline = time.time() + 20
+    for line in proc.stderr:
+        if line.startswith("first-paint "):
+            return proc, (float(line.split()[1]) - start) * 1000.0
+        if time.time() > deadline:
+            break
+    proc.kill()
+    raise RuntimeError(f"{cmd[0]} never painted")
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def startup_ms(cmd, starts, workdir):
+    times = []
+    for _ in range(starts):
+        display = Display()
+        try:
+            proc, ms = launch(cmd, display, workdir)
+            stop(proc)
+            times.append(ms)
+        finally:
+            display.close()
+    return statistics.median(times)
+
+
+def cpu_share(proc, display, seconds):
+    """CPU of the program and of its X server as % of one core over `seconds`."""
+    c0, x0, t0 = cpu_ns(proc.pid), cpu_ns(display.proc.pid), time.monotonic()
+    time.sleep(seconds)
+    c1, x1, t1 = cpu_ns(proc.pid), cpu_ns(display.proc.pid), time.monotonic()
+    wall = (t1 - t0) * 1e9
+    return 100.0 * (c1 - c0) / wall, 100.0 * (x1 - x0) / wall
+
+
+def steady(cmd, seconds, workdir, press_enter):
+    display = Display()
+    try:
+        proc, _ = launch(cmd, display, workdir)
+        time.sleep(1.0)
+        if press_enter:
+            env = dict(os.environ, DISPLAY=display.name)
+            subprocess.run(["xdotool", "search", "--sync", "--name", "ルルポ", "windowfocus",
+                            "--sync", "key", "Return"], env=env, check=True, timeout=10)
+            time.sleep(1.5)  # the switch to the play screen takes 0.5 s
+        own, server = cpu_share(proc, display, seconds)
+        rss = peak_rss_kb(proc.pid)
+        stop(proc)
+        return own, server, rss
+    finally:
+        display.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--starts", type=int, default=5)
+    args = parser.parse_args()
+    game = [os.path.abspath(os.path.join(args.build, "kopa"))]
+    base = [os.path.abspath(os.path.join(args.build, "bench", "baseline_window"))]
+    workdir = tempfile.mkdtemp(prefix="kopa-bench-")
+    try:
+        base_start = startup_ms(base, args.starts, workdir)
+        game_start = startup_ms(game, args.starts, workdir)
+        b_cpu, b_x, b_rss = steady(base, args.seconds, workdir, False)
+        t_cpu, t_x, t_rss = steady(game, args.seconds, workdir, False)
+        p_cpu, p_x, p_rss = steady(game, args.seconds, workdir, True)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+    def ratio(a, b):
+        return a / b if b > 0 else float("inf")
+
+    print(f"start to first paint: baseline {base_start:.1f} ms, game {game_start:.1f} ms, "
+          f"ratio {ratio(game_start, base_start):.2f} (target <= 1.30)")
+    print(f"cpu over {args.seconds:.0f} s (% of a core; X server in brackets):")
+    print(f"  baseline       {b_cpu:6.2f} ({b_x:5.2f})")
+    print(f"  game, title    {t_cpu:6.2f} ({t_x:5.2f})  ratio {ratio(t_cpu, b_cpu):.2f} (target <= 0.50)")
+    print(f"  game, in play  {p_cpu:6.2f} ({p_x:5.2f})  ratio {ratio(p_cpu, b_cpu):.2f} (target <= 1.20)")
+    print(f"peak rss: baseline {b_rss / 1024:.1f} MB, game {max(t_rss, p_rss) / 1024:.1f} MB, "
+          f"difference {(max(t_rss, p_rss) - b_rss) / 1024:+.1f} MB (target <= +15)")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
