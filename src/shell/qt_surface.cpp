@@ -1,0 +1,200 @@
+#include "shell/qt_surface.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kopa {
+
+namespace {
+
+const QRect VisibleArea(0, 0, Surface::Width, Surface::VisibleHeight);
+
+QRect FromEdges(int left, int top, int right, int bottom) {
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace
+
+QtSurface::QtSurface(int scale)
+    : scale(std::max(scale, 1)),
+      image(Width * this->scale, Height * this->scale, QImage::Format_RGB32),
+      visibleDirty(VisibleArea) {
+    image.setDevicePixelRatio(this->scale);
+    image.fill(Qt::black);
+}
+
+QColor QtSurface::ToQColor(Colour colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+void QtSurface::MarkDirty(const QRect& area) {
+    const QRect visible = area & VisibleArea;
+    if (!visible.isEmpty()) visibleDirty |= visible;
+}
+
+QRect QtSurface::TakeVisibleDirty() {
+    const QRect dirty = visibleDirty;
+    visibleDirty = QRect();
+    return dirty;
+}
+
+void QtSurface::PrepareStroke(QPainter& painter, Colour colour) const {
+    if (scale == 1) {
+        painter.setPen(QPen(ToQColor(colour), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    } else {
+        painter.setPen(QPen(ToQColor(colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.translate(0.5, 0.5);
+    }
+}
+
+void QtSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
+    if (right <= left || bottom <= top) return;
+    const QRect area = FromEdges(left, top, right, bottom);
+    QPainter painter(&image);
+    painter.fillRect(area, ToQColor(colour));
+    MarkDirty(area);
+}
+
+void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
+    const QPoint points[3] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
+    QPainter painter(&image);
+    PrepareStroke(painter, outline);
+    painter.setBrush(ToQColor(fill));
+    painter.drawPolygon(points, 3, Qt::OddEvenFill);
+    // Each edge starts on a corner, so every corner belongs to the outline;
+    // Qt leaves out a corner that is the far end of both of its edges.
+    if (scale == 1) painter.drawPoints(points, 3);
+    const int left = std::min({a.x, b.x, c.x});
+    const int top = std::min({a.y, b.y, c.y});
+    const int right = std::max({a.x, b.x, c.x});
+    const int bottom = std::max({a.y, b.y, c.y});
+    MarkDirty(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
+void QtSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
+    if (right <= left || bottom <= top) return;
+    QPainter painter(&image);
+    PrepareStroke(painter, outline);
+    painter.setBrush(ToQColor(fill));
+    // The outline lies inside the box, right and bottom edges excluded.
+    if (scale == 1)
+        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    else
+        painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+    MarkDirty(FromEdges(left, top, right, bottom));
+}
+
+void QtSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
+    const int dx = x1 - x0;
+    const int dy = y1 - y0;
+    const int major = std::max(std::abs(dx), std::abs(dy));
+    if (major == 0) return;  // the end point is left out, so nothing is left
+    // One step along the line, the major axis advancing by one pixel.
+    const QPointF step(static_cast<double>(dx) / major, static_cast<double>(dy) / major);
+    const QPointF from(x0, y0);
+    const QPointF to(x1, y1);
+
+    QPainter painter(&image);
+    PrepareStroke(painter, colour);
+    if (scale == 1) {
+        // Qt leaves out the end with the larger coordinate; when the line runs
+        // towards smaller coordinates, move it back by one step so that it is
+        // the end point again that is left out.
+        const bool backwards = std::abs(dx) >= std::abs(dy) ? dx < 0 : dy < 0;
+        if (backwards)
+            painter.drawLine(QLineF(from - step, to - step));
+        else
+            painter.drawLine(from, to);
+    } else {
+        // A flat-capped stroke over pixel centres, half a step back at both
+        // ends, covers the start pixel whole and stops just before the end.
+        painter.drawLine(QLineF(from - step / 2, to - step / 2));
+    }
+    MarkDirty(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                    QPoint(std::max(x0, x1), std::max(y0, y1))));
+}
+
+void QtSurface::PaintText(QPainter& painter, int x, int y, const QString& text, FontId font,
+                          int advance, Colour textColour, Colour background, const QRect& clip) {
+    const QFontMetrics& metrics = fonts.Metrics(font);
+    const QRect cell(x, y, advance, metrics.height());
+    painter.fillRect(cell, ToQColor(background));
+    painter.setFont(fonts.Font(font));
+    painter.setPen(ToQColor(textColour));
+    const QPoint origin(x, y + metrics.ascent());
+    painter.drawText(origin, text);
+
+    QRect touched = cell;
+    // Glyphs may reach a little past their cell; measure them only where it counts.
+    if (cell.top() < VisibleHeight) touched |= metrics.boundingRect(text).translated(origin);
+    MarkDirty(clip.isNull() ? touched : touched & clip);
+}
+
+void QtSurface::TextOut(int x, int y, std::string_view text, Colour textColour, Colour background) {
+    if (text.empty()) return;
+    const QString& decoded = codec.Decode(text);
+    const int advance = fonts.Metrics(FontId::Default).horizontalAdvance(decoded);
+    QPainter painter(&image);
+    PaintText(painter, x, y, decoded, FontId::Default, advance, textColour, background, QRect());
+}
+
+void QtSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
+                         TextAlign align, Colour textColour, Colour background, FontId font) {
+    if (text.empty() || right <= left || bottom <= top) return;
+    const QString& decoded = codec.Decode(text);
+    const QFontMetrics& metrics = fonts.Metrics(font);
+    const int advance = metrics.horizontalAdvance(decoded);
+    const int width = right - left;
+    int x = left;
+    if (align == TextAlign::Centre) x = left + (width - advance) / 2;
+    if (align == TextAlign::Right) x = right - advance;
+    const int y = top + (bottom - top - metrics.height()) / 2;
+
+    const QRect box = FromEdges(left, top, right, bottom);
+    QPainter painter(&image);
+    painter.setClipRect(box);
+    PaintText(painter, x, y, decoded, font, advance, textColour, background, box);
+}
+
+int QtSurface::TextWidth(std::string_view text, FontId font) {
+    if (text.empty()) return 0;
+    return fonts.Metrics(font).horizontalAdvance(codec.Decode(text));
+}
+
+void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {
+    // Clip both rectangles to the surface, moving them together.
+    auto clipAxis = [](int& src, int& dst, int& length, int limit) {
+        const int before = std::max(0, std::max(-src, -dst));
+        src += before;
+        dst += before;
+        length -= before;
+        length = std::min({length, limit - src, limit - dst});
+    };
+    clipAxis(srcX, dstX, width, Width);
+    clipAxis(srcY, dstY, height, Height);
+    if (width <= 0 || height <= 0) return;
+
+    const int n = scale;
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image.bits();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * n * 4;
+    const int rows = height * n;
+    const int from = srcY * n;
+    const int to = dstY * n;
+    const qsizetype srcOffset = static_cast<qsizetype>(srcX) * n * 4;
+    const qsizetype dstOffset = static_cast<qsizetype>(dstX) * n * 4;
+    // Copying down onto an overlapping area must start from the bottom row.
+    for (int i = 0; i < rows; ++i) {
+        const int row = to > from ? rows - 1 - i : i;
+        std::memmove(bits + (to + row) * stride + dstOffset,
+                     bits + (from + row) * stride + srcOffset, rowBytes);
+    }
+    MarkDirty(QRect(dstX, dstY, width, height));
+}
+
+}  // namespace kopa

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <string_view>
+
+#include "gfx/surface.h"
+#include "shell/cp932_codec.h"
+#include "shell/font_set.h"
+
+class QPainter;
+
+namespace kopa {
+
+// The game's off-screen surface on Qt: a 550 by 1600 RGB32 image, drawn
+// without antialiasing and with the pixel rules of the Windows drawing calls
+// the game was laid out for (see Surface for each call).
+//
+// At scale n (an integer device pixel ratio) the image holds 550n by 1600n
+// pixels and carries that ratio; callers still use the 550 by 1600 logical
+// coordinates. Fills cover whole n by n blocks, lines and outlines are n
+// pixels wide, and text renders at n times its pixel size.
+//
+// Every drawing that touches the visible rows 0 to 549 grows a pending dirty
+// rectangle (logical pixels), which the view takes after each paint to copy
+// out only what changed.
+class QtSurface : public Surface {
+  public:
+    explicit QtSurface(int scale = 1);
+
+    void FillRect(int left, int top, int right, int bottom, Colour colour) override;
+    void Triangle(Point a, Point b, Point c, Colour fill, Colour outline) override;
+    void Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) override;
+    void Line(int x0, int y0, int x1, int y1, Colour colour) override;
+    void TextOut(int x, int y, std::string_view text, Colour textColour,
+                 Colour background) override;
+    void DrawText(int left, int top, int right, int bottom, std::string_view text, TextAlign align,
+                  Colour textColour, Colour background, FontId font = FontId::Default) override;
+    int TextWidth(std::string_view text, FontId font = FontId::Default) override;
+    void BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) override;
+
+    QImage& Image() { return image; }
+    const QImage& Image() const { return image; }
+    int Scale() const { return scale; }
+
+    // The part of rows 0 to 549 drawn since the last call, in logical pixels
+    // (empty when nothing was drawn there), and starts a new one.
+    QRect TakeVisibleDirty();
+
+    // Empty when the Japanese fonts are installed, otherwise the one line to
+    // print on the console. Needs the application object.
+    static QString MissingFontsMessage() { return FontSet::MissingFacesMessage(); }
+
+    static QColor ToQColor(Colour colour);
+
+  private:
+    void MarkDirty(const QRect& area);
+    // Pen for outlines and lines: 1 pixel wide at scale 1, n at scale n. At
+    // scale n the painter is also moved by half a logical pixel, so that
+    // strokes land on whole logical pixels.
+    void PrepareStroke(QPainter& painter, Colour colour) const;
+    void PaintText(QPainter& painter, int x, int y, const QString& text, FontId font, int advance,
+                   Colour textColour, Colour background, const QRect& clip);
+
+    int scale;
+    QImage image;
+    FontSet fonts;
+    Cp932Codec codec;
+    QRect visibleDirty;
+};
+
+}  // namespace kopa
