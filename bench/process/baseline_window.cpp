@@ -13,7 +13,7 @@
 namespace {
 
 class BaselineView : public QWidget {
-public:
+  public:
     BaselineView() : image(550, 550, QImage::Format_RGB32) {
         image.fill(Qt::black);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -22,7 +22,7 @@ public:
         connect(&timer, &QTimer::timeout, this, [this] { update(); });
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (first) {
             first = false;
@@ -36,7 +36,7 @@ protected:
         painter.drawImage(0, 0, image);
     }
 
-private:
+  private:
     QImage image;
     QTimer timer;
     bool first = true;

@@ -7,7 +7,7 @@ namespace kopa {
 // A surface that draws nothing: for headless drivers, soaks and fuzzing.
 // Text widths are a fixed 8 pixels a byte.
 class NullSurface : public Surface {
-public:
+  public:
     void FillRect(int, int, int, int, Colour) override {}
     void Triangle(Point, Point, Point, Colour, Colour) override {}
     void Ellipse(int, int, int, int, Colour, Colour) override {}

@@ -4,7 +4,7 @@ namespace kopa {
 
 // Where the game draws its random numbers: values 0 to 32767.
 class RandomSource {
-public:
+  public:
     static constexpr int Max = 32767;
     virtual ~RandomSource() = default;
     virtual int Next() = 0;

@@ -5,8 +5,12 @@
 
 namespace kopa {
 
-int StdRandom::Next() { return std::rand() % (Max + 1); }
+int StdRandom::Next() {
+    return std::rand() % (Max + 1);
+}
 
-void StdRandom::SeedFromClock() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+void StdRandom::SeedFromClock() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
 
 }  // namespace kopa

@@ -6,7 +6,7 @@ namespace kopa {
 
 // The C library's generator, seeded once at start-up with srand(time(nullptr)).
 class StdRandom : public RandomSource {
-public:
+  public:
     int Next() override;
     static void SeedFromClock();
 };

@@ -29,7 +29,7 @@ enum class TextAlign { Left, Centre, Right };
 // names its own colours. Rectangles are (left, top)-(right, bottom) with the
 // right and bottom edges excluded. Texts are Shift-JIS (code page 932) bytes.
 class Surface {
-public:
+  public:
     static constexpr int Width = 550;
     static constexpr int Height = 1600;
     static constexpr int VisibleHeight = 550;
@@ -44,8 +44,7 @@ public:
 
     // Filled ellipse with a 1-pixel outline, fitted to the box as the Windows
     // Ellipse call fits it: the outline lies inside (left, top)-(right, bottom).
-    virtual void Ellipse(int left, int top, int right, int bottom, Colour fill,
-                         Colour outline) = 0;
+    virtual void Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) = 0;
 
     // 1-pixel line from (x0, y0) to (x1, y1), the end point excluded.
     virtual void Line(int x0, int y0, int x1, int y1, Colour colour) = 0;

@@ -8,14 +8,14 @@ namespace kopa {
 namespace {
 
 class Box : public Component {
-public:
+  public:
     explicit Box(Colour c) : colour(c) {}
     void Draw(Surface& s, int x, int y) override { s.FillRect(x, y, x + 10, y + 10, colour); }
     Colour colour;
 };
 
 class TwoBoxScene : public Scene {
-public:
+  public:
     void DrawBackground(Surface& s, int x, int y) override {
         s.FillRect(x, y, x + 100, y + 100, 0x400000);
     }

@@ -29,12 +29,14 @@ TEST_P(TweenRun, StepsThroughValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TweenRun,
-    ::testing::Values(
-        TweenCase{0, -5, 3, {-1, -3, -5}, {true, true, false}},
-        TweenCase{0, 70, 10, {7, 14, 21, 28, 35, 42, 49, 56, 63, 70},
-                  {true, true, true, true, true, true, true, true, true, false}},
-        // A negative or zero duration runs as one tick.
-        TweenCase{10, 40, -4, {40}, {false}}, TweenCase{10, 40, 0, {40}, {false}}),
+    ::testing::Values(TweenCase{0, -5, 3, {-1, -3, -5}, {true, true, false}},
+                      TweenCase{0,
+                                70,
+                                10,
+                                {7, 14, 21, 28, 35, 42, 49, 56, 63, 70},
+                                {true, true, true, true, true, true, true, true, true, false}},
+                      // A negative or zero duration runs as one tick.
+                      TweenCase{10, 40, -4, {40}, {false}}, TweenCase{10, 40, 0, {40}, {false}}),
     [](const auto& param) {
         const TweenCase& c = param.param;
         auto n = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };

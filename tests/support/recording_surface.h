@@ -13,7 +13,7 @@ namespace kopa::test {
 // check what was drawn, in which order and with which colours.
 // Text widths are 8 pixels a byte.
 class RecordingSurface : public Surface {
-public:
+  public:
     std::vector<std::string> calls;
 
     void Clear() { calls.clear(); }
@@ -52,7 +52,7 @@ public:
         Add("copy %d %d %d %d %d %d", sx, sy, w, h, dx, dy);
     }
 
-private:
+  private:
     template <typename... Args>
     void Add(const char* format, Args... args) {
         char buffer[160];

@@ -13,7 +13,7 @@ namespace kopa::test {
 // draws. Past the end of the script it repeats `fallback` (default 0), so a
 // test can check the number of draws with Draws().
 class ScriptedRandom : public RandomSource {
-public:
+  public:
     ScriptedRandom() = default;
     ScriptedRandom(std::initializer_list<int> values) : script(values) {}
 
@@ -32,7 +32,7 @@ public:
 
     int fallback = 0;
 
-private:
+  private:
     std::vector<int> script;
     std::size_t position = 0;
     int draws = 0;

@@ -12,8 +12,9 @@ namespace {
 std::array<unsigned char, 20> Scramble(const std::string& plain) {
     std::array<unsigned char, 20> block{};
     for (std::size_t i = 0; i < block.size(); ++i) {
-        unsigned char p = i < plain.size() ? static_cast<unsigned char>(plain[i])
-                          : i == plain.size() ? 0 : 0xEE;
+        unsigned char p = i < plain.size()    ? static_cast<unsigned char>(plain[i])
+                          : i == plain.size() ? 0
+                                              : 0xEE;
         block[i] = static_cast<unsigned char>(p ^ (CaptionKey[i % 16] & 0xFF));
     }
     return block;
