@@ -1,0 +1,97 @@
+#pragma once
+
+#include "board/board_result.h"
+#include "board/direction.h"
+#include "board/layout.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "board/track_tables.h"
+#include "gfx/random_source.h"
+#include "scene/scene.h"
+#include "scene/tween.h"
+
+namespace kopa {
+
+// The play screen's track view. The track is painted into a band of the
+// surface below the visible area, (0, 600)-(400, 1600), and a 400 by 300
+// window of the band is copied into the framed viewport on every render. The
+// viewport follows the piece; the player can shift it by up to two rows
+// either way. The board also runs the piece's moves and the squares' effects.
+class Board : public Scene {
+  public:
+    struct Rect {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    // The frame on the play screen; the viewport is the frame less 20 a side.
+    static constexpr Rect FrameRect = {50, 150, 440, 340};
+    // The off-screen band that holds the painted track.
+    static constexpr Rect BandRect = {0, 600, 400, 1000};
+    static constexpr Rect ViewportRect = {FrameRect.x + 20, FrameRect.y + 20, FrameRect.width - 40,
+                                          FrameRect.height - 40};
+    static constexpr Colour FrameColour = 0x00A08080;
+    static constexpr Colour BandColour = 0x00000000;
+    static constexpr int SquareCount = GridCells;
+    // Distance between the left (or top) edges of grid neighbours.
+    static constexpr int CellPitch = 70;
+    // Band position of the first row's and column's squares.
+    static constexpr int GridMargin = 30;
+    // Largest manual shift either way, two rows.
+    static constexpr int MaxScroll = 2 * CellPitch;
+    static constexpr int ScrollTicks = 10;
+
+    explicit Board(RandomSource& random);
+    // Squares and the piece point into the board itself.
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // Lays out a new track of level 0 to 4 and resets the board for a game.
+    // Leaves the valid flags alone: the caller invalidates the board.
+    void Generate(int newLevel);
+    // Draws the path and the event sets of a new track of that level.
+    Layout ChooseLayout(int forLevel);
+
+    // Starts a move of 1 to 6 squares for the codes 21 to 26, unless a move
+    // is under way; always returns 0.
+    int StartMove(int code);
+    // One tick of the move, its effects and the manual scroll; a BoardResult.
+    int Update() override;
+    // Shifts the viewport one row up (-1) or down (+1); 1 when the shift
+    // started, 0 when refused.
+    int ManualScroll(int towards);
+    // Places the viewport on the piece, with the manual shift, inside the track.
+    void UpdateCamera();
+
+    void DrawChildren(Surface& surface, int x, int y) override;
+    void DrawBackground(Surface& surface, int x, int y) override;
+    void InvalidateChildren() override;
+    int HitTest(int x, int y) override;
+
+    int moving = 0;
+    int stepsLeft = 0;
+    int direction = Direction::Forward;
+    int pushed = 0;
+    int ticksPerSquare = 20;
+    Piece piece;
+    Square squares[SquareCount];
+    Square* current = &squares[0];
+    int rows = 4;
+    int camera = 0;
+    int scrollOffset = 0;
+    Tween scrollTween;
+    int scrolling = 0;
+    int level = 0;
+    int total = 0;
+
+  private:
+    // Ends a move or push on current and books its effect.
+    int StopOnCurrent();
+    void StartPush(int towards, int colourState);
+    int ScrollStep();
+
+    RandomSource& random;
+};
+
+}  // namespace kopa
