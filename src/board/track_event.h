@@ -8,6 +8,8 @@ struct TrackEvent {
     int cell;
     int kind;
     int amount;
+
+    friend bool operator==(const TrackEvent&, const TrackEvent&) = default;
 };
 
 }  // namespace kopa

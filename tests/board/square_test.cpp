@@ -1,0 +1,352 @@
+#include "board/square.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+// Captions, Shift-JIS.
+const std::string Furi = "\x82\xD3\x82\xE8";           // ふり
+const std::string Dashi = "\x82\xBE\x82\xB5";          // だし
+const std::string Agari = "\x82\xA0\x82\xAA\x82\xE8";  // あがり
+const std::string Tsu = "\x82\xC2";                    // つ
+const std::string Susumu = "\x90\x69\x82\xDE";         // 進む
+const std::string Modoru = "\x96\xDF\x82\xE9";         // 戻る
+const std::string Kai = "\x89\xF1";                    // 回
+const std::string Yasumi = "\x8B\x78\x82\xDD";         // 休み
+const std::string Taijou = "\x91\xDE\x8F\xEA";         // 退場
+
+// What a square holds besides its position, links and connectors.
+struct Look {
+    std::string line1;
+    std::string line2;
+    int twoLines;
+    int style;
+    int kind;
+    int amount;
+    int points;
+};
+
+Look LookOf(const Square& s) {
+    return {s.line1, s.line2, s.twoLines, s.style, s.kind, s.amount, s.points};
+}
+
+void ExpectLook(const Square& s, const Look& want) {
+    EXPECT_EQ(s.line1, want.line1);
+    EXPECT_EQ(s.line2, want.line2);
+    EXPECT_EQ(s.twoLines, want.twoLines);
+    EXPECT_EQ(s.style, want.style);
+    EXPECT_EQ(s.kind, want.kind);
+    EXPECT_EQ(s.amount, want.amount);
+    EXPECT_EQ(s.points, want.points);
+}
+
+TEST(Square, NewSquareIsAnUnlinkedBlankAtTheOrigin) {
+    Square s;
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 0);
+    EXPECT_EQ(s.line1, "");
+    EXPECT_EQ(s.line2, "");
+    EXPECT_EQ(s.twoLines, 0);
+    EXPECT_EQ(s.style, SquareKind::Blank);
+    EXPECT_EQ(s.kind, SquareKind::Blank);
+    EXPECT_EQ(s.next, nullptr);
+    EXPECT_EQ(s.prev, nullptr);
+    for (int flag : s.connectors) EXPECT_EQ(flag, 0);
+    EXPECT_EQ(s.valid, 0);
+}
+
+// Every kind is set on a square that was an Advance 5 square, so that the
+// fields a kind leaves alone show the old values.
+TEST(Square, SetKindStoresCaptionAmountAndPointsOfEachKind) {
+    struct Case {
+        int kind;
+        int amount;
+        Look want;
+    };
+    const Look before = {"5" + Tsu, Susumu, 1, SquareKind::Advance, SquareKind::Advance, 5, 10};
+    const std::vector<Case> cases = {
+        {SquareKind::Void, 3, {"5" + Tsu, Susumu, 1, 0, 0, 5, 0}},
+        {SquareKind::Blank, 3, {"", "", 1, 1, 1, 5, -2}},
+        {SquareKind::Start, 3, {Furi, Dashi, 1, 2, 2, 5, 0}},
+        {SquareKind::Goal, 3, {Agari, Susumu, 0, 3, 3, 5, 0}},
+        {SquareKind::Advance, 3, {"3" + Tsu, Susumu, 1, 4, 4, 3, 6}},
+        {SquareKind::Advance, 7, {"7" + Tsu, Susumu, 1, 4, 4, 7, 14}},
+        {SquareKind::Back, 2, {"2" + Tsu, Modoru, 1, 5, 5, 2, 2}},
+        {SquareKind::Back, 12, {"12" + Tsu, Modoru, 1, 5, 5, 12, 12}},
+        {SquareKind::Rest, 1, {"1" + Kai, Yasumi, 1, 6, 6, 1, -2}},
+        {SquareKind::Rest, 2, {"2" + Kai, Yasumi, 1, 6, 6, 2, -4}},
+        {SquareKind::KnockOut, 3, {Taijou, Susumu, 0, 7, 7, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " amount " << c.amount);
+        Square s;
+        s.SetKind(SquareKind::Advance, 5);
+        ExpectLook(s, before);
+        s.SetKind(c.kind, c.amount);
+        ExpectLook(s, c.want);
+    }
+}
+
+TEST(Square, SetKindLeavesPositionLinksConnectorsAndValidFlag) {
+    Square a, b, s;
+    a.SetPosition(100, 30);
+    b.SetPosition(30, 100);
+    s.SetPosition(30, 30);
+    s.Link(&a, &b);
+    s.valid = 1;
+    for (int kind = 0; kind < SquareKind::Count; ++kind) {
+        SCOPED_TRACE(kind);
+        s.SetKind(kind, 2);
+        EXPECT_EQ(s.x, 30);
+        EXPECT_EQ(s.y, 30);
+        EXPECT_EQ(s.next, &a);
+        EXPECT_EQ(s.prev, &b);
+        EXPECT_EQ(s.connectors[Square::Right], 1);
+        EXPECT_EQ(s.connectors[Square::Down], 1);
+        EXPECT_EQ(s.connectors[Square::Up], 0);
+        EXPECT_EQ(s.connectors[Square::Left], 0);
+        EXPECT_EQ(s.valid, 1);
+    }
+}
+
+TEST(Square, KindOutsideTheTableChangesNothing) {
+    for (int kind : {8, -1, 100, -8}) {
+        SCOPED_TRACE(kind);
+        Square s;
+        s.SetKind(SquareKind::Rest, 2);
+        const Look before = LookOf(s);
+        s.SetKind(kind, 4);
+        ExpectLook(s, before);
+    }
+}
+
+TEST(Square, TakePointsPaysPushSquaresOnceAndTheOthersEveryTime) {
+    struct Case {
+        int kind;
+        int amount;
+        int first;
+        int later;
+    };
+    const Case cases[] = {
+        {SquareKind::Advance, 3, 6, 0}, {SquareKind::Back, 2, 2, 0},
+        {SquareKind::Rest, 1, -2, -2},  {SquareKind::Rest, 2, -4, -4},
+        {SquareKind::Blank, 0, -2, -2}, {SquareKind::Start, 0, 0, 0},
+        {SquareKind::Goal, 0, 0, 0},    {SquareKind::KnockOut, 0, 0, 0},
+        {SquareKind::Void, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Square s;
+        s.SetKind(c.kind, c.amount);
+        EXPECT_EQ(s.TakePoints(), c.first);
+        EXPECT_EQ(s.TakePoints(), c.later);
+        EXPECT_EQ(s.TakePoints(), c.later);
+    }
+}
+
+TEST(Square, SettingThePushKindAgainRestoresItsPoints) {
+    Square s;
+    s.SetKind(SquareKind::Advance, 3);
+    s.TakePoints();
+    s.SetKind(SquareKind::Advance, 3);
+    EXPECT_EQ(s.TakePoints(), 6);
+}
+
+TEST(Square, LinkSetsOneConnectorTowardEachNeighbour) {
+    struct Case {
+        int nx, ny;  // the neighbour's position; the square stands at (100, 100)
+        int flag;    // the connector expected, -1 for none
+    };
+    const Case cases[] = {
+        {170, 100, Square::Right}, {30, 100, Square::Left}, {100, 170, Square::Down},
+        {100, 30, Square::Up},     {100, 100, -1},          {170, 30, Square::Right},
+        {30, 170, Square::Left},
+    };
+    for (const Case& c : cases) {
+        for (bool asNext : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.nx << "," << c.ny << (asNext ? " next" : " prev"));
+            Square s, other;
+            s.SetPosition(100, 100);
+            other.SetPosition(c.nx, c.ny);
+            if (asNext)
+                s.Link(&other, nullptr);
+            else
+                s.Link(nullptr, &other);
+            for (int side = 0; side < 4; ++side)
+                EXPECT_EQ(s.connectors[side], side == c.flag ? 1 : 0);
+            EXPECT_EQ(s.next, asNext ? &other : nullptr);
+            EXPECT_EQ(s.prev, asNext ? nullptr : &other);
+            for (int flag : other.connectors) EXPECT_EQ(flag, 0);
+        }
+    }
+}
+
+TEST(Square, LinkAddsConnectorsAndNeverClearsThem) {
+    Square s, up, left, right;
+    s.SetPosition(100, 100);
+    up.SetPosition(100, 30);
+    left.SetPosition(30, 100);
+    right.SetPosition(170, 100);
+    s.Link(&up, &left);
+    s.Link(&right, nullptr);
+    EXPECT_EQ(s.connectors[Square::Up], 1);
+    EXPECT_EQ(s.connectors[Square::Left], 1);
+    EXPECT_EQ(s.connectors[Square::Right], 1);
+    EXPECT_EQ(s.connectors[Square::Down], 0);
+    EXPECT_EQ(s.next, &right);
+    EXPECT_EQ(s.prev, nullptr);
+    s.ClearConnectors();
+    for (int flag : s.connectors) EXPECT_EQ(flag, 0);
+    EXPECT_EQ(s.next, &right);
+}
+
+TEST(Square, NeighbourAndOffsetFollowTheLinksAndStopAtTheEnds) {
+    Square first, middle, last;
+    first.SetPosition(30, 30);
+    middle.SetPosition(100, 30);
+    last.SetPosition(100, 100);
+    first.Link(&middle, nullptr);
+    middle.Link(&last, &first);
+    last.Link(nullptr, &middle);
+
+    EXPECT_EQ(middle.Neighbour(Direction::Forward), &last);
+    EXPECT_EQ(middle.Neighbour(Direction::Backward), &first);
+    EXPECT_EQ(middle.Neighbour(2), &last);  // taken modulo 2
+    EXPECT_EQ(middle.Neighbour(3), &first);
+    EXPECT_EQ(first.Neighbour(Direction::Backward), &first);
+    EXPECT_EQ(last.Neighbour(Direction::Forward), &last);
+
+    auto offset = [](const Square& s, int towards) {
+        const Point p = s.OffsetTo(towards);
+        return std::pair{p.x, p.y};
+    };
+    EXPECT_EQ(offset(middle, Direction::Forward), std::pair(0, 70));
+    EXPECT_EQ(offset(middle, Direction::Backward), std::pair(-70, 0));
+    EXPECT_EQ(offset(first, Direction::Forward), std::pair(70, 0));
+    EXPECT_EQ(offset(first, Direction::Backward), std::pair(0, 0));
+    EXPECT_EQ(offset(last, Direction::Forward), std::pair(0, 0));
+    EXPECT_EQ(offset(middle, 2), std::pair(0, 0));
+    EXPECT_EQ(offset(middle, -1), std::pair(0, 0));
+}
+
+TEST(Square, InvalidateNeighboursClearsTheSquareAndItsLinkedOnesOnly) {
+    Square squares[5];
+    for (int i = 0; i < 5; ++i) squares[i].SetPosition(30 + 70 * i, 30);
+    for (int i = 1; i < 4; ++i) squares[i].Link(&squares[i + 1], &squares[i - 1]);
+    for (Square& s : squares) s.valid = 1;
+    squares[2].InvalidateNeighbours();
+    EXPECT_EQ(squares[0].valid, 1);
+    EXPECT_EQ(squares[1].valid, 0);
+    EXPECT_EQ(squares[2].valid, 0);
+    EXPECT_EQ(squares[3].valid, 0);
+    EXPECT_EQ(squares[4].valid, 1);
+
+    Square alone;
+    alone.valid = 1;
+    alone.InvalidateNeighbours();
+    EXPECT_EQ(alone.valid, 0);
+}
+
+std::string Fill(int l, int t, int r, int b, const char* colour) {
+    return "fill " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
+           std::to_string(b) + " " + colour;
+}
+
+std::string Text(int l, int t, int r, int b, const char* fg, const char* bg,
+                 const std::string& text) {
+    // Centred (1) in the default font (0).
+    return "drawtext " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
+           " " + std::to_string(b) + " 1 " + fg + " " + bg + " 0 " + text;
+}
+
+TEST(Square, DrawPaintsBorderFillStubsAndTwoCaptionLines) {
+    Square s, up, right, down, left;
+    s.SetPosition(100, 100);
+    up.SetPosition(100, 30);
+    right.SetPosition(170, 100);
+    down.SetPosition(100, 170);
+    left.SetPosition(30, 100);
+    s.Link(&down, &left);
+    s.Link(&up, &right);
+    s.SetKind(SquareKind::Advance, 3);
+
+    test::RecordingSurface surface;
+    s.Render(surface, 0, 600);
+    const int l = 100, t = 700;
+    const std::vector<std::string> want = {
+        Fill(l - 5, t - 5, l + 65, t + 65, "000000"),
+        Fill(l, t, l + 60, t + 60, "6060FF"),
+        Fill(l + 20, t - 5, l + 40, t, "8080C0"),
+        Fill(l + 60, t + 20, l + 65, t + 40, "8080C0"),
+        Fill(l + 20, t + 60, l + 40, t + 65, "8080C0"),
+        Fill(l - 5, t + 20, l, t + 40, "8080C0"),
+        Text(l, t + 10, l + 60, t + 30, "FFFFFF", "6060FF", "3" + Tsu),
+        Text(l, t + 30, l + 60, t + 50, "FFFFFF", "6060FF", Susumu),
+    };
+    EXPECT_EQ(surface.calls, want);
+    EXPECT_EQ(s.valid, 1);
+
+    surface.Clear();
+    s.Render(surface, 0, 600);
+    EXPECT_TRUE(surface.calls.empty());
+}
+
+TEST(Square, DrawUsesTheColoursOfEachKind) {
+    struct Case {
+        int kind;
+        const char* fill;
+        const char* text;
+        std::vector<std::string> lines;  // one line is centred in the whole box
+    };
+    const Case cases[] = {
+        {SquareKind::Blank, "FFFFFF", "000000", {""}},
+        {SquareKind::Start, "00E9FF", "000000", {Furi, Dashi}},
+        {SquareKind::Goal, "0000F4", "000000", {Agari}},
+        {SquareKind::Back, "FF6060", "FFFFFF", {"2" + Tsu, Modoru}},
+        {SquareKind::Rest, "0080FF", "000000", {"2" + Kai, Yasumi}},
+        {SquareKind::KnockOut, "00F400", "000000", {Taijou}},
+        {SquareKind::Void, "000000", "000000", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Square s;
+        s.SetPosition(30, 30);
+        s.SetKind(SquareKind::Blank, 0);
+        s.SetKind(c.kind, 2);
+        test::RecordingSurface surface;
+        s.Render(surface, 7, 9);
+        std::vector<std::string> want = {Fill(32, 34, 102, 104, "000000"),
+                                         Fill(37, 39, 97, 99, c.fill)};
+        if (c.lines.size() == 1) {
+            want.push_back(Text(37, 39, 97, 99, c.text, c.fill, c.lines[0]));
+        } else {
+            want.push_back(Text(37, 49, 97, 69, c.text, c.fill, c.lines[0]));
+            want.push_back(Text(37, 69, 97, 89, c.text, c.fill, c.lines[1]));
+        }
+        EXPECT_EQ(surface.calls, want);
+    }
+}
+
+TEST(Square, BlankAfterAPushSquareKeepsTwoEmptyLines) {
+    Square s;
+    s.SetKind(SquareKind::Advance, 3);
+    s.SetKind(SquareKind::Blank, 0);
+    test::RecordingSurface surface;
+    s.Render(surface, 0, 0);
+    const std::vector<std::string> want = {
+        Fill(-5, -5, 65, 65, "000000"),
+        Fill(0, 0, 60, 60, "FFFFFF"),
+        Text(0, 10, 60, 30, "000000", "FFFFFF", ""),
+        Text(0, 30, 60, 50, "000000", "FFFFFF", ""),
+    };
+    EXPECT_EQ(surface.calls, want);
+}
+
+}  // namespace
+}  // namespace kopa
