@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/plain_board.h"
+
+namespace kopa {
+namespace {
+
+using test::PlainBoard;
+
+constexpr Colour Plain = Piece::PieceColours[0];
+constexpr Colour Advancing = Piece::PieceColours[1];
+constexpr Colour GoingBack = Piece::PieceColours[2];
+
+TEST(BoardMove, TicksPerSquareFollowTheLevelsMoveAndPushTimes) {
+    // Per level: ticks per square for moves of 1 to 6 and pushes of 1 to 7.
+    const int moveTicks[LevelCount][6] = {{20, 10, 6, 5, 4, 3},
+                                          {20, 10, 6, 5, 4, 3},
+                                          {20, 10, 6, 5, 4, 3},
+                                          {18, 9, 6, 4, 3, 3},
+                                          {16, 8, 5, 4, 3, 2}};
+    const int pushTicks[LevelCount][7] = {{10, 5, 3, 2, 2, 1, 1},
+                                          {10, 5, 3, 2, 2, 1, 1},
+                                          {10, 5, 3, 2, 2, 1, 1},
+                                          {8, 4, 2, 2, 1, 1, 1},
+                                          {8, 4, 2, 2, 1, 1, 1}};
+    for (int level = 0; level < LevelCount; ++level) {
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " move " << n);
+            PlainBoard p(level);
+            p.board.StartMove(20 + n);
+            EXPECT_EQ(p.board.ticksPerSquare, moveTicks[level][n - 1]);
+            EXPECT_EQ(static_cast<int>(p.RunMove().size()), n * moveTicks[level][n - 1]);
+            EXPECT_EQ(p.PositionOfCurrent(), n);
+        }
+        for (int n = 1; n <= 7; ++n) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " push " << n);
+            PlainBoard p(level);
+            p.Set(1, SquareKind::Advance, n);
+            p.board.StartMove(21);
+            int moveTicks1 = 0;
+            while (p.board.pushed == 0 && moveTicks1 < 100) {
+                p.board.Update();
+                ++moveTicks1;
+            }
+            EXPECT_EQ(moveTicks1, moveTicks[level][0]);
+            EXPECT_EQ(p.board.ticksPerSquare, pushTicks[level][n - 1]);
+            EXPECT_EQ(static_cast<int>(p.RunMove().size()), n * pushTicks[level][n - 1]);
+            EXPECT_EQ(p.PositionOfCurrent(), 1 + n);
+        }
+    }
+}
+
+// One chosen move on a blank level-0 track with a few squares set.
+struct Game {
+    const char* name;
+    int from;  // track position the piece starts on
+    int code;
+    std::vector<std::vector<int>> squares;  // {position, kind, amount}
+    int result;
+    int ticks;  // the tick on which the result comes
+    int total;
+    int endPosition;
+    Colour pushColour;  // Plain when nothing pushes
+    int pushTicks;      // ticks shown in the push colour
+};
+
+TEST(BoardMove, ScriptedGamesEndWithTheirResultTotalAndSquare) {
+    using K = SquareKind;
+    const int Rest1 = BoardResult::RestBase + 1;
+    const int Rest2 = BoardResult::RestBase + 2;
+    const std::vector<Game> games = {
+        {"blank", 0, 23, {}, BoardResult::MoveDone, 18, 28, 3, Plain, 0},
+        {"one", 0, 21, {}, BoardResult::MoveDone, 20, 28, 1, Plain, 0},
+        {"six", 0, 26, {}, BoardResult::MoveDone, 18, 28, 6, Plain, 0},
+        {"goal", 0, 23, {{3, K::Goal, 0}}, BoardResult::ReachedGoal, 18, 30, 3, Plain, 0},
+        {"rest 2", 0, 23, {{3, K::Rest, 2}}, Rest2, 18, 26, 3, Plain, 0},
+        {"knock-out", 0, 23, {{3, K::KnockOut, 0}}, BoardResult::KnockedOut, 18, 30, 3, Plain, 0},
+        {"start kind", 0, 23, {{3, K::Start, 0}}, BoardResult::MoveDone, 18, 30, 3, Plain, 0},
+        {"advance, blank",
+         0,
+         23,
+         {{3, K::Advance, 3}},
+         BoardResult::MoveDone,
+         27,
+         36,
+         6,
+         Advancing,
+         9},
+        {"advance, knock-out",
+         0,
+         23,
+         {{3, K::Advance, 3}, {6, K::KnockOut, 0}},
+         BoardResult::KnockedOut,
+         27,
+         36,
+         6,
+         Advancing,
+         9},
+        {"advance, rest",
+         0,
+         23,
+         {{3, K::Advance, 3}, {6, K::Rest, 1}},
+         Rest1,
+         27,
+         34,
+         6,
+         Advancing,
+         9},
+        {"advance, advance",
+         0,
+         23,
+         {{3, K::Advance, 3}, {6, K::Advance, 2}},
+         BoardResult::MoveDone,
+         27,
+         36,
+         6,
+         Advancing,
+         9},
+        {"advance, goal",
+         0,
+         23,
+         {{3, K::Advance, 3}, {6, K::Goal, 0}},
+         BoardResult::ReachedGoal,
+         27,
+         36,
+         6,
+         Advancing,
+         9},
+        {"back, blank", 0, 23, {{3, K::Back, 2}}, BoardResult::MoveDone, 28, 32, 1, GoingBack, 10},
+        {"back, back",
+         0,
+         23,
+         {{3, K::Back, 2}, {1, K::Back, 1}},
+         BoardResult::MoveDone,
+         28,
+         32,
+         1,
+         GoingBack,
+         10},
+        {"back to the start",
+         0,
+         23,
+         {{3, K::Back, 3}},
+         BoardResult::MoveDone,
+         27,
+         33,
+         0,
+         GoingBack,
+         9},
+        // Two steps back reach the start; the piece waits there two more.
+        {"back beyond the start",
+         0,
+         22,
+         {{2, K::Back, 4}},
+         BoardResult::MoveDone,
+         28,
+         34,
+         0,
+         GoingBack,
+         8},
+        {"exactly the goal", 26, 22, {}, BoardResult::ReachedGoal, 20, 30, 28, Plain, 0},
+        // Steps onto the square beyond the goal with one step left.
+        {"past the goal", 26, 24, {}, BoardResult::PastGoal, 15, 30, 29, Plain, 0},
+        {"push onto the goal",
+         24,
+         22,
+         {{26, K::Advance, 2}},
+         BoardResult::ReachedGoal,
+         30,
+         34,
+         28,
+         Advancing,
+         10},
+        {"push over the goal",
+         24,
+         22,
+         {{26, K::Advance, 5}},
+         BoardResult::PastGoal,
+         26,
+         40,
+         29,
+         Advancing,
+         6},
+    };
+    for (const Game& g : games) {
+        SCOPED_TRACE(g.name);
+        PlainBoard p(0);
+        for (const auto& s : g.squares) p.Set(s[0], s[1], s[2]);
+        p.Place(g.from);
+        EXPECT_EQ(p.board.StartMove(g.code), 0);
+        const auto ticks = p.RunMove();
+        ASSERT_EQ(static_cast<int>(ticks.size()), g.ticks);
+        for (int i = 0; i + 1 < g.ticks; ++i)
+            EXPECT_EQ(ticks[i].result, BoardResult::NoEvent) << "tick " << i + 1;
+        EXPECT_EQ(ticks.back().result, g.result);
+        EXPECT_EQ(p.board.total, g.total);
+        EXPECT_EQ(p.PositionOfCurrent(), g.endPosition);
+        EXPECT_EQ(p.board.piece.x, p.At(g.endPosition).x);
+        EXPECT_EQ(p.board.piece.y, p.At(g.endPosition).y);
+        EXPECT_EQ(p.board.moving, 0);
+        EXPECT_EQ(p.board.piece.colour, Plain);
+        if (g.result == BoardResult::MoveDone || g.result == Rest1) {
+            EXPECT_EQ(p.board.pushed, 0);
+        }
+        int pushTicks = 0;
+        for (const auto& t : ticks) {
+            if (t.colour == g.pushColour && g.pushColour != Plain) ++pushTicks;
+            EXPECT_TRUE(t.colour == Plain || t.colour == g.pushColour);
+        }
+        EXPECT_EQ(pushTicks, g.pushTicks);
+    }
+}
+
+TEST(BoardMove, ThreeStepMoveGlidesSquareBySquare) {
+    PlainBoard p(0);
+    p.board.StartMove(23);
+    const auto ticks = p.RunMove();
+    ASSERT_EQ(ticks.size(), 18u);
+    // Path 0 runs along the first row: x 30, 100, 170, 240.
+    for (int i = 0; i < 18; ++i) {
+        SCOPED_TRACE(i + 1);
+        const int square = i / 6;
+        const int within = i % 6 + 1;
+        EXPECT_EQ(ticks[i].x, 30 + 70 * square + 70 * within / 6);
+        EXPECT_EQ(ticks[i].y, 30);
+    }
+}
+
+TEST(BoardMove, PushSquaresPayOnceButPushEveryTime) {
+    PlainBoard p(0);
+    p.Set(3, SquareKind::Advance, 3);
+    p.Set(6, SquareKind::Advance, 2);
+    p.board.StartMove(23);
+    p.RunMove();
+    EXPECT_EQ(p.board.total, 36);
+    EXPECT_EQ(p.PositionOfCurrent(), 6);
+    // The push ended on the second Advance square: it is still worth its points.
+    EXPECT_EQ(p.At(6).points, 4);
+
+    p.Place(0);
+    p.board.StartMove(23);
+    auto ticks = p.RunMove();
+    EXPECT_EQ(p.board.total, 36);
+    EXPECT_EQ(p.PositionOfCurrent(), 6);
+    EXPECT_EQ(ticks[18].colour, Advancing);
+
+    // A chosen move onto the second square earns it and pushes on.
+    p.Place(0);
+    p.board.StartMove(26);
+    p.RunMove();
+    EXPECT_EQ(p.board.total, 40);
+    EXPECT_EQ(p.PositionOfCurrent(), 8);
+
+    p.Set(10, SquareKind::Back, 2);
+    p.board.StartMove(22);
+    p.RunMove();
+    EXPECT_EQ(p.board.total, 42);
+    EXPECT_EQ(p.PositionOfCurrent(), 8);
+    p.board.StartMove(22);
+    ticks = p.RunMove();
+    EXPECT_EQ(p.board.total, 42);
+    EXPECT_EQ(p.PositionOfCurrent(), 8);
+    EXPECT_EQ(ticks.back().result, BoardResult::MoveDone);
+}
+
+TEST(BoardMove, RestCostsAtEveryStop) {
+    PlainBoard p(0);
+    p.Set(2, SquareKind::Rest, 1);
+    for (int stop = 1; stop <= 3; ++stop) {
+        p.Place(0);
+        p.board.StartMove(22);
+        EXPECT_EQ(p.RunMove().back().result, BoardResult::RestBase + 1);
+        EXPECT_EQ(p.board.total, 30 - 2 * stop);
+    }
+}
+
+TEST(BoardMove, BackPushWaitsAtTheStartForItsRemainingSteps) {
+    PlainBoard p(0);
+    p.Set(2, SquareKind::Back, 4);
+    p.board.StartMove(22);
+    const auto ticks = p.RunMove();
+    ASSERT_EQ(ticks.size(), 28u);
+    // Ticks 21 to 24 glide back to the start, 25 to 28 wait on it.
+    EXPECT_EQ(ticks[21].x, 100);
+    EXPECT_EQ(ticks[23].x, 30);
+    for (int i = 23; i < 28; ++i) {
+        EXPECT_EQ(ticks[i].x, 30) << "tick " << i + 1;
+        EXPECT_EQ(ticks[i].colour, i < 27 ? GoingBack : Plain) << "tick " << i + 1;
+    }
+    EXPECT_EQ(p.board.current, &p.board.squares[0]);
+}
+
+TEST(BoardMove, PastTheGoalLeavesThePieceOnTheHoleWithStepsLeft) {
+    PlainBoard p(0);
+    p.Place(26);
+    p.board.StartMove(24);
+    EXPECT_EQ(p.RunMove().back().result, BoardResult::PastGoal);
+    EXPECT_EQ(p.board.stepsLeft, 1);
+    EXPECT_EQ(p.board.current->kind, SquareKind::Void);
+    EXPECT_EQ(p.board.current, &p.board.squares[25]);
+}
+
+TEST(BoardMove, StartMoveRefusesOtherCodesAndMovesUnderWay) {
+    for (int code : {0, 20, 27, -21, 100}) {
+        SCOPED_TRACE(code);
+        PlainBoard p(0);
+        EXPECT_EQ(p.board.StartMove(code), 0);
+        EXPECT_EQ(p.board.moving, 0);
+        EXPECT_EQ(p.board.ticksPerSquare, 20);
+        for (int i = 0; i < 25; ++i) EXPECT_EQ(p.board.Update(), BoardResult::NoEvent);
+        EXPECT_EQ(p.board.piece.x, 30);
+        EXPECT_EQ(p.board.current, &p.board.squares[0]);
+        EXPECT_EQ(p.board.total, 30);
+    }
+
+    // During a chosen move and during a push: the request leaves the move
+    // as it was.
+    PlainBoard p(0);
+    p.Set(2, SquareKind::Advance, 3);
+    p.board.StartMove(22);
+    for (int i = 0; i < 25; ++i) {
+        const int steps = p.board.stepsLeft;
+        const int ticks = p.board.ticksPerSquare;
+        const int direction = p.board.direction;
+        const Tween glide = p.board.piece.tweenX;
+        EXPECT_EQ(p.board.StartMove(26), 0);
+        EXPECT_EQ(p.board.stepsLeft, steps);
+        EXPECT_EQ(p.board.ticksPerSquare, ticks);
+        EXPECT_EQ(p.board.direction, direction);
+        EXPECT_EQ(p.board.piece.tweenX.end, glide.end);
+        EXPECT_EQ(p.board.piece.tweenX.elapsed, glide.elapsed);
+        p.board.Update();
+    }
+    EXPECT_EQ(p.board.pushed, 1);
+    EXPECT_EQ(p.RunMove().back().result, BoardResult::MoveDone);
+    EXPECT_EQ(p.PositionOfCurrent(), 5);
+}
+
+TEST(BoardMove, EachMovingTickRepaintsTheSquareUnderThePieceAndItsNeighbours) {
+    PlainBoard p(0);
+    p.board.StartMove(22);
+    for (int tick = 1; p.board.moving == 1; ++tick) {
+        SCOPED_TRACE(tick);
+        for (Square& s : p.board.squares) s.valid = 1;
+        const int pos = p.PositionOfCurrent();
+        p.board.Update();
+        std::set<int> want = {pos, pos + 1};
+        if (pos > 0) want.insert(pos - 1);
+        for (int q = 0; q < p.Length(); ++q)
+            EXPECT_EQ(p.At(q).valid, want.count(q) ? 0 : 1) << "position " << q;
+    }
+
+    // At rest nothing is repainted.
+    for (Square& s : p.board.squares) s.valid = 1;
+    p.board.Update();
+    for (const Square& s : p.board.squares) EXPECT_EQ(s.valid, 1);
+}
+
+TEST(BoardMove, TheCameraFollowsThePieceOnEveryMovingTick) {
+    PlainBoard p(4);
+    p.board.scrollOffset = 70;
+    // Path 9 runs from row 6 down column 0 to row 9 at positions 34 to 37.
+    p.Place(33);
+    p.board.StartMove(24);
+    int lastY = p.board.piece.y;
+    int seen = 0;
+    while (p.board.moving == 1) {
+        p.board.Update();
+        const int y = p.board.piece.y;
+        const int want = std::max(0, std::min(y + 70 - 150, 10 * 70 - 260));
+        EXPECT_EQ(p.board.camera, want) << "piece at " << y;
+        if (y != lastY) ++seen;
+        lastY = y;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace kopa

@@ -1,0 +1,75 @@
+#include "board/piece.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+TEST(Piece, NewPieceStandsAtTheOriginInThePlainColour) {
+    Piece piece;
+    EXPECT_EQ(piece.x, 0);
+    EXPECT_EQ(piece.y, 0);
+    EXPECT_EQ(piece.colour, 0x0000FFFFu);
+}
+
+TEST(Piece, SetColourTakesTheStateModuloThreeAndAsksForARepaint) {
+    struct Case {
+        int state;
+        Colour colour;
+    };
+    const Case cases[] = {{0, 0x0000FFFF}, {1, 0x006060FF}, {2, 0x00FF6060},
+                          {3, 0x0000FFFF}, {5, 0x00FF6060}, {-1, 0x00FF6060}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Piece piece;
+        piece.SetColour(1);
+        piece.valid = 1;
+        piece.SetColour(c.state);
+        EXPECT_EQ(piece.colour, c.colour);
+        EXPECT_EQ(piece.valid, 0);
+    }
+}
+
+TEST(Piece, GlidesLinearlyAndReportsItsLastTick) {
+    Piece piece;
+    piece.SetPosition(100, 170);
+    piece.MoveBy(70, -70, 6);
+    std::vector<int> xs, ys, running;
+    for (int i = 0; i < 6; ++i) {
+        piece.valid = 1;
+        running.push_back(piece.StepMove());
+        EXPECT_EQ(piece.valid, 0);
+        xs.push_back(piece.x);
+        ys.push_back(piece.y);
+    }
+    EXPECT_EQ(running, (std::vector<int>{1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(xs, (std::vector<int>{111, 123, 135, 146, 158, 170}));
+    EXPECT_EQ(ys, (std::vector<int>{159, 147, 135, 124, 112, 100}));
+}
+
+TEST(Piece, AGlideOfNoTicksTakesOne) {
+    Piece piece;
+    piece.SetPosition(30, 30);
+    piece.MoveBy(0, 70, 0);
+    EXPECT_EQ(piece.StepMove(), 0);
+    EXPECT_EQ(piece.y, 100);
+}
+
+TEST(Piece, DrawsAnOutlinedPawnInItsColour) {
+    Piece piece;
+    piece.SetPosition(240, 100);
+    piece.SetColour(2);
+    test::RecordingSurface surface;
+    piece.Render(surface, 3, 600);
+    EXPECT_EQ(surface.calls, (std::vector<std::string>{
+                                 "triangle 273 715 283 745 263 745 FF6060 000000",
+                                 "ellipse 266 708 280 722 FF6060 000000",
+                             }));
+}
+
+}  // namespace
+}  // namespace kopa
