@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include "play/number_pad.h"
+#include "play/status_panel.h"
+#include "play/turn_clock.h"
+#include "shell/qt_surface.h"
+
+namespace kopa {
+namespace {
+
+constexpr Colour Black = 0x00000000;
+constexpr Colour White = 0x00FFFFFF;
+constexpr Colour Yellow = 0x0000FFFF;
+constexpr Colour GreyBlue = 0x00A08080;
+
+Colour At(const QtSurface& surface, int x, int y) {
+    const QRgb p = surface.Image().pixel(x, y);
+    return Rgb(qRed(p), qGreen(p), qBlue(p));
+}
+
+int Count(const QtSurface& surface, const QRect& area, Colour colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (At(surface, x, y) == colour) ++n;
+    return n;
+}
+
+QRect Bounds(const QtSurface& surface, const QRect& area, Colour colour) {
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (At(surface, x, y) == colour) found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+QRect Box(int i) {
+    return QRect(82 + 40 * i, 102, 36, 36);
+}
+
+TEST(NumberPadPixels, SixFacesOnABlackStripWithTheLitBoxYellow) {
+    QtSurface surface;
+    surface.FillRect(0, 0, 550, 550, 0x00FFFF80);
+    NumberPad pad;
+    pad.Mark(3, 1);
+    pad.Render(surface, 77, 97);
+
+    // The strip and its edges.
+    for (const auto& [x, y] : {std::pair{77, 97},
+                               {322, 97},
+                               {77, 142},
+                               {322, 142},
+                               {79, 120},
+                               {118, 120},
+                               {121, 120},
+                               {320, 120},
+                               {100, 139}})
+        EXPECT_EQ(At(surface, x, y), Black) << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{76, 97}, {323, 120}, {100, 96}, {100, 143}})
+        EXPECT_EQ(At(surface, x, y), 0x00FFFF80u) << x << ", " << y;
+
+    const int onePip = Count(surface, Box(0), Black);
+    EXPECT_GE(onePip, 16);
+    EXPECT_LE(onePip, 36);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QRect box = Box(i);
+        const Colour face = i == 3 ? Yellow : White;
+        // Corners in the box colour; every pixel is the box colour or a pip.
+        for (const QPoint& p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            EXPECT_EQ(At(surface, p.x(), p.y()), face);
+        EXPECT_EQ(Count(surface, box, face) + Count(surface, box, Black), 36 * 36);
+        EXPECT_EQ(Count(surface, box, Black), (i + 1) * onePip) << "one pip per point";
+    }
+    // The pips sit where the faces have them, 6 by 6 around their centres.
+    const int left = Box(3).left();
+    const int top = Box(3).top();
+    for (const auto& [dx, dy] : {std::pair{9, 9}, {27, 9}, {9, 27}, {27, 27}}) {
+        EXPECT_EQ(At(surface, left + dx, top + dy), Black);
+        EXPECT_EQ(Bounds(surface, QRect(left + dx - 5, top + dy - 5, 11, 11), Black),
+                  QRect(left + dx - 3, top + dy - 3, 6, 6));
+    }
+    EXPECT_EQ(At(surface, left + 18, top + 18), Yellow) << "face 4 has no middle pip";
+    EXPECT_EQ(At(surface, Box(4).left() + 18, top + 18), Black) << "face 5 has";
+    EXPECT_EQ(At(surface, Box(5).left() + 9, top + 18), Black);
+
+    pad.ClearMarks();
+    pad.Render(surface, 77, 97);
+    EXPECT_EQ(Count(surface, Box(3), Yellow), 0);
+    EXPECT_EQ(Count(surface, Box(3), White), 36 * 36 - 4 * onePip);
+}
+
+TEST(TurnClockPixels, BarInTheStateColourOverTheBlackTrack) {
+    QtSurface surface;
+    TurnClock clock;
+    clock.Restart(100);
+    clock.state = ClockState::Due;
+    clock.remaining = 50;
+    clock.Render(surface, 370, 30);
+
+    EXPECT_EQ(Count(surface, QRect(370, 30, 100, 50), GreyBlue), 100 * 50 - 80 * 30);
+    EXPECT_EQ(Bounds(surface, QRect(370, 30, 100, 50), Yellow), QRect(420, 40, 40, 30));
+    EXPECT_EQ(Bounds(surface, QRect(370, 30, 100, 50), Black), QRect(380, 40, 40, 30));
+
+    clock.state = ClockState::Waiting;
+    clock.remaining = 80;
+    clock.Invalidate();
+    clock.Render(surface, 370, 30);
+    EXPECT_EQ(Count(surface, QRect(380, 40, 80, 30), Black), 80 * 30);
+}
+
+TEST(StatusPanelPixels, WhiteTextInsideTheBlackArea) {
+    QtSurface surface;
+    StatusPanel panel;
+    panel.SetMessage(2);
+    panel.Render(surface, 50, 20);
+
+    EXPECT_EQ(At(surface, 50, 20), GreyBlue);
+    EXPECT_EQ(At(surface, 349, 89), GreyBlue);
+    EXPECT_EQ(At(surface, 60, 30), Black);
+    EXPECT_EQ(At(surface, 339, 79), Black);
+    const QRect text = Bounds(surface, QRect(50, 20, 300, 70), White);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GE(text.left(), 70);
+    EXPECT_GE(text.top(), 43);
+    EXPECT_LE(text.right(), 339) << "fits inside the text area";
+    EXPECT_LE(text.bottom(), 79);
+    EXPECT_GT(Count(surface, text, White), 50);
+
+    panel.SetMessage(0);
+    panel.Render(surface, 50, 20);
+    EXPECT_EQ(Count(surface, QRect(60, 30, 280, 50), Black), 280 * 50);
+}
+
+}  // namespace
+}  // namespace kopa
