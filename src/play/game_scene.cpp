@@ -1,25 +1,119 @@
 #include "play/game_scene.h"
 
+#include "play/scene_result.h"
+#include "scene/command_code.h"
+
 namespace kopa {
 
-GameScene::GameScene(RandomSource& randomSource) : random(randomSource) { StartGame(); }
+GameScene::GameScene(RandomSource& random) : board(random) {
+    StartGame();
+}
 
 void GameScene::SetLevel(int newLevel) {
     if (newLevel >= 0 && newLevel <= 4) level = newLevel;
 }
 
-void GameScene::StartGame() {}
+void GameScene::StartGame() {
+    board.Generate(level);
+    clock.Restart(LevelTable[level].turnTenths * 20 / 10);
+    numberPad.ClearMarks();
+    statusPanel.SetMessage(0);
+}
 
-int GameScene::Update() { return 0; }
+int GameScene::Command(int code) {
+    if (code >= CommandCode::Number1 && code <= CommandCode::Number6) {
+        if (clock.state == ClockState::Opening || clock.state == ClockState::Due) {
+            clock.state = ClockState::Chosen;
+            board.StartMove(code);
+            numberPad.Mark(code - CommandCode::Number1, 1);
+        } else {
+            clock.Penalise();
+        }
+    } else if (code == CommandCode::ScrollUp) {
+        board.ManualScroll(-1);
+    } else if (code == CommandCode::ScrollDown) {
+        board.ManualScroll(+1);
+    }
+    return 0;
+}
 
-int GameScene::Command(int) { return 0; }
+int GameScene::Update() {
+    const int moved = board.Update();
+    if (moved == BoardResult::PastGoal || moved == BoardResult::ReachedGoal ||
+        moved == BoardResult::KnockedOut) {
+        int message = 3;
+        int result = SceneResult::LostPastGoal;
+        if (moved == BoardResult::ReachedGoal) {
+            message = 2;
+            result = SceneResult::Cleared;
+        } else if (moved == BoardResult::KnockedOut) {
+            message = 5;
+            result = SceneResult::LostKnockedOut;
+        }
+        statusPanel.SetMessage(message);
+        clock.running = 0;
+        numberPad.ClearMarks();
+        return result;
+    }
+    if (moved > BoardResult::RestBase) {
+        statusPanel.SetMessage(1);
+        clock.StartRest(moved - BoardResult::RestBase);
+        numberPad.ClearMarks();
+    } else if (moved == BoardResult::MoveDone) {
+        if (clock.state == ClockState::Waiting) clock.state = ClockState::Due;
+        numberPad.ClearMarks();
+    }
 
-int GameScene::FinalScore() { return 0; }
+    switch (clock.TickClock()) {
+        case TurnClock::RestOver:
+            statusPanel.SetMessage(0);
+            return BeatEnded();
+        case TurnClock::BeatEnded:
+            return BeatEnded();
+        default:
+            return SceneResult::Continue;
+    }
+}
 
-int GameScene::HitTest(int, int) { return 0; }
+int GameScene::BeatEnded() {
+    if (board.moving == 1) {
+        clock.state = ClockState::Waiting;
+    } else if (clock.state == ClockState::Due) {
+        statusPanel.SetMessage(4);
+        clock.running = 0;
+        clock.state = ClockState::Waiting;
+        return SceneResult::LostOnTime;
+    } else if (clock.state == ClockState::Chosen) {
+        clock.state = ClockState::Due;
+    }
+    return SceneResult::Continue;
+}
+
+int GameScene::FinalScore() {
+    return board.total + clock.FinalAdjustment();
+}
+
+int GameScene::HitTest(int x, int y) {
+    if (82 < x && x < 318 && 102 < y && y < 138) return CommandCode::Number1 + (x - 82) / 40;
+    return CommandCode::None;
+}
+
+void GameScene::DrawChildren(Surface& surface, int x, int y) {
+    board.Render(surface, 0, 0);
+    statusPanel.Render(surface, x + 50, y + 20);
+    clock.Render(surface, x + 370, y + 30);
+    numberPad.Render(surface, x + 77, y + 97);
+}
 
 void GameScene::DrawBackground(Surface& surface, int, int) {
-    surface.FillRect(0, 0, 550, 550, 0x00FFFF80);
+    surface.FillRect(0, 0, 550, 550, Background);
+}
+
+void GameScene::InvalidateChildren() {
+    board.Invalidate();
+    statusPanel.Invalidate();
+    clock.Invalidate();
+    numberPad.Invalidate();
 }
 
 }  // namespace kopa

@@ -1,27 +1,50 @@
 #pragma once
 
+#include "board/board.h"
 #include "gfx/random_source.h"
+#include "play/number_pad.h"
+#include "play/status_panel.h"
+#include "play/turn_clock.h"
 #include "scene/scene.h"
 
 namespace kopa {
 
-// The play screen. (Minimal for now: background only.)
+// The play screen: the track, the message box, the turn clock and the number
+// pad. Applies the turn rules to the player's choices and, once a tick,
+// advances the board and then the clock and reports how the game stands as a
+// SceneResult.
 class GameScene : public Scene {
-public:
+  public:
+    static constexpr Colour Background = 0x00FFFF80;
+
+    // Lays out a first track for level 0 at once.
     explicit GameScene(RandomSource& random);
 
+    // Stores a level of 0 to 4; any other value keeps the one stored.
     void SetLevel(int newLevel);
+    // A new track at `level`, the clock restarted, the pad and message cleared.
     void StartGame();
+    // One tick of play: a SceneResult.
     int Update() override;
+    // Codes 21 to 26 choose 1 to 6, 27 and 28 scroll the track; always 0.
     int Command(int code);
+    // The score of a cleared game; asked once, as it uses up the clock's counters.
     int FinalScore();
+    // The code of the number box under the point (21 to 26), or 0.
     int HitTest(int x, int y) override;
-    void DrawBackground(Surface& surface, int x, int y) override;
 
+    void DrawChildren(Surface& surface, int x, int y) override;
+    void DrawBackground(Surface& surface, int x, int y) override;
+    void InvalidateChildren() override;
+
+    Board board;
+    StatusPanel statusPanel;
+    TurnClock clock;
+    NumberPad numberPad;
     int level = 0;
 
-private:
-    RandomSource& random;
+  private:
+    int BeatEnded();
 };
 
 }  // namespace kopa
