@@ -135,10 +135,13 @@ TEST_P(GameEnding, ShowsItsMessageAndReturnsToTheTitleSixtyTicksLater) {
     EXPECT_EQ(controller.mode, ControllerMode::Title);
 
     if (c.cleared) {
-        EXPECT_EQ(controller.titleScene.clearedLevels, 1) << "level 2 is open now";
+        EXPECT_EQ(controller.titleScene.clearedLevels, 1);
+        EXPECT_EQ(controller.titleScene.levelSelector.maxLevel, 1) << "level 2 is open now";
         EXPECT_EQ(controller.recordsScene.best[0], 40);
+        EXPECT_TRUE(fs::exists(path)) << "the progress is saved";
     } else {
         EXPECT_EQ(controller.titleScene.clearedLevels, 0);
+        EXPECT_EQ(controller.titleScene.levelSelector.maxLevel, 0);
         EXPECT_EQ(controller.recordsScene.best[0], -1);
         EXPECT_FALSE(fs::exists(path)) << "a lost game saves nothing";
     }
@@ -159,6 +162,24 @@ TEST_F(PlayController, SlowFirstChoiceAndRefusalsLowerTheRecordedScore) {
     ASSERT_NE(Play({6, 5, 6}), 0);
     EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
     EXPECT_EQ(controller.recordsScene.best[0], 40 - 1 - 2 * 2);
+}
+
+TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
+    StartWithEnter();
+    ASSERT_NE(Play({5, 6, 5, 6}), 0);
+    Ticks(60);
+    ASSERT_EQ(controller.mode, ControllerMode::Title);
+    controller.KeyCommand(CommandCode::ScrollUp);  // the level selector's raise arrow
+    Ticks(4);
+    ASSERT_EQ(controller.titleScene.levelSelector.selectedLevel, 1);
+    StartWithEnter();
+    EXPECT_EQ(controller.gameScene.level, 1);
+    EXPECT_EQ(controller.gameScene.board.rows, 7);
+    EXPECT_EQ(controller.gameScene.clock.length, 80);
+    // The new game takes choices.
+    Ticks(1);
+    controller.KeyCommand(CommandCode::Number1);
+    EXPECT_EQ(controller.gameScene.numberPad.lit[0], 1);
 }
 
 TEST_F(PlayController, ASecondGameStartsAfresh) {
