@@ -111,27 +111,30 @@ TEST(TurnClockPixels, BarInTheStateColourOverTheBlackTrack) {
     EXPECT_EQ(Count(surface, QRect(380, 40, 80, 30), Black), 80 * 30);
 }
 
-TEST(StatusPanelPixels, WhiteTextInsideTheBlackArea) {
-    QtSurface surface;
-    StatusPanel panel;
-    panel.SetMessage(2);
-    panel.Render(surface, 50, 20);
+TEST(StatusPanelPixels, EveryMessageIsWhiteTextInsideTheBlackArea) {
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        QtSurface surface;
+        StatusPanel panel;
+        panel.SetMessage(n);
+        panel.Render(surface, 50, 20);
 
-    EXPECT_EQ(At(surface, 50, 20), GreyBlue);
-    EXPECT_EQ(At(surface, 349, 89), GreyBlue);
-    EXPECT_EQ(At(surface, 60, 30), Black);
-    EXPECT_EQ(At(surface, 339, 79), Black);
-    const QRect text = Bounds(surface, QRect(50, 20, 300, 70), White);
-    ASSERT_FALSE(text.isEmpty());
-    EXPECT_GE(text.left(), 70);
-    EXPECT_GE(text.top(), 43);
-    EXPECT_LE(text.right(), 339) << "fits inside the text area";
-    EXPECT_LE(text.bottom(), 79);
-    EXPECT_GT(Count(surface, text, White), 50);
+        EXPECT_EQ(At(surface, 50, 20), GreyBlue);
+        EXPECT_EQ(At(surface, 349, 89), GreyBlue);
+        EXPECT_EQ(At(surface, 60, 30), Black);
+        EXPECT_EQ(At(surface, 339, 79), Black);
+        const QRect text = Bounds(surface, QRect(50, 20, 300, 70), White);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GE(text.left(), 70);
+        EXPECT_GE(text.top(), 43);
+        EXPECT_LE(text.right(), 339) << "fits inside the text area";
+        EXPECT_LE(text.bottom(), 79);
+        EXPECT_GT(Count(surface, text, White), 50);
 
-    panel.SetMessage(0);
-    panel.Render(surface, 50, 20);
-    EXPECT_EQ(Count(surface, QRect(60, 30, 280, 50), Black), 280 * 50);
+        panel.SetMessage(0);
+        panel.Render(surface, 50, 20);
+        EXPECT_EQ(Count(surface, QRect(60, 30, 280, 50), Black), 280 * 50);
+    }
 }
 
 }  // namespace
