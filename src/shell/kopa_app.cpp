@@ -1,0 +1,52 @@
+#include "shell/kopa_app.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include "shell/about_dialog.h"
+#include "shell/kopa_doc.h"
+#include "shell/kopa_icons.h"
+#include "shell/kopa_view.h"
+#include "shell/main_frame.h"
+
+namespace kopa {
+
+CKopaApp::CKopaApp() = default;
+
+CKopaApp::~CKopaApp() = default;
+
+bool CKopaApp::InitInstance(const QString& file) {
+    QApplication::setApplicationName(QStringLiteral("Kopa"));
+    QApplication::setApplicationVersion(QStringLiteral(KOPA_VERSION));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
+    QApplication::setWindowIcon(KopaIcons::App());
+
+    document = std::make_unique<CKopaDoc>();
+    frame = std::make_unique<CMainFrame>();
+
+    CKopaDoc* doc = document.get();
+    CKopaView* view = frame->View();
+    connect(frame->AboutAction(), &QAction::triggered, this, &CKopaApp::OnAppAbout);
+    connect(frame->NewAction(), &QAction::triggered, doc, [doc, view] {
+        doc->FileNew();
+        view->update();
+    });
+    connect(frame->OpenAction(), &QAction::triggered, doc, &CKopaDoc::FileOpen);
+    connect(frame->SaveAction(), &QAction::triggered, doc, &CKopaDoc::FileSave);
+
+    const bool opened = file.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(file);
+    if (!opened) {
+        frame.reset();
+        return false;
+    }
+    doc->SetDialogParent(frame.get());
+    frame->show();
+    return true;
+}
+
+void CKopaApp::OnAppAbout() {
+    AboutDialog dialog(frame.get());
+    dialog.exec();
+}
+
+}  // namespace kopa

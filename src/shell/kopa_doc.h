@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace kopa {
+
+// The program's document. The game keeps nothing in it: it reads nothing,
+// writes an empty file and is never modified. New, Open and Save work as in
+// any document program, and leave the game alone.
+class CKopaDoc : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* FileFilter = "すべてのﾌｧｲﾙ (*)";
+
+    explicit CKopaDoc(QObject* parent = nullptr);
+
+    // Where the file choosers and the error messages appear.
+    void SetDialogParent(QWidget* widget) { dialogParent = widget; }
+
+    // The commands (Ctrl+N, Ctrl+O, Ctrl+S).
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+
+    // Resets the document: no file, nothing to save.
+    bool OnNewDocument();
+    // Opens the file for reading and reads nothing. False, with a message,
+    // when it cannot be opened.
+    bool OnOpenDocument(const QString& path);
+    // Writes the document, which is always an empty file. False, with a
+    // message, when the file cannot be written.
+    bool OnSaveDocument(const QString& path);
+
+    bool IsModified() const { return false; }
+    const QString& PathName() const { return pathName; }
+    // The text of the last failure, as shown to the player.
+    const QString& LastError() const { return lastError; }
+
+  private:
+    QString AskFileName(bool saving);
+    void Report(const QString& message);
+
+    QWidget* dialogParent = nullptr;
+    QString pathName;
+    // Only a file this document wrote itself is written again without asking:
+    // a file that was opened may hold anything, and saving the empty
+    // document must never wipe it unasked.
+    bool writtenHere = false;
+    QString lastError;
+};
+
+}  // namespace kopa

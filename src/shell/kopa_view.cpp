@@ -1,0 +1,132 @@
+#include "shell/kopa_view.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <algorithm>
+
+#include "scene/command_code.h"
+#include "shell/qt_surface.h"
+
+namespace kopa {
+
+CKopaView::CKopaView(QWidget* parent) : QWidget(parent), controller(random) {
+    // Building the controller already laid out a first track with the
+    // generator unseeded; that one is never played.
+    StdRandom::SeedFromClock();
+    setFocusPolicy(Qt::StrongFocus);
+    // Every paint covers the view with the surface: no erase, no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+CKopaView::~CKopaView() = default;
+
+int CKopaView::CommandForKey(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return CommandCode::Enter;
+        case Qt::Key_Up:
+        case Qt::Key_I:
+        case Qt::Key_U:
+            return CommandCode::ScrollUp;
+        case Qt::Key_Down:
+        case Qt::Key_M:
+        case Qt::Key_N:
+            return CommandCode::ScrollDown;
+        case Qt::Key_D:
+            return CommandCode::Number1;
+        case Qt::Key_F:
+            return CommandCode::Number1 + 1;
+        case Qt::Key_G:
+            return CommandCode::Number1 + 2;
+        case Qt::Key_H:
+            return CommandCode::Number1 + 3;
+        case Qt::Key_J:
+            return CommandCode::Number1 + 4;
+        case Qt::Key_K:
+            return CommandCode::Number6;
+        default:
+            return CommandCode::None;
+    }
+}
+
+bool CKopaView::FirstPaint() {
+    firstPaintPending = false;
+    surface = std::make_unique<QtSurface>();
+    surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
+    clock.start(TickMilliseconds, Qt::PreciseTimer, this);
+    window()->setWindowTitle(QStringLiteral("ルルポ"));
+    return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
+}
+
+void CKopaView::paintEvent(QPaintEvent* event) {
+    // A progress file that can be neither read nor written leaves the first
+    // paint early; the next tick asks for the next one.
+    if (firstPaintPending && !FirstPaint()) return;
+    controller.Render(*surface);
+    surface->TakeVisibleDirty();  // the whole visible screen is copied below
+    const QRect copied =
+        event->rect() & rect() & QRect(0, 0, Surface::Width, Surface::VisibleHeight);
+    if (copied.isEmpty()) return;
+    QPainter painter(this);
+    painter.drawImage(copied.topLeft(), surface->Image(), copied);
+}
+
+void CKopaView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != clock.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (!controller.Tick()) {
+        ReportSaveError();
+        return;
+    }
+    update();
+}
+
+void CKopaView::ReportSaveError() {
+    const QString text = QString::fromStdString(controller.saveError);
+    if (saveErrorBox) {
+        saveErrorBox->setText(text);
+        return;
+    }
+    // Window-modal and open(), not exec(): the game goes on ticking behind it.
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Kopa"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    saveErrorBox = box;
+    box->open();
+}
+
+void CKopaView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        controller.Click(at.x(), at.y());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+// The second press of a double click is not a click of the game.
+void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->ignore();
+}
+
+void CKopaView::keyPressEvent(QKeyEvent* event) {
+    // Modifiers are not looked at and auto-repeats count like first presses.
+    const int code = CommandForKey(event->key());
+    controller.KeyCommand(code);
+    emit KeyCommandSent(code);
+    if (code == CommandCode::None) QWidget::keyPressEvent(event);
+}
+
+// Tab and Backtab are keys like any other here, not focus moves.
+bool CKopaView::focusNextPrevChild(bool) {
+    return false;
+}
+
+}  // namespace kopa

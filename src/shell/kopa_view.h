@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "gfx/std_random.h"
+#include "scene/game_controller.h"
+
+class QMessageBox;
+
+namespace kopa {
+
+class QtSurface;
+
+// The game view, filling the main window below the menu bar. It owns the game
+// (the controller and its random source), the off-screen surface the game
+// draws into and the 50 ms clock. Nothing runs before the first paint, which
+// sets up the surface, starts the clock, gives the window its title and loads
+// the player's progress. Each tick advances the game and asks for a repaint;
+// each paint renders what changed and copies the visible screen out.
+class CKopaView : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int TickMilliseconds = 50;
+
+    explicit CKopaView(QWidget* parent = nullptr);
+    ~CKopaView() override;
+
+    // The command code of a key (Qt::Key value); 0 for keys the game does not use.
+    static int CommandForKey(int key);
+
+    GameController& Controller() { return controller; }
+    // True once the first paint has set everything up and the clock runs.
+    bool Started() const { return !firstPaintPending; }
+
+  signals:
+    // Emitted after each key press has been handed to the controller.
+    void KeyCommandSent(int code);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+  private:
+    // Returns false when the progress file could be neither read nor written.
+    bool FirstPaint();
+    void ReportSaveError();
+
+    StdRandom random;
+    GameController controller;
+    std::unique_ptr<QtSurface> surface;
+    QBasicTimer clock;
+    bool firstPaintPending = true;
+    QPointer<QMessageBox> saveErrorBox;
+};
+
+}  // namespace kopa

@@ -1,0 +1,114 @@
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QFont>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimerEvent>
+#include <QWindow>
+
+#include "shell/kopa_icons.h"
+#include "shell/kopa_view.h"
+#include "shell/menu_item_style.h"
+
+namespace kopa {
+
+namespace {
+
+QFont MenuFont() {
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPointSize(9);
+    return font;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent, Flags), view(new CKopaView(this)), menuStyle(new MenuItemStyle) {
+    menuStyle->setParent(this);
+    // The view puts the game's title in the caption at its first paint.
+    setWindowTitle(QStringLiteral("Kopa"));
+    setWindowIcon(KopaIcons::App());
+    BuildMenu();
+
+    newAction = AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_N)});
+    openAction = AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_O)});
+    saveAction = AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_S)});
+    AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    AddAccelerator({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    AddAccelerator({QKeySequence(Qt::Key_F6)});
+    AddAccelerator({QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+
+    setCentralWidget(view);
+    view->setFocus();
+    // Without a window manager the frame is the client; FitOuterSize corrects
+    // this once the real frame is known.
+    setFixedSize(OuterSize, OuterSize);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    // The menu belongs in the window, never in a desktop-wide global menu:
+    // the view's place depends on it.
+    bar->setNativeMenuBar(false);
+    bar->setFont(MenuFont());
+    bar->setStyle(menuStyle);
+
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    exitAction = file->addAction(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    aboutAction = help->addAction(QStringLiteral("Kopa のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+
+    for (QMenu* menu : {file, help}) {
+        menu->setFont(MenuFont());
+        menu->setStyle(menuStyle);
+    }
+}
+
+QAction* CMainFrame::AddAccelerator(const QList<QKeySequence>& keys) {
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    accelerators.append(action);
+    return action;
+}
+
+bool CMainFrame::FitOuterSize() {
+    const QWindow* handle = windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    const QSize client(OuterSize - frame.left() - frame.right(),
+                       OuterSize - frame.top() - frame.bottom());
+    if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
+    return !frame.isNull();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FitOuterSize()) {
+        frameWatchTicks = 0;
+        frameWatch.start(FrameWatchMilliseconds, this);
+    }
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (isVisible()) FitOuterSize();
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != frameWatch.timerId()) {
+        QMainWindow::timerEvent(event);
+        return;
+    }
+    if (FitOuterSize() || ++frameWatchTicks >= FrameWatchTicks) frameWatch.stop();
+}
+
+}  // namespace kopa

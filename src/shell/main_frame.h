@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QKeySequence;
+
+namespace kopa {
+
+class CKopaView;
+class MenuItemStyle;
+
+// The main window: a caption with a system menu, a minimise box and a close
+// box, no way to resize or maximise it, an outer size of 550 by 550 pixels
+// frame included, the menu bar and the keyboard accelerators. The game view
+// fills the rest.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static constexpr int OuterSize = 550;
+    static constexpr int FrameWatchMilliseconds = 20;
+    static constexpr int FrameWatchTicks = 150;
+    static constexpr Qt::WindowFlags Flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CKopaView* View() const { return view; }
+
+    // Menu commands.
+    QAction* ExitAction() const { return exitAction; }
+    QAction* AboutAction() const { return aboutAction; }
+    // Accelerators: the document commands, and the edit and pane keys that
+    // do nothing but must not reach the game.
+    QAction* NewAction() const { return newAction; }
+    QAction* OpenAction() const { return openAction; }
+    QAction* SaveAction() const { return saveAction; }
+    const QList<QAction*>& Accelerators() const { return accelerators; }
+
+    // Fixes the client size so that the outer frame, as the window manager
+    // draws it, measures OuterSize both ways. True once the window manager
+    // has told its frame (never, without one).
+    bool FitOuterSize();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+  private:
+    void BuildMenu();
+    QAction* AddAccelerator(const QList<QKeySequence>& keys);
+
+    CKopaView* view;
+    MenuItemStyle* menuStyle;
+    QAction* exitAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QList<QAction*> accelerators;
+    // Polls for the window manager's frame for a while after the window is
+    // shown: Qt learns it some time after mapping and sends no event for it.
+    QBasicTimer frameWatch;
+    int frameWatchTicks = 0;
+};
+
+}  // namespace kopa

@@ -1,0 +1,166 @@
+#include "shell/kopa_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <tuple>
+#include <vector>
+
+#include "scene/command_code.h"
+#include "shell/main_frame.h"
+#include "window_keys.h"
+
+namespace kopa {
+namespace {
+
+using test::PressKey;
+
+// The main window shown and painted once, so the game runs.
+class RunningWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return View().Started(); }, 2000));
+    }
+    CKopaView& View() { return *frame.View(); }
+    GameController& Game() { return View().Controller(); }
+    QWindow* Window() { return frame.windowHandle(); }
+
+    CMainFrame frame;
+};
+
+TEST(KeyTable, MapsEveryGameKeyAndNothingElse) {
+    const std::vector<std::pair<int, int>> table = {
+        {Qt::Key_Return, 29}, {Qt::Key_Enter, 29}, {Qt::Key_Up, 27},    {Qt::Key_I, 27},
+        {Qt::Key_U, 27},      {Qt::Key_Down, 28},  {Qt::Key_M, 28},     {Qt::Key_N, 28},
+        {Qt::Key_D, 21},      {Qt::Key_F, 22},     {Qt::Key_G, 23},     {Qt::Key_H, 24},
+        {Qt::Key_J, 25},      {Qt::Key_K, 26},     {Qt::Key_A, 0},      {Qt::Key_E, 0},
+        {Qt::Key_L, 0},       {Qt::Key_S, 0},      {Qt::Key_Z, 0},      {Qt::Key_Left, 0},
+        {Qt::Key_Right, 0},   {Qt::Key_Space, 0},  {Qt::Key_Escape, 0}, {Qt::Key_Tab, 0},
+        {Qt::Key_1, 0},       {Qt::Key_6, 0},      {Qt::Key_Shift, 0},  {Qt::Key_Control, 0},
+        {Qt::Key_F1, 0},      {Qt::Key_PageUp, 0}, {Qt::Key_Home, 0},   {Qt::Key_unknown, 0},
+    };
+    for (const auto& [key, code] : table)
+        EXPECT_EQ(CKopaView::CommandForKey(key), code) << "key 0x" << std::hex << key;
+}
+
+TEST(MainWindow, CaptionIsKopaUntilTheFirstPaint) {
+    CMainFrame frame;
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kopa"));
+    EXPECT_FALSE(frame.View()->Started());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("ルルポ"));
+}
+
+TEST(MainWindow, NothingTicksBeforeTheFirstPaint) {
+    CMainFrame frame;
+    GameController& game = frame.View()->Controller();
+    game.KeyCommand(CommandCode::Enter);  // START: a screen change 10 ticks ahead
+    ASSERT_EQ(game.mode, ControllerMode::Switching);
+    const int countdown = game.countdown;
+    ASSERT_GT(countdown, 2);
+    QTest::qWait(300);
+    EXPECT_EQ(game.countdown, countdown);
+
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return game.countdown < countdown; }, 2000));
+}
+
+TEST_F(RunningWindow, KeysReachTheGameAsTheirCommandCodes) {
+    QSignalSpy sent(&View(), &CKopaView::KeyCommandSent);
+    struct Press {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        bool autoRepeat;
+        int code;
+    };
+    const std::vector<Press> presses = {
+        {Qt::Key_F, Qt::NoModifier, "f", false, 22},
+        {Qt::Key_F, Qt::ShiftModifier, "F", false, 22},
+        {Qt::Key_F, Qt::NoModifier, "f", true, 22},
+        {Qt::Key_F, Qt::NoModifier, "f", true, 22},
+        {Qt::Key_D, Qt::ControlModifier, "\x04", false, 21},
+        {Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, "", false, 26},
+        {Qt::Key_N, Qt::NoModifier, "n", false, 28},
+        {Qt::Key_U, Qt::ShiftModifier, "U", false, 27},
+        {Qt::Key_Up, Qt::NoModifier, "", true, 27},
+        {Qt::Key_Down, Qt::NoModifier, "", false, 28},
+        {Qt::Key_A, Qt::NoModifier, "a", false, 0},
+        {Qt::Key_Shift, Qt::ShiftModifier, "", false, 0},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", false, 0},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", false, 29},
+    };
+    for (const Press& press : presses)
+        PressKey(Window(), press.key, press.modifiers, QString::fromLatin1(press.text),
+                 press.autoRepeat);
+    ASSERT_EQ(sent.size(), static_cast<int>(presses.size()));
+    for (size_t i = 0; i < presses.size(); ++i)
+        EXPECT_EQ(sent.at(static_cast<int>(i)).at(0).toInt(), presses[i].code) << "press " << i;
+    // The keypad Enter was START on the title screen.
+    EXPECT_EQ(Game().mode, ControllerMode::Switching);
+    EXPECT_EQ(Game().pendingAction, PendingAction::StartGame);
+}
+
+TEST_F(RunningWindow, ReturnStartsTheGame) {
+    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Game().mode, ControllerMode::Switching);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+    EXPECT_EQ(Game().currentScene, &Game().gameScene);
+}
+
+TEST_F(RunningWindow, OnlyLeftPressesInsideStartClick) {
+    // START is the open rectangle (170, 300)-(370, 350).
+    QTest::mouseClick(&View(), Qt::RightButton, {}, QPoint(270, 325));
+    QTest::mouseClick(&View(), Qt::MiddleButton, {}, QPoint(270, 325));
+    QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(170, 325));
+    QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(270, 350));
+    EXPECT_EQ(Game().mode, ControllerMode::Title);
+    QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(171, 301));
+    EXPECT_EQ(Game().mode, ControllerMode::Switching);
+    EXPECT_EQ(Game().pendingAction, PendingAction::StartGame);
+}
+
+TEST_F(RunningWindow, ViewFillsTheWindowBelowTheMenuBar) {
+    EXPECT_EQ(View().geometry().top(), frame.menuBar()->geometry().bottom() + 1);
+    EXPECT_EQ(View().width(), frame.width());
+    EXPECT_EQ(View().height(), frame.height() - frame.menuBar()->height());
+    EXPECT_TRUE(View().hasFocus());
+}
+
+// Share of the picture's pixels that have exactly the colour.
+double Share(const QImage& image, QRgb colour) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    long count = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+    return static_cast<double>(count) / (rgb.width() * rgb.height());
+}
+
+TEST_F(RunningWindow, PaintsTheTitleThenThePlayScreen) {
+    const QRgb titleBlue = qRgb(0, 0, 64);
+    const QRgb playCyan = qRgb(128, 255, 255);
+    const QImage title = View().grab().toImage();
+    EXPECT_EQ(title.size(), View().size());
+    EXPECT_GT(Share(title, titleBlue), 0.3);
+    EXPECT_LT(Share(title, playCyan), 0.01);
+
+    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+    QTest::qWait(3 * CKopaView::TickMilliseconds);
+    const QImage play = View().grab().toImage();
+    EXPECT_GT(Share(play, playCyan), 0.3);
+    EXPECT_LT(Share(play, titleBlue), 0.01);
+}
+
+}  // namespace
+}  // namespace kopa
