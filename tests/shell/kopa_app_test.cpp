@@ -155,6 +155,11 @@ TEST_F(Program, AboutBoxIsModalWhileTheGameTicksOn) {
 
 enum class Closing { Enter, Escape, OkButton, CloseBox };
 
+std::string ClosingName(const ::testing::TestParamInfo<Closing>& info) {
+    static const char* const names[] = {"Enter", "Escape", "OkButton", "CloseBox"};
+    return names[static_cast<int>(info.param)];
+}
+
 class AboutBoxCloses : public Program, public ::testing::WithParamInterface<Closing> {};
 
 TEST_P(AboutBoxCloses, ByEachOfItsWays) {
@@ -186,7 +191,8 @@ TEST_P(AboutBoxCloses, ByEachOfItsWays) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxCloses,
                          ::testing::Values(Closing::Enter, Closing::Escape, Closing::OkButton,
-                                           Closing::CloseBox));
+                                           Closing::CloseBox),
+                         ClosingName);
 
 TEST(AboutBox, IsLaidOutInDialogUnitsOfItsFont) {
     AboutDialog dialog;
