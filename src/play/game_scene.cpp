@@ -67,15 +67,15 @@ int GameScene::Update() {
     switch (clock.TickClock()) {
         case TurnClock::RestOver:
             statusPanel.SetMessage(0);
-            return BeatEnded();
+            return OnBeatEnd();
         case TurnClock::BeatEnded:
-            return BeatEnded();
+            return OnBeatEnd();
         default:
             return SceneResult::Continue;
     }
 }
 
-int GameScene::BeatEnded() {
+int GameScene::OnBeatEnd() {
     if (board.moving == 1) {
         clock.state = ClockState::Waiting;
     } else if (clock.state == ClockState::Due) {

@@ -44,7 +44,8 @@ class GameScene : public Scene {
     int level = 0;
 
   private:
-    int BeatEnded();
+    // The turn rules at the end of a beat.
+    int OnBeatEnd();
 };
 
 }  // namespace kopa

@@ -261,7 +261,7 @@ TEST_F(PlayTest, ChoiceIsTakenTheMomentAWaitingMoveEnds) {
 // played without it goes exactly the same way.
 struct RefusalCase {
     const char* name;
-    int setupTicks;  // ticks after the first choice (a 5 at tick 0) before the refusal
+    int setupTicks;  // ticks after the first choice (a 5) before the refusal
     int state;
     Colour bar;
 };
