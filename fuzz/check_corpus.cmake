@@ -1,0 +1,23 @@
+# Runs the corpus tool into WORK and compares every file it writes with the
+# committed one in CORPUS.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${TOOL} ${WORK} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the corpus tool failed: ${result}")
+endif()
+file(GLOB written RELATIVE ${WORK} ${WORK}/*)
+list(LENGTH written count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the corpus tool wrote nothing")
+endif()
+foreach(name IN LISTS written)
+  if(NOT EXISTS ${CORPUS}/${name})
+    message(FATAL_ERROR "${name} is written by the tool but not committed in ${CORPUS}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${name} ${CORPUS}/${name}
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${CORPUS}/${name} differs from what the tool writes now")
+  endif()
+endforeach()
+message(STATUS "${count} seed files match the tool")
