@@ -37,12 +37,19 @@ void Require(bool holds, const char* what) {
     std::abort();
 }
 
+// Where the private directory goes: shared memory when there is some, since
+// every save syncs its file and a disk makes that the whole cost of a run.
+fs::path ScratchRoot() {
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path(error);
+}
+
 // One private directory per process, removed at exit, holding brb.dat.
 class Workspace {
   public:
     Workspace() {
-        std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "kopa-fuzz-XXXXXX").string();
+        std::string pattern = (ScratchRoot() / "kopa-fuzz-XXXXXX").string();
         Require(::mkdtemp(pattern.data()) != nullptr, "a private temporary directory");
         dir = pattern;
         path = (dir / "brb.dat").string();
