@@ -119,51 +119,66 @@ void QtSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
                     QPoint(std::max(x0, x1), std::max(y0, y1))));
 }
 
-void QtSurface::PaintText(QPainter& painter, int x, int y, const QString& text, FontId font,
-                          int advance, Colour textColour, Colour background, const QRect& clip) {
+const QtSurface::TextLayout& QtSurface::Layout(std::string_view bytes, FontId font) {
+    LayoutCache& cache = layouts[font == FontId::Title ? 1 : 0];
+    auto found = cache.find(bytes);
+    if (found != cache.end()) return found->second;
+    if (cache.size() >= LayoutCacheLimit) cache.clear();
+    const QString& decoded = codec.Decode(bytes);
     const QFontMetrics& metrics = fonts.Metrics(font);
-    const QRect cell(x, y, advance, metrics.height());
+    TextLayout layout;
+    layout.advance = metrics.horizontalAdvance(decoded);
+    layout.ink = metrics.boundingRect(decoded);
+    layout.text.setText(decoded);
+    layout.text.setTextFormat(Qt::PlainText);
+    layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    layout.text.prepare(QTransform::fromScale(scale, scale), fonts.Font(font));
+    return cache.emplace(std::string(bytes), std::move(layout)).first->second;
+}
+
+void QtSurface::PaintText(QPainter& painter, int x, int y, const TextLayout& layout, FontId font,
+                          Colour textColour, Colour background, const QRect& clip) {
+    const QFontMetrics& metrics = fonts.Metrics(font);
+    const QRect cell(x, y, layout.advance, metrics.height());
     painter.fillRect(cell, ToQColor(background));
     painter.setFont(fonts.Font(font));
     painter.setPen(ToQColor(textColour));
     const QPoint origin(x, y + metrics.ascent());
-    painter.drawText(origin, text);
+    painter.drawStaticText(QPoint(x, y), layout.text);  // placed by its top-left corner
 
     QRect touched = cell;
-    // Glyphs may reach a little past their cell; measure them only where it counts.
-    if (cell.top() < VisibleHeight) touched |= metrics.boundingRect(text).translated(origin);
+    // Glyphs may reach a little past their cell.
+    if (cell.top() < VisibleHeight) touched |= layout.ink.translated(origin);
     MarkDirty(clip.isNull() ? touched : touched & clip);
 }
 
 void QtSurface::TextOut(int x, int y, std::string_view text, Colour textColour, Colour background) {
     if (text.empty()) return;
-    const QString& decoded = codec.Decode(text);
-    const int advance = fonts.Metrics(FontId::Default).horizontalAdvance(decoded);
+    const TextLayout& layout = Layout(text, FontId::Default);
     QPainter painter(&image);
-    PaintText(painter, x, y, decoded, FontId::Default, advance, textColour, background, QRect());
+    PaintText(painter, x, y, layout, FontId::Default, textColour, background, QRect());
 }
 
 void QtSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
                          TextAlign align, Colour textColour, Colour background, FontId font) {
     if (text.empty() || right <= left || bottom <= top) return;
-    const QString& decoded = codec.Decode(text);
+    const TextLayout& layout = Layout(text, font);
     const QFontMetrics& metrics = fonts.Metrics(font);
-    const int advance = metrics.horizontalAdvance(decoded);
     const int width = right - left;
     int x = left;
-    if (align == TextAlign::Centre) x = left + (width - advance) / 2;
-    if (align == TextAlign::Right) x = right - advance;
+    if (align == TextAlign::Centre) x = left + (width - layout.advance) / 2;
+    if (align == TextAlign::Right) x = right - layout.advance;
     const int y = top + (bottom - top - metrics.height()) / 2;
 
     const QRect box = FromEdges(left, top, right, bottom);
     QPainter painter(&image);
     painter.setClipRect(box);
-    PaintText(painter, x, y, decoded, font, advance, textColour, background, box);
+    PaintText(painter, x, y, layout, font, textColour, background, box);
 }
 
 int QtSurface::TextWidth(std::string_view text, FontId font) {
     if (text.empty()) return 0;
-    return fonts.Metrics(font).horizontalAdvance(codec.Decode(text));
+    return Layout(text, font).advance;
 }
 
 void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {

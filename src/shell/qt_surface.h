@@ -2,8 +2,12 @@
 
 #include <QImage>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "gfx/surface.h"
 #include "shell/cp932_codec.h"
@@ -60,13 +64,30 @@ class QtSurface : public Surface {
     // scale n the painter is also moved by half a logical pixel, so that
     // strokes land on whole logical pixels.
     void PrepareStroke(QPainter& painter, Colour colour) const;
-    void PaintText(QPainter& painter, int x, int y, const QString& text, FontId font, int advance,
+    // A text as drawn in one font: decoded, measured and laid out once.
+    struct TextLayout {
+        QStaticText text;
+        int advance = 0;
+        QRect ink;  // the glyphs' extent, relative to the baseline origin
+    };
+    const TextLayout& Layout(std::string_view bytes, FontId font);
+    void PaintText(QPainter& painter, int x, int y, const TextLayout& layout, FontId font,
                    Colour textColour, Colour background, const QRect& clip);
+
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    using LayoutCache = std::unordered_map<std::string, TextLayout, BytesHash, std::equal_to<>>;
+    static constexpr std::size_t LayoutCacheLimit = 512;
 
     int scale;
     QImage image;
     FontSet fonts;
     Cp932Codec codec;
+    LayoutCache layouts[2];  // by FontId
     QRect visibleDirty;
 };
 
