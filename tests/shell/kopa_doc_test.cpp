@@ -1,0 +1,162 @@
+#include "shell/kopa_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "modal_watch.h"
+
+namespace kopa {
+namespace {
+
+using test::ModalWatch;
+
+class Document : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    QTemporaryDir dir;
+    CKopaDoc doc;
+};
+
+// Answers the file chooser with `path` (or cancels it when empty) and keeps
+// what it offered.
+struct ChooserAnswer {
+    QString path;
+    QStringList filters;
+    bool saving = false;
+    void operator()(QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        filters = chooser->nameFilters();
+        saving = chooser->acceptMode() == QFileDialog::AcceptSave;
+        if (path.isEmpty()) {
+            chooser->reject();
+        } else {
+            chooser->selectFile(path);
+            static_cast<QDialog*>(chooser)->accept();
+        }
+    }
+};
+
+TEST_F(Document, OpenOffersAllFilesAndReadsNothing) {
+    const QString file = Path("README");  // no extension: "*.*" would hide it here
+    Write(file, "anything at all");
+    ChooserAnswer answer;
+    answer.path = file;
+    {
+        ModalWatch watch(std::ref(answer));
+        doc.FileOpen();
+        ASSERT_TRUE(watch.Seen());
+    }
+    EXPECT_EQ(answer.filters, QStringList{QString::fromUtf8(CKopaDoc::FileFilter)});
+    EXPECT_FALSE(answer.saving);
+    // The one filter lets every file through, with an extension or without.
+    const QRegularExpressionMatch patterns =
+        QRegularExpression(QStringLiteral("\\(([^()]*)\\)$")).match(answer.filters.value(0));
+    ASSERT_TRUE(patterns.hasMatch());
+    const QStringList globs = patterns.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const char* name : {"README", "notes.txt", ".hidden", "brb.dat"})
+        EXPECT_TRUE(QDir::match(globs, QString::fromLatin1(name))) << name;
+    EXPECT_EQ(doc.PathName(), QFileInfo(file).absoluteFilePath());
+    EXPECT_EQ(Read(file), QByteArray("anything at all"));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(Document, SaveAsksForANameWhileItHasNoneThenWritesAnEmptyFile) {
+    const QString file = Path("game.kopa");
+    ChooserAnswer answer;
+    answer.path = file;
+    {
+        ModalWatch watch(std::ref(answer));
+        doc.FileSave();
+        ASSERT_TRUE(watch.Seen());
+    }
+    EXPECT_TRUE(answer.saving);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    EXPECT_EQ(doc.PathName(), QFileInfo(file).absoluteFilePath());
+
+    // Its own file again: no question this time.
+    Write(file, "changed behind its back");
+    {
+        ModalWatch watch([](QWidget* modal) { modal->close(); }, 300);
+        doc.FileSave();
+        QTest::qWait(400);
+        EXPECT_FALSE(watch.Seen()) << "asked for a name it already has";
+    }
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+}
+
+TEST_F(Document, CancelledSaveWritesNothing) {
+    ChooserAnswer cancel;
+    {
+        ModalWatch watch(std::ref(cancel));
+        doc.FileSave();
+        ASSERT_TRUE(watch.Seen());
+    }
+    EXPECT_TRUE(doc.PathName().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Document, SaveAfterOpenNeverWipesTheOpenedFileUnasked) {
+    const QString opened = Path("letter.txt");
+    Write(opened, "dear player");
+    ASSERT_TRUE(doc.OnOpenDocument(opened));
+    ChooserAnswer cancel;
+    {
+        ModalWatch watch(std::ref(cancel));
+        doc.FileSave();
+        EXPECT_TRUE(watch.Seen()) << "saved over the opened file without asking";
+    }
+    EXPECT_EQ(Read(opened), QByteArray("dear player"));
+}
+
+TEST_F(Document, NewForgetsTheFile) {
+    const QString file = Path("x");
+    Write(file, "");
+    ASSERT_TRUE(doc.OnOpenDocument(file));
+    ASSERT_FALSE(doc.PathName().isEmpty());
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.PathName().isEmpty());
+}
+
+TEST_F(Document, FailuresAreReportedAndChangeNothing) {
+    const QString missing = Path("missing");
+    const QString nowhere = Path("no/such/folder/file");
+    for (const QString& path : {missing, dir.path(), nowhere}) {
+        QString shown;
+        ModalWatch watch([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
+            modal->close();
+        });
+        const bool ok = path == nowhere ? doc.OnSaveDocument(path) : doc.OnOpenDocument(path);
+        EXPECT_FALSE(ok) << path.toStdString();
+        EXPECT_TRUE(watch.Seen()) << path.toStdString();
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+        EXPECT_EQ(doc.LastError(), shown);
+        EXPECT_TRUE(doc.PathName().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+}  // namespace
+}  // namespace kopa

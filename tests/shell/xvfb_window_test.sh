@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The real program on a virtual X screen with a window manager (openbox):
+# the window titled ルルポ appears with an outer frame of 550 by 550 pixels
+# that cannot be resized or maximised; a real Enter key press, and in a
+# second run a real click on START, lead to the play screen, whose light
+# cyan background (128, 255, 255) a screenshot shows.
+# Usage: xvfb_window_test.sh PATH/TO/kopa
+set -u
+
+if [ -z "${KOPA_XVFB_INNER:-}" ]; then
+  for tool in xvfb-run Xvfb xauth openbox xdotool xwininfo xprop import convert; do
+    command -v "$tool" >/dev/null ||
+      { echo "FAIL: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
+  done
+  kopa=$(realpath "$1")
+  KOPA_XVFB_INNER=1 exec timeout -k 5 150 \
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$(realpath "$0")" "$kopa"
+fi
+
+kopa=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/kopa-xvfb.XXXXXX")
+status=0
+kopa_pid=""
+openbox_pid=""
+fail() { echo "FAIL: $*" >&2; status=1; }
+stop_kopa() {
+  if [ -n "$kopa_pid" ]; then
+    kill "$kopa_pid" 2>/dev/null
+    wait "$kopa_pid" 2>/dev/null
+    kopa_pid=""
+  fi
+}
+cleanup() {
+  stop_kopa
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
+  if [ $status -eq 0 ]; then rm -rf "$work"; else echo "screenshots and logs kept in $work" >&2; fi
+}
+trap cleanup EXIT
+# brb.dat and every screenshot land in the private directory.
+cd "$work" || exit 1
+
+# wait_for SECONDS COMMAND...: retries the command every 0.1 s.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  while ! "$@" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ $tries -le 0 ] && return 1
+    sleep 0.1
+  done
+}
+
+openbox --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; exit 1; }
+
+wid=""
+start_kopa() {
+  "$kopa" >"$work/kopa-$1.log" 2>&1 &
+  kopa_pid=$!
+  # The caption becomes ルルポ at the first paint.
+  wid=$(timeout 20 xdotool search --sync --name '^ルルポ$' | head -1)
+  [ -n "$wid" ] || { fail "$1: no window named ルルポ"; return 1; }
+}
+
+outer_size() {
+  local w h extents l r t b
+  w=$(xwininfo -id "$wid" | awk '/^ *Width:/ {print $2}')
+  h=$(xwininfo -id "$wid" | awk '/^ *Height:/ {print $2}')
+  extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r l r t b <<<"$extents"
+  [ -n "${b:-}" ] || return 1
+  echo "$((w + l + r))x$((h + t + b))"
+}
+outer_is_550() { [ "$(outer_size)" = "550x550" ]; }
+
+shot() { import -window "$wid" "$work/$1.png"; }
+# Row of the screenshot where the view begins: the title screen's dark
+# blue (0, 0, 64) below the menu bar.
+view_top() {
+  convert "$work/$1.png" -crop 1x120+5+0 +repage txt:- |
+    grep -m1 -i '#000040' | sed 's/^[0-9]*,\([0-9]*\):.*/\1/'
+}
+# Share (0 to 1) of the view's pixels that are exactly the play screen's cyan.
+cyan_share() {
+  convert "$work/$1.png" -crop "550x400+0+$2" +repage \
+    -fill black +opaque 'rgb(128,255,255)' -fill white -opaque 'rgb(128,255,255)' \
+    -format '%[fx:mean]' info:
+}
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+title_shown() { shot "$1" && top=$(view_top "$1") && [ -n "$top" ]; }
+play_shown() { shot "$1" && above "$(cyan_share "$1" "$top")" 0.3; }
+
+# First run: the frame, then Enter.
+if start_kopa enter; then
+  wait_for 5 outer_is_550 || fail "outer frame is $(outer_size), not 550x550"
+  hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+  min=$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  max=$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  [ -n "$min" ] && [ "$min" = "$max" ] || fail "window can be resized ($hints)"
+  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS)
+  grep -q MAXIMIZE <<<"$actions" && fail "window can be maximised ($actions)"
+  grep -q _NET_WM_ACTION_MINIMIZE <<<"$actions" || fail "window cannot be minimised ($actions)"
+
+  top=""
+  wait_for 10 title_shown enter-title || fail "enter: no title screen in the window"
+  if [ -n "$top" ]; then
+    above "$(cyan_share enter-title "$top")" 0.01 && fail "enter: cyan before the key"
+    # A real key press (XTEST) into the focused window.
+    xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+    xdotool key --clearmodifiers Return
+    # START waits 10 ticks (0.5 s) before the play screen comes up.
+    sleep 0.6
+    wait_for 10 play_shown enter-play || fail "enter: no play screen after Enter"
+  fi
+  stop_kopa
+fi
+
+# Second run: a click on START, the rectangle (170, 300)-(370, 350) of the view.
+if start_kopa click; then
+  top=""
+  wait_for 10 title_shown click-title || fail "click: no title screen in the window"
+  if [ -n "$top" ]; then
+    xdotool mousemove --window "$wid" 270 $((top + 325)) click 1
+    sleep 0.6
+    wait_for 10 play_shown click-play || fail "click: no play screen after the click on START"
+  fi
+  stop_kopa
+fi
+
+[ $status -eq 0 ] && echo "xvfb window: all checks passed"
+exit $status
