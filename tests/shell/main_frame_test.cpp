@@ -6,10 +6,12 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "shell/kopa_view.h"
+#include "shell/menu_item_style.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -61,17 +63,55 @@ TEST(MainFrame, MenuHoldsExitAndAbout) {
     EXPECT_EQ(popups[0]->menu()->font().family(), QStringLiteral("IPAPGothic"));
 }
 
-TEST(MainFrame, MenuItemsAreWideEnoughForTheirTexts) {
+// A style that gives menu items far more room than they need: what an
+// item's text looks like when nothing is cut off.
+class RoomyStyle : public QProxyStyle {
+  public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize measured = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuItem) measured.rwidth() += 200;
+        return measured;
+    }
+};
+
+// The picture of the menu's first item text, in a menu of the given style and font.
+QImage ItemText(QStyle* style, const QFont& font, const QString& text, int width) {
+    QMenu menu;
+    menu.setStyle(style);
+    menu.setFont(font);
+    QAction* item = menu.addAction(text);
+    menu.popup(QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QRect area = menu.actionGeometry(item);
+    const QImage picture = menu.grab().toImage();
+    menu.close();
+    return picture.copy(area.left(), area.top(), width, area.height());
+}
+
+TEST(MainFrame, MenuTextsAreNeverCutShort) {
     CMainFrame frame;
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    QMenu* file = frame.menuBar()->actions()[0]->menu();
-    file->popup(frame.mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-    const QRect item = file->actionGeometry(frame.ExitAction());
-    const int text = file->fontMetrics().horizontalAdvance(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの終了(X)"));
-    EXPECT_GT(item.width(), text);
-    file->close();
+    MenuItemStyle ours;
+    RoomyStyle roomy;
+    QProxyStyle plain;
+    int cutByPlainStyle = 0;
+    for (QAction* item : {frame.ExitAction(), frame.AboutAction()}) {
+        for (int points = 8; points <= 16; ++points) {
+            QFont font(QStringLiteral("IPAPGothic"));
+            font.setPointSize(points);
+            // Compare the part the narrowest menu shows, short of its right edge.
+            QMenu probe;
+            probe.setStyle(&plain);
+            probe.setFont(font);
+            const int width = probe.actionGeometry(probe.addAction(item->text())).width() - 6;
+            const QImage full = ItemText(&roomy, font, item->text(), width);
+            EXPECT_EQ(ItemText(&ours, font, item->text(), width), full)
+                << item->text().toStdString() << " at " << points << " points";
+            if (ItemText(&plain, font, item->text(), width) != full) ++cutByPlainStyle;
+        }
+    }
+    // The comparison can see a cut text: the unwidened style cuts some.
+    EXPECT_GT(cutByPlainStyle, 0);
 }
 
 TEST(MainFrame, ExitCommandClosesTheWindow) {

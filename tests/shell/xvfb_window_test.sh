@@ -3,7 +3,8 @@
 # the window titled ルルポ appears with an outer frame of 550 by 550 pixels
 # that cannot be resized or maximised; a real Enter key press, and in a
 # second run a real click on START, lead to the play screen, whose light
-# cyan background (128, 255, 255) a screenshot shows.
+# cyan background (128, 255, 255) a screenshot shows; Alt+F, X ends the
+# program.
 # Usage: xvfb_window_test.sh PATH/TO/kopa
 set -u
 
@@ -112,6 +113,19 @@ if start_kopa enter; then
     # START waits 10 ticks (0.5 s) before the play screen comes up.
     sleep 0.6
     wait_for 10 play_shown enter-play || fail "enter: no play screen after Enter"
+  fi
+  # Alt+F opens the File menu, X in it is the exit command: the program ends.
+  xdotool key --clearmodifiers alt+f
+  sleep 0.3
+  xdotool key --clearmodifiers x
+  exited() { ! kill -0 "$kopa_pid"; }
+  if wait_for 5 exited; then
+    wait "$kopa_pid"
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit command: the program ended with $rc"
+    kopa_pid=""
+  else
+    fail "exit command: the program is still running"
   fi
   stop_kopa
 fi
