@@ -129,6 +129,16 @@ TEST_F(RunningWindow, OnlyLeftPressesInsideStartClick) {
     EXPECT_EQ(Game().pendingAction, PendingAction::StartGame);
 }
 
+TEST_F(RunningWindow, PaintsLeaveTheGameAlone) {
+    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    const int countdown = Game().countdown;
+    ASSERT_EQ(Game().mode, ControllerMode::Switching);
+    for (int i = 0; i < 5; ++i) View().repaint();
+    (void)View().grab();
+    EXPECT_EQ(Game().countdown, countdown);
+    EXPECT_EQ(Game().mode, ControllerMode::Switching);
+}
+
 TEST_F(RunningWindow, ViewFillsTheWindowBelowTheMenuBar) {
     EXPECT_EQ(View().geometry().top(), frame.menuBar()->geometry().bottom() + 1);
     EXPECT_EQ(View().width(), frame.width());
