@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
 #include <vector>
@@ -72,6 +74,28 @@ TEST(MainWindow, NothingTicksBeforeTheFirstPaint) {
     frame.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return game.countdown < countdown; }, 2000));
+}
+
+// A working directory that is gone: brb.dat can be neither read nor written.
+TEST(MainWindow, RunsOnWhenTheProgressCannotBeKept) {
+    const QString home = QDir::currentPath();
+    {
+        QTemporaryDir gone;
+        ASSERT_TRUE(QDir::setCurrent(gone.path()));
+    }
+    CMainFrame frame;
+    frame.show();
+    const bool started = QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000);
+    GameController& game = frame.View()->Controller();
+    game.KeyCommand(CommandCode::Enter);
+    const int countdown = game.countdown;
+    const bool ticking = QTest::qWaitFor([&] { return game.countdown < countdown; }, 2000);
+    const QImage picture = frame.View()->grab().toImage();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(ticking);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("ルルポ"));
+    EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, qRgb(0, 0, 64) & 0xFFFFFF);
 }
 
 TEST_F(RunningWindow, KeysReachTheGameAsTheirCommandCodes) {
