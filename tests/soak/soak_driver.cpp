@@ -1,0 +1,571 @@
+#include "soak/soak_driver.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "board/direction.h"
+#include "board/square_kind.h"
+#include "board/track_tables.h"
+#include "play/turn_clock.h"
+#include "scene/command_code.h"
+#include "title/progress_codec.h"
+#include "title/progress_tables.h"
+
+namespace kopa::soak {
+
+namespace {
+
+const char* ModeName(ControllerMode mode) {
+    switch (mode) {
+        case ControllerMode::Title:
+            return "Title";
+        case ControllerMode::Switching:
+            return "Switching";
+        case ControllerMode::Playing:
+            return "Playing";
+        case ControllerMode::GameEnded:
+            return "GameEnded";
+        case ControllerMode::Records:
+            return "Records";
+        case ControllerMode::LeavingRecords:
+            return "LeavingRecords";
+    }
+    return "unknown";
+}
+
+bool AcceptsInput(ControllerMode mode) {
+    return mode == ControllerMode::Title || mode == ControllerMode::Playing ||
+           mode == ControllerMode::Records;
+}
+
+// A best score as the progress file holds it.
+int Held(int score) {
+    return score > 99 ? 99 : score;
+}
+
+std::string BestText(const int* scores) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) text += (i ? " " : "") + std::to_string(scores[i]);
+    return text;
+}
+
+}  // namespace
+
+SoakDriver::SoakDriver(std::uint32_t seedValue, std::string path)
+    : seed(seedValue),
+      progressPath(std::move(path)),
+      gameRandom(seedValue),
+      input(seedValue ^ 0x9E3779B9u),
+      controller(std::make_unique<GameController>(gameRandom, progressPath)) {
+    event = "the first paint";
+    if (controller->LoadProgress() != ProgressFile::LoadResult::WroteDefaults) {
+        Fail("the first load did not write a new progress file");
+        return;
+    }
+    fileBytes = ReadFile();
+    const ProgressCodec::Decoded decoded =
+        ProgressCodec::Decode(fileBytes.data(), fileBytes.size());
+    if (fileBytes.size() != progress::FileSize ||
+        decoded.verdict != ProgressCodec::Verdict::Sound) {
+        Fail("the new progress file does not read back");
+        return;
+    }
+    controller->Render(surface);
+    NewStyle();
+    Check("the first paint");
+}
+
+bool SoakDriver::Run(std::int64_t ticks) {
+    for (std::int64_t i = 0; i < ticks; ++i)
+        if (!Step()) return false;
+    tally.clearedLevels = clearedLevels;
+    tally.best = best;
+    return failure.empty();
+}
+
+bool SoakDriver::Step() {
+    if (!failure.empty()) return false;
+    if (controller->mode == ControllerMode::Title && input.OneIn(1000) && !Restart()) return false;
+    if (!Play()) return false;
+    if (input.OneIn(noiseOdds) && !Noise()) return false;
+
+    const Before before = Now();
+    event = "tick";
+    const bool saved = controller->Tick();
+    ++tick;
+    ++tally.ticks;
+    if (!saved) return Fail("the save after a cleared game failed: " + controller->saveError);
+    if (!CheckTick(before)) return false;
+
+    if (input.OneIn(3)) {
+        event = "paint";
+        controller->Render(surface);
+        ++tally.renders;
+        if (!Check("a paint")) return false;
+    }
+    return true;
+}
+
+SoakDriver::Before SoakDriver::Now() const {
+    return {controller->mode, controller->countdown, controller->pendingAction};
+}
+
+bool SoakDriver::Fail(const std::string& what) {
+    if (!failure.empty()) return false;
+    const GameController& c = *controller;
+    failure = "soak seed " + std::to_string(seed) + ", tick " + std::to_string(tick) + ", after " +
+              event + ": " + what + " [mode " + std::to_string(static_cast<int>(c.mode)) +
+              ", countdown " + std::to_string(c.countdown) + ", pending " +
+              std::to_string(static_cast<int>(c.pendingAction)) + ", level " +
+              std::to_string(c.gameScene.level) + "]";
+    return false;
+}
+
+// The standing rules.
+
+bool SoakDriver::Check(const char* after) {
+    const GameController& c = *controller;
+    const std::string where = std::string(" (after ") + after + ")";
+    const int modeValue = static_cast<int>(c.mode);
+    if (modeValue != 0 && modeValue != 1 && modeValue != 4 && modeValue != 5 && modeValue != 8 &&
+        modeValue != 9)
+        return Fail("mode " + std::to_string(modeValue) + " is none of the six" + where);
+
+    const Scene* expected = &c.titleScene;
+    if (c.mode == ControllerMode::Playing || c.mode == ControllerMode::GameEnded)
+        expected = &c.gameScene;
+    else if (c.mode == ControllerMode::Records || c.mode == ControllerMode::LeavingRecords)
+        expected = &c.recordsScene;
+    if (c.currentScene != expected)
+        return Fail(std::string("the current scene does not match mode ") + ModeName(c.mode) +
+                    where);
+
+    const bool idle = c.countdown == 0 && c.pendingAction == PendingAction::None;
+    if (AcceptsInput(c.mode) != idle)
+        return Fail(std::string("mode ") + ModeName(c.mode) + " with countdown " +
+                    std::to_string(c.countdown) + " and pending action " +
+                    std::to_string(static_cast<int>(c.pendingAction)) + where);
+    if (c.countdown < 0 || c.countdown > 60)
+        return Fail("countdown " + std::to_string(c.countdown) + " out of range" + where);
+    if (c.mode == ControllerMode::Switching && c.pendingAction != PendingAction::StartGame &&
+        c.pendingAction != PendingAction::RefreshTitle &&
+        c.pendingAction != PendingAction::ShowRecords)
+        return Fail("Switching toward no title action" + where);
+    if ((c.mode == ControllerMode::GameEnded || c.mode == ControllerMode::LeavingRecords) &&
+        c.pendingAction != PendingAction::ReturnToTitle)
+        return Fail(std::string(ModeName(c.mode)) + " without a return to the title" + where);
+
+    const GameScene& game = c.gameScene;
+    const Board& board = game.board;
+    if (game.level < 0 || game.level > 4)
+        return Fail("game level " + std::to_string(game.level) + where);
+    if (board.level < 0 || board.level > 4 || board.rows != TrackRows[board.level])
+        return Fail("board level " + std::to_string(board.level) + " with " +
+                    std::to_string(board.rows) + " rows" + where);
+    if ((c.mode == ControllerMode::Playing || c.mode == ControllerMode::GameEnded) &&
+        board.level != game.level)
+        return Fail("the board's level is not the game's" + where);
+    const std::ptrdiff_t index = board.current - board.squares;
+    if (index < 0 || index >= GridColumns * board.rows)
+        return Fail("the current square " + std::to_string(index) + " is off the track" + where);
+    if (board.moving == 0 &&
+        (board.piece.x != board.current->x || board.piece.y != board.current->y))
+        return Fail("the idle piece at (" + std::to_string(board.piece.x) + ", " +
+                    std::to_string(board.piece.y) + ") is not on its square at (" +
+                    std::to_string(board.current->x) + ", " + std::to_string(board.current->y) +
+                    ")" + where);
+    if (board.moving != 0 && board.moving != 1)
+        return Fail("moving is " + std::to_string(board.moving) + where);
+    const int lowest = board.rows * Board::CellPitch - 260;
+    if (board.camera < 0 || board.camera > lowest)
+        return Fail("camera " + std::to_string(board.camera) + " outside 0 to " +
+                    std::to_string(lowest) + where);
+    if (board.scrollOffset < -Board::MaxScroll || board.scrollOffset > Board::MaxScroll)
+        return Fail("scroll offset " + std::to_string(board.scrollOffset) + where);
+    if (board.scrolling == 0 && board.scrollOffset % Board::CellPitch != 0)
+        return Fail("resting scroll offset " + std::to_string(board.scrollOffset) +
+                    " between rows" + where);
+    if (game.clock.state < ClockState::Waiting || game.clock.state > ClockState::Resting)
+        return Fail("clock state " + std::to_string(game.clock.state) + where);
+
+    const TitleScene& title = c.titleScene;
+    const LevelSelector& selector = title.levelSelector;
+    if (title.clearedLevels < 0 || title.clearedLevels > 5)
+        return Fail("cleared levels " + std::to_string(title.clearedLevels) + where);
+    if (selector.maxLevel != std::min(title.clearedLevels, 4) || selector.selectedLevel < 0 ||
+        selector.selectedLevel > selector.maxLevel ||
+        selector.shown != (title.clearedLevels > 0 ? 1 : 0))
+        return Fail("level selector " + std::to_string(selector.selectedLevel) + " of " +
+                    std::to_string(selector.maxLevel) + " with " +
+                    std::to_string(title.clearedLevels) + " levels cleared" + where);
+    if ((title.recordsButton.buttonState >= 1) != (title.clearedLevels >= 5))
+        return Fail("records button " + std::to_string(title.recordsButton.buttonState) + " with " +
+                    std::to_string(title.clearedLevels) + " levels cleared" + where);
+
+    if (title.clearedLevels != clearedLevels)
+        return Fail("cleared levels went from " + std::to_string(clearedLevels) + " to " +
+                    std::to_string(title.clearedLevels) + " outside a cleared game" + where);
+    for (int i = 0; i < 5; ++i) {
+        if (c.recordsScene.best[i] < best[i])
+            return Fail("the best score of level " + std::to_string(i + 1) + " fell from " +
+                        std::to_string(best[i]) + " to " + std::to_string(c.recordsScene.best[i]) +
+                        where);
+        if (c.recordsScene.best[i] != best[i])
+            return Fail("the best score of level " + std::to_string(i + 1) +
+                        " changed outside a cleared game" + where);
+    }
+    return true;
+}
+
+bool SoakDriver::CheckInput(const Before& before, const char* what) {
+    if (!Check(what)) return false;
+    const Before after = Now();
+    const GameController& c = *controller;
+    switch (before.mode) {
+        case ControllerMode::Title:
+            if (after.mode == ControllerMode::Title) return true;
+            if (after.mode != ControllerMode::Switching) break;
+            if (after.pendingAction == PendingAction::StartGame && after.countdown == 10) {
+                if (c.gameScene.level != c.titleScene.levelSelector.selectedLevel)
+                    return Fail(
+                        "START set level " + std::to_string(c.gameScene.level) + " with level " +
+                        std::to_string(c.titleScene.levelSelector.selectedLevel) + " selected");
+                return true;
+            }
+            if (after.pendingAction == PendingAction::RefreshTitle && after.countdown == 4)
+                return true;
+            if (after.pendingAction == PendingAction::ShowRecords && after.countdown == 6) {
+                if (clearedLevels < 5) return Fail("the records opened before the last level");
+                return true;
+            }
+            break;
+        case ControllerMode::Playing:
+            if (after.mode == ControllerMode::Playing) return true;
+            break;
+        case ControllerMode::Records:
+            if (after.mode == ControllerMode::Records) return true;
+            if (after.mode == ControllerMode::LeavingRecords &&
+                after.pendingAction == PendingAction::ReturnToTitle && after.countdown == 6)
+                return true;
+            break;
+        default:
+            if (after.mode == before.mode && after.countdown == before.countdown &&
+                after.pendingAction == before.pendingAction)
+                return true;
+            break;
+    }
+    return Fail(std::string("an input took mode ") + ModeName(before.mode) + " to " +
+                ModeName(after.mode) + " with pending action " +
+                std::to_string(static_cast<int>(after.pendingAction)) + " in " +
+                std::to_string(after.countdown) + " ticks");
+}
+
+bool SoakDriver::CheckTick(const Before& before) {
+    const Before after = Now();
+    const GameController& c = *controller;
+    if (!AcceptsInput(before.mode) && (before.countdown <= 0 || before.countdown > 60))
+        return Fail("a waiting mode had countdown " + std::to_string(before.countdown));
+
+    if (before.countdown > 1) {
+        if (after.mode != before.mode || after.countdown != before.countdown - 1 ||
+            after.pendingAction != before.pendingAction)
+            return Fail(std::string("mode ") + ModeName(before.mode) + " with " +
+                        std::to_string(before.countdown) + " ticks to go became " +
+                        ModeName(after.mode) + " with " + std::to_string(after.countdown));
+    } else if (before.countdown == 1) {
+        ControllerMode expected = ControllerMode::Title;
+        switch (before.pendingAction) {
+            case PendingAction::StartGame:
+                expected = ControllerMode::Playing;
+                break;
+            case PendingAction::ShowRecords:
+                expected = ControllerMode::Records;
+                break;
+            case PendingAction::ReturnToTitle:
+            case PendingAction::RefreshTitle:
+                expected = ControllerMode::Title;
+                break;
+            case PendingAction::None:
+                return Fail("a countdown ran out on no action");
+        }
+        if (after.mode != expected)
+            return Fail(std::string("pending action ") +
+                        std::to_string(static_cast<int>(before.pendingAction)) + " led to mode " +
+                        ModeName(after.mode));
+        if (before.pendingAction == PendingAction::StartGame) {
+            if (gameOpen) return Fail("a game started while another was open");
+            gameOpen = true;
+            ++tally.gamesStarted;
+            ++tally.startedByLevel[static_cast<std::size_t>(c.gameScene.level)];
+            targetLevel = -1;
+        } else if (before.pendingAction == PendingAction::ReturnToTitle) {
+            if (gameOpen) return Fail("the title returned during a game");
+            NewStyle();
+        } else if (before.pendingAction == PendingAction::ShowRecords) {
+            ++tally.recordsShown;
+        }
+    } else if (before.mode == ControllerMode::Playing) {
+        if (after.mode == ControllerMode::GameEnded) {
+            if (after.pendingAction != PendingAction::ReturnToTitle || after.countdown != 60)
+                return Fail("a game ended without the return to the title in 60 ticks");
+            if (!CheckGameEnd()) return false;
+        } else if (after.mode != ControllerMode::Playing) {
+            return Fail(std::string("a game went to mode ") + ModeName(after.mode));
+        }
+    } else if (after.mode != before.mode) {
+        return Fail(std::string("a tick took mode ") + ModeName(before.mode) + " to " +
+                    ModeName(after.mode) + " with nothing pending");
+    }
+    return Check("a tick");
+}
+
+bool SoakDriver::CheckGameEnd() {
+    if (!gameOpen) return Fail("a game ended that had not started, or ended twice");
+    gameOpen = false;
+    const GameController& c = *controller;
+    const GameScene& game = c.gameScene;
+    const Board& board = game.board;
+    if (board.moving != 0) return Fail("a game ended with the piece still moving");
+    if (game.clock.running != 0) return Fail("a game ended with the clock running");
+    const int level = game.level;
+
+    if (board.current->kind != SquareKind::Goal) {
+        if (board.current->kind == SquareKind::Void)
+            ++tally.lostPastGoal;
+        else if (board.current->kind == SquareKind::KnockOut)
+            ++tally.lostKnockedOut;
+        else if (game.clock.state == ClockState::Waiting)
+            ++tally.lostOnTime;
+        else
+            return Fail("a game ended on a square of kind " + std::to_string(board.current->kind) +
+                        " with the clock in state " + std::to_string(game.clock.state));
+        if (ReadFile() != fileBytes) return Fail("a lost game changed the progress file");
+        return true;
+    }
+
+    ++tally.cleared;
+    ++tally.clearedByLevel[static_cast<std::size_t>(level)];
+    // FinalScore has just run: FinalAdjustment leaves its result in scoreAdjust.
+    const int score = board.total + game.clock.scoreAdjust;
+    const int wantCleared = std::max(clearedLevels, level + 1);
+    std::array<int, 5> wantBest = best;
+    if (score > wantBest[static_cast<std::size_t>(level)])
+        wantBest[static_cast<std::size_t>(level)] = score;
+    if (c.titleScene.clearedLevels != wantCleared)
+        return Fail("clearing level " + std::to_string(level + 1) + " left " +
+                    std::to_string(c.titleScene.clearedLevels) + " levels cleared, not " +
+                    std::to_string(wantCleared));
+    if (!std::equal(wantBest.begin(), wantBest.end(), c.recordsScene.best))
+        return Fail("after a score of " + std::to_string(score) + " on level " +
+                    std::to_string(level + 1) + " the best scores are " +
+                    BestText(c.recordsScene.best) + ", not " + BestText(wantBest.data()));
+    clearedLevels = wantCleared;
+    best = wantBest;
+    return CheckSavedFile() && CheckRestartSees();
+}
+
+bool SoakDriver::CheckSavedFile() {
+    const std::vector<unsigned char> bytes = ReadFile();
+    if (bytes.size() != progress::FileSize)
+        return Fail("the saved file has " + std::to_string(bytes.size()) + " bytes");
+    if (bytes == fileBytes) return Fail("a cleared game did not write the progress file");
+    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(bytes.data(), bytes.size());
+    if (decoded.verdict != ProgressCodec::Verdict::Sound)
+        return Fail("the saved file does not pass its checks");
+    if (decoded.values.record.clearedLevels != clearedLevels)
+        return Fail("the saved file holds " + std::to_string(decoded.values.record.clearedLevels) +
+                    " levels cleared, not " + std::to_string(clearedLevels));
+    for (int i = 0; i < 5; ++i)
+        if (decoded.values.best[i] != Held(best[static_cast<std::size_t>(i)]))
+            return Fail("the saved file holds the best scores " + BestText(decoded.values.best) +
+                        ", not " + BestText(best.data()));
+    // The save writes a temporary file beside the progress file and renames it.
+    const std::filesystem::path file(progressPath);
+    const std::string temporaryPrefix = file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(temporaryPrefix))
+            return Fail("the save left " + entry.path().filename().string() + " behind");
+    fileBytes = bytes;
+    ++tally.saves;
+    return true;
+}
+
+bool SoakDriver::CheckRestartSees() {
+    LcgRandom scratch(seed);
+    GameController fresh(scratch, progressPath);
+    if (fresh.LoadProgress() != ProgressFile::LoadResult::Applied)
+        return Fail("a fresh controller did not load the saved file");
+    if (fresh.titleScene.clearedLevels != clearedLevels ||
+        fresh.titleScene.levelSelector.maxLevel != std::min(clearedLevels, 4))
+        return Fail("a fresh controller sees " + std::to_string(fresh.titleScene.clearedLevels) +
+                    " levels cleared, not " + std::to_string(clearedLevels));
+    for (int i = 0; i < 5; ++i)
+        if (fresh.recordsScene.best[i] != Held(best[static_cast<std::size_t>(i)]))
+            return Fail("a fresh controller sees the best scores " +
+                        BestText(fresh.recordsScene.best) + ", not " + BestText(best.data()));
+    if (ReadFile() != fileBytes) return Fail("loading a sound file changed it");
+    return true;
+}
+
+bool SoakDriver::Restart() {
+    event = "restart";
+    auto fresh = std::make_unique<GameController>(gameRandom, progressPath);
+    if (fresh->LoadProgress() != ProgressFile::LoadResult::Applied)
+        return Fail("a restart did not load the progress file");
+    controller = std::move(fresh);
+    // What the file could hold is what the new run has.
+    for (int& score : best) score = Held(score);
+    ++tally.restarts;
+    controller->Render(surface);
+    NewStyle();
+    if (ReadFile() != fileBytes) return Fail("a restart changed the progress file");
+    return Check("a restart");
+}
+
+void SoakDriver::NewStyle() {
+    static constexpr int NoiseChoices[] = {2, 4, 16, 64, 1000};
+    // The slowest player often lets a beat pass without a choice.
+    static constexpr int PlayChoices[] = {2, 4, 8, 150};
+    static constexpr int CarelessChoices[] = {3, 10, 50};
+    noiseOdds = NoiseChoices[input.Below(5)];
+    playOdds = PlayChoices[input.Below(4)];
+    carelessOdds = CarelessChoices[input.Below(3)];
+    targetLevel = -1;
+}
+
+// Input.
+
+bool SoakDriver::Key(int code) {
+    const Before before = Now();
+    event = "key " + std::to_string(code);
+    controller->KeyCommand(code);
+    ++tally.keys;
+    return CheckInput(before, "a key");
+}
+
+bool SoakDriver::Click(int x, int y) {
+    const Before before = Now();
+    event = "click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    controller->Click(x, y);
+    ++tally.clicks;
+    return CheckInput(before, "a click");
+}
+
+bool SoakDriver::ClickIn(int left, int top, int right, int bottom) {
+    const int x = left + input.Below(right - left + 1);
+    const int y = top + input.Below(bottom - top + 1);
+    return Click(x, y);
+}
+
+bool SoakDriver::Noise() {
+    // The controls' boxes, their edges and one pixel around them: START, the
+    // two level arrows, the records and back buttons (one place), the row of
+    // number boxes and the first box alone.
+    static constexpr int HotSpots[6][4] = {
+        {170, 300, 370, 350}, {198, 403, 222, 427}, {318, 403, 342, 427},
+        {480, 450, 530, 480}, {82, 102, 318, 138},  {82, 102, 122, 138},
+    };
+    const int events = 1 + input.Below(3);
+    for (int i = 0; i < events; ++i) {
+        const int pick = input.Below(20);
+        bool ok = true;
+        if (pick < 9) {
+            ok = Key(input.Below(30));
+        } else if (pick < 17) {
+            const int* box = HotSpots[input.Below(6)];
+            ok = ClickIn(box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1);
+        } else {
+            ok = ClickIn(-20, -20, 579, 579);
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool SoakDriver::Play() {
+    switch (controller->mode) {
+        case ControllerMode::Title:
+            return PlayTitle();
+        case ControllerMode::Playing:
+            return PlayGame();
+        case ControllerMode::Records:
+            return !input.OneIn(20) || ClickIn(481, 451, 529, 479);
+        default:
+            return true;
+    }
+}
+
+bool SoakDriver::PlayTitle() {
+    if (!input.OneIn(playOdds)) return true;
+    const TitleScene& title = controller->titleScene;
+    const int top = title.levelSelector.maxLevel;
+    if (targetLevel < 0 || targetLevel > top)
+        targetLevel = input.OneIn(2) ? top : input.Below(top + 1);
+    if (title.clearedLevels >= 5 && input.OneIn(8)) return ClickIn(481, 451, 529, 479);
+    const int selected = title.levelSelector.selectedLevel;
+    if (selected < targetLevel)
+        return input.OneIn(2) ? Key(CommandCode::ScrollUp) : ClickIn(199, 404, 221, 426);
+    if (selected > targetLevel)
+        return input.OneIn(2) ? Key(CommandCode::ScrollDown) : ClickIn(319, 404, 341, 426);
+    return input.OneIn(2) ? Key(CommandCode::Enter) : ClickIn(171, 301, 369, 349);
+}
+
+bool SoakDriver::PlayGame() {
+    const GameScene& game = controller->gameScene;
+    const bool open = game.board.moving == 0 && (game.clock.state == ClockState::Opening ||
+                                                 game.clock.state == ClockState::Due);
+    if (!open || !input.OneIn(playOdds)) return true;
+    const int n = ChooseMove();
+    if (input.OneIn(2)) return Key(CommandCode::Number1 + n - 1);
+    const int left = 82 + 40 * (n - 1);
+    return ClickIn(left + 1, 103, std::min(left + 39, 317), 137);
+}
+
+namespace {
+
+// Where a walk of `steps` squares from `square` stops, or null if it steps
+// onto the square beyond the goal. At either end of the track a step stays put.
+const Square* Walk(const Square* square, int steps, int towards) {
+    for (int step = 0; step < steps; ++step) {
+        const Square* next = towards == Direction::Forward ? square->next : square->prev;
+        if (next != nullptr) square = next;
+        if (square->kind == SquareKind::Void) return nullptr;
+    }
+    return square;
+}
+
+}  // namespace
+
+int SoakDriver::ChooseMove() {
+    // Where each of 1 to 6 would end, from the board's squares, a push
+    // included: the goal if one reaches it, else one that neither runs past
+    // it nor knocks out.
+    const Square* from = controller->gameScene.board.current;
+    int goal = 0;
+    int safe[6];
+    int safeCount = 0;
+    for (int n = 1; n <= 6; ++n) {
+        const Square* square = Walk(from, n, Direction::Forward);
+        if (square != nullptr && square->kind == SquareKind::Advance)
+            square = Walk(square, square->amount, Direction::Forward);
+        else if (square != nullptr && square->kind == SquareKind::Back)
+            square = Walk(square, square->amount, Direction::Backward);
+        if (square == nullptr || square->kind == SquareKind::KnockOut) continue;
+        if (square->kind == SquareKind::Goal) goal = n;
+        safe[safeCount++] = n;
+    }
+    if (input.OneIn(carelessOdds)) return 1 + input.Below(6);
+    if (goal > 0) return goal;
+    if (safeCount > 0) return safe[input.Below(safeCount)];
+    return 1 + input.Below(6);
+}
+
+std::vector<unsigned char> SoakDriver::ReadFile() const {
+    std::ifstream in(progressPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace kopa::soak

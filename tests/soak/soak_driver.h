@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/null_surface.h"
+#include "scene/game_controller.h"
+#include "soak/lcg_random.h"
+#include "soak/soak_tally.h"
+
+namespace kopa::soak {
+
+// Runs the real controller and its screens headless on seeded random keys
+// and clicks, with a player that reads the board often enough to clear
+// games, and checks the game's standing rules after every input, tick and
+// paint. The game and the input draw from two generators made from the one
+// seed, so a failure is reproduced by running the same seed again.
+class SoakDriver {
+  public:
+    // `progressPath` must name a file that does not exist yet, in a directory
+    // that does.
+    SoakDriver(std::uint32_t seed, std::string progressPath);
+
+    // Runs `ticks` more ticks or up to the first broken rule; true if none broke.
+    bool Run(std::int64_t ticks);
+    // One tick: the inputs before it, the tick and perhaps a paint.
+    bool Step();
+    // The standing rules against the state now, and the remembered progress
+    // against the scenes; false with Failure() set if one is broken.
+    bool Check(const char* after);
+
+    const std::string& Failure() const { return failure; }
+    const SoakTally& Tally() const { return tally; }
+    std::int64_t Ticks() const { return tick; }
+    GameController& Controller() { return *controller; }
+
+  private:
+    // The controller's schedule as it stood before one call into it.
+    struct Before {
+        ControllerMode mode;
+        int countdown;
+        PendingAction pendingAction;
+    };
+
+    Before Now() const;
+    bool Fail(const std::string& what);
+    bool CheckInput(const Before& before, const char* what);
+    bool CheckTick(const Before& before);
+    bool CheckGameEnd();
+    bool CheckSavedFile();
+    bool CheckRestartSees();
+    // A fresh controller on the same progress file, as after quitting on the title screen.
+    bool Restart();
+    void NewStyle();
+
+    bool Key(int code);
+    bool Click(int x, int y);
+    // A click at a point of the box, edges included.
+    bool ClickIn(int left, int top, int right, int bottom);
+    bool Noise();
+    bool Play();
+    bool PlayTitle();
+    bool PlayGame();
+    int ChooseMove();
+
+    std::vector<unsigned char> ReadFile() const;
+
+    std::uint32_t seed;
+    std::string progressPath;
+    LcgRandom gameRandom;
+    LcgRandom input;
+    std::unique_ptr<GameController> controller;
+    NullSurface surface;
+
+    std::int64_t tick = 0;
+    std::string failure;
+    std::string event;  // the last call into the controller, for a failure's message
+    SoakTally tally;
+
+    // Progress as the driver expects it, and the file's bytes after the last save.
+    int clearedLevels = 0;
+    std::array<int, 5> best{-1, -1, -1, -1, -1};
+    std::vector<unsigned char> fileBytes;
+    bool gameOpen = false;
+
+    // How this stretch of play goes: the chance of random input in a tick,
+    // the player's patience, how often it picks a number blindly and the
+    // level it aims at on the title screen.
+    int noiseOdds = 8;
+    int playOdds = 6;
+    int carelessOdds = 10;
+    int targetLevel = -1;
+};
+
+}  // namespace kopa::soak
