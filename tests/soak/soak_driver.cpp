@@ -110,7 +110,10 @@ bool SoakDriver::Step() {
 }
 
 SoakDriver::Before SoakDriver::Now() const {
-    return {controller->mode, controller->countdown, controller->pendingAction};
+    const GameScene& game = controller->gameScene;
+    return {controller->mode,       controller->countdown, controller->pendingAction,
+            game.clock.state,       game.clock.running,    game.clock.remaining,
+            game.clock.scoreAdjust, game.board.moving};
 }
 
 bool SoakDriver::Fail(const std::string& what) {
@@ -220,7 +223,7 @@ bool SoakDriver::Check(const char* after) {
     return true;
 }
 
-bool SoakDriver::CheckInput(const Before& before, const char* what) {
+bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) {
     if (!Check(what)) return false;
     const Before after = Now();
     const GameController& c = *controller;
@@ -243,7 +246,7 @@ bool SoakDriver::CheckInput(const Before& before, const char* what) {
             }
             break;
         case ControllerMode::Playing:
-            if (after.mode == ControllerMode::Playing) return true;
+            if (after.mode == ControllerMode::Playing) return CheckChoice(before, choice);
             break;
         case ControllerMode::Records:
             if (after.mode == ControllerMode::Records) return true;
@@ -261,6 +264,56 @@ bool SoakDriver::CheckInput(const Before& before, const char* what) {
                 ModeName(after.mode) + " with pending action " +
                 std::to_string(static_cast<int>(after.pendingAction)) + " in " +
                 std::to_string(after.countdown) + " ticks");
+}
+
+bool SoakDriver::CheckChoice(const Before& before, int choice) {
+    const GameScene& game = controller->gameScene;
+    const int lit = std::count(std::begin(game.numberPad.lit), std::end(game.numberPad.lit), 1);
+    if (choice == 0) {
+        if (game.clock.state != before.clockState || game.clock.scoreAdjust != before.scoreAdjust ||
+            game.board.moving != before.moving)
+            return Fail("an input that chose nothing changed the turn");
+        return CheckTurn();
+    }
+    if (before.clockState == ClockState::Opening || before.clockState == ClockState::Due) {
+        if (game.clock.state != ClockState::Chosen || game.board.moving != 1 ||
+            game.board.stepsLeft != choice || game.numberPad.lit[choice - 1] != 1 || lit != 1 ||
+            game.clock.scoreAdjust != before.scoreAdjust)
+            return Fail("the choice of " + std::to_string(choice) + " in clock state " +
+                        std::to_string(before.clockState) + " did not start its move");
+    } else {
+        ++refusals;
+        if (game.clock.state != before.clockState || game.board.moving != before.moving ||
+            game.clock.scoreAdjust != before.scoreAdjust - 1)
+            return Fail("the refused choice of " + std::to_string(choice) + " in clock state " +
+                        std::to_string(before.clockState) + " did not cost exactly one point");
+    }
+    return CheckTurn();
+}
+
+bool SoakDriver::CheckTurn() {
+    // During play: a move runs only after a choice, with its box lit until
+    // it ends; the clock waits only on a move; the points taken off so far
+    // are the refused choices.
+    const GameScene& game = controller->gameScene;
+    if (controller->mode != ControllerMode::Playing) return true;
+    const int lit = std::count(std::begin(game.numberPad.lit), std::end(game.numberPad.lit), 1);
+    const int state = game.clock.state;
+    if (lit != game.board.moving)
+        return Fail(std::to_string(lit) + " boxes lit with moving " +
+                    std::to_string(game.board.moving));
+    if (game.board.moving == 1 && state != ClockState::Chosen && state != ClockState::Waiting)
+        return Fail("the piece moves in clock state " + std::to_string(state));
+    if (game.board.moving == 0 && state == ClockState::Waiting)
+        return Fail("the clock waits on no move");
+    if (game.clock.running != 1) return Fail("the clock stopped during play");
+    if (game.clock.scoreAdjust != -refusals)
+        return Fail("the clock took off " + std::to_string(-game.clock.scoreAdjust) +
+                    " points for " + std::to_string(refusals) + " refused choices");
+    if (game.clock.idleBeats != idleBeats)
+        return Fail("the clock counted " + std::to_string(game.clock.idleBeats) +
+                    " beats before the first choice, not " + std::to_string(idleBeats));
+    return true;
 }
 
 bool SoakDriver::CheckTick(const Before& before) {
@@ -298,6 +351,8 @@ bool SoakDriver::CheckTick(const Before& before) {
         if (before.pendingAction == PendingAction::StartGame) {
             if (gameOpen) return Fail("a game started while another was open");
             gameOpen = true;
+            refusals = 0;
+            idleBeats = 0;
             ++tally.gamesStarted;
             ++tally.startedByLevel[static_cast<std::size_t>(c.gameScene.level)];
             targetLevel = -1;
@@ -308,6 +363,10 @@ bool SoakDriver::CheckTick(const Before& before) {
             ++tally.recordsShown;
         }
     } else if (before.mode == ControllerMode::Playing) {
+        // The board moves first, but only a choice ends the opening beats.
+        if (before.clockRunning == 1 && before.clockRemaining == 0 &&
+            before.clockState == ClockState::Opening)
+            ++idleBeats;
         if (after.mode == ControllerMode::GameEnded) {
             if (after.pendingAction != PendingAction::ReturnToTitle || after.countdown != 60)
                 return Fail("a game ended without the return to the title in 60 ticks");
@@ -319,7 +378,7 @@ bool SoakDriver::CheckTick(const Before& before) {
         return Fail(std::string("a tick took mode ") + ModeName(before.mode) + " to " +
                     ModeName(after.mode) + " with nothing pending");
     }
-    return Check("a tick");
+    return Check("a tick") && CheckTurn();
 }
 
 bool SoakDriver::CheckGameEnd() {
@@ -350,6 +409,13 @@ bool SoakDriver::CheckGameEnd() {
     ++tally.clearedByLevel[static_cast<std::size_t>(level)];
     // FinalScore has just run: FinalAdjustment leaves its result in scoreAdjust.
     const int score = board.total + game.clock.scoreAdjust;
+    const int idleCharged = std::min(idleBeats, 5);
+    if (game.clock.scoreAdjust != -refusals - 2 * idleCharged)
+        return Fail("a cleared game's clock took off " + std::to_string(-game.clock.scoreAdjust) +
+                    " points for " + std::to_string(refusals) + " refused choices and " +
+                    std::to_string(idleBeats) + " opening beats");
+    tally.lowestScore = std::min(tally.lowestScore, score);
+    tally.highestScore = std::max(tally.highestScore, score);
     const int wantCleared = std::max(clearedLevels, level + 1);
     std::array<int, 5> wantBest = best;
     if (score > wantBest[static_cast<std::size_t>(level)])
@@ -443,7 +509,8 @@ bool SoakDriver::Key(int code) {
     event = "key " + std::to_string(code);
     controller->KeyCommand(code);
     ++tally.keys;
-    return CheckInput(before, "a key");
+    const int choice = code >= CommandCode::Number1 && code <= CommandCode::Number6 ? code - 20 : 0;
+    return CheckInput(before, "a key", choice);
 }
 
 bool SoakDriver::Click(int x, int y) {
@@ -451,7 +518,9 @@ bool SoakDriver::Click(int x, int y) {
     event = "click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     controller->Click(x, y);
     ++tally.clicks;
-    return CheckInput(before, "a click");
+    // The number boxes' hit region, each box with the gap after it.
+    const int choice = 82 < x && x < 318 && 102 < y && y < 138 ? 1 + (x - 82) / 40 : 0;
+    return CheckInput(before, "a click", choice);
 }
 
 bool SoakDriver::ClickIn(int left, int top, int right, int bottom) {

@@ -38,16 +38,25 @@ class SoakDriver {
     GameController& Controller() { return *controller; }
 
   private:
-    // The controller's schedule as it stood before one call into it.
+    // The controller's schedule and the turn as they stood before one call
+    // into the controller.
     struct Before {
         ControllerMode mode;
         int countdown;
         PendingAction pendingAction;
+        int clockState;
+        int clockRunning;
+        int clockRemaining;
+        int scoreAdjust;
+        int moving;
     };
 
     Before Now() const;
     bool Fail(const std::string& what);
-    bool CheckInput(const Before& before, const char* what);
+    // `choice` is the number 1 to 6 the input chooses during play, or 0.
+    bool CheckInput(const Before& before, const char* what, int choice);
+    bool CheckChoice(const Before& before, int choice);
+    bool CheckTurn();
     bool CheckTick(const Before& before);
     bool CheckGameEnd();
     bool CheckSavedFile();
@@ -85,6 +94,10 @@ class SoakDriver {
     std::array<int, 5> best{-1, -1, -1, -1, -1};
     std::vector<unsigned char> fileBytes;
     bool gameOpen = false;
+    // The game's refused choices and the beats that ended before its first
+    // choice, as the driver counted them.
+    int refusals = 0;
+    int idleBeats = 0;
 
     // How this stretch of play goes: the chance of random input in a tick,
     // the player's patience, how often it picks a number blindly and the

@@ -197,5 +197,24 @@ TEST_F(SoakDriverTest, AProgressFileChangedByALostGameFails) {
         << driver.Failure();
 }
 
+TEST_F(SoakDriverTest, APointTakenOffWithoutARefusedChoiceFails) {
+    SoakDriver driver(12, Path("brb.dat"));
+    RunIntoGame(driver);
+    driver.Controller().gameScene.clock.scoreAdjust -= 1;
+    EXPECT_FALSE(driver.Step());
+    EXPECT_NE(driver.Failure().find("refused choices"), std::string::npos) << driver.Failure();
+}
+
+TEST_F(SoakDriverTest, ABoxLitWithoutAMoveFails) {
+    SoakDriver driver(13, Path("brb.dat"));
+    RunIntoGame(driver);
+    GameScene& game = driver.Controller().gameScene;
+    for (int i = 0; i < 5000 && game.board.moving == 1; ++i)
+        ASSERT_TRUE(driver.Step()) << driver.Failure();
+    game.numberPad.Mark(2, 1);
+    EXPECT_FALSE(driver.Step());
+    EXPECT_NE(driver.Failure().find("boxes lit"), std::string::npos) << driver.Failure();
+}
+
 }  // namespace
 }  // namespace kopa::soak

@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
                     t.clearedByLevel[static_cast<std::size_t>(level)],
                     t.best[static_cast<std::size_t>(level)]);
     std::printf("levels cleared: %d\n", t.clearedLevels);
+    if (t.cleared > 0)
+        std::printf("scores of cleared games: %d to %d\n", t.lowestScore, t.highestScore);
 
     if (!ok) {
         std::fprintf(stderr, "FAILED: %s\nprogress file kept in %s\n", driver.Failure().c_str(),

@@ -16,9 +16,11 @@ struct SoakTally {
     int lostPastGoal = 0;
     int lostOnTime = 0;
     int lostKnockedOut = 0;
-    int saves = 0;         // progress files written after a cleared game, each read back
-    int restarts = 0;      // fresh controllers that loaded the progress file
-    int recordsShown = 0;  // times the records screen came up
+    int saves = 0;           // progress files written after a cleared game, each read back
+    int restarts = 0;        // fresh controllers that loaded the progress file
+    int recordsShown = 0;    // times the records screen came up
+    int lowestScore = 1000;  // of the cleared games
+    int highestScore = -1000;
     std::array<int, 5> startedByLevel{};
     std::array<int, 5> clearedByLevel{};
     int clearedLevels = 0;                        // at the end of the run
