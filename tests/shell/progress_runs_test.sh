@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The progress file across runs of the real program: the first start in an
+# empty folder writes a fresh 162-byte brb.dat, the next start loads it and
+# leaves it as it is, and a file with every level cleared shows the level
+# selector and the records button on the title screen.
+#
+#   progress_runs_test.sh KOPA KOPA_PROGRESS
+set -euo pipefail
+kopa=$1
+tool=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the program for a moment and ends it as a desktop would.
+run_briefly() {
+  "$@" &
+  local pid=$!
+  sleep "${KOPA_RUN_SECONDS:-2}"
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+QT_QPA_PLATFORM=offscreen run_briefly "$kopa"
+[ -f brb.dat ] || fail "the first start wrote no brb.dat"
+size=$(stat -c %s brb.dat)
+[ "$size" -eq 162 ] || fail "brb.dat has $size bytes, not 162"
+"$tool" show brb.dat | grep -q "cleared levels: 0" || fail "the fresh file does not load to no progress"
+[ "$("$tool" show brb.dat | grep -c 'no score')" -eq 5 ] || fail "the fresh file holds scores"
+
+cp brb.dat first.dat
+QT_QPA_PLATFORM=offscreen run_briefly "$kopa"
+cmp -s brb.dat first.dat || fail "the second start rewrote a sound file"
+
+# Every level cleared: the title shows the selector and the records button.
+"$tool" write brb.dat 5 38 41 29 33 24
+cp brb.dat cleared.dat
+xvfb-run -a -s "-screen 0 550x550x24 -nolisten tcp" bash -c '
+  "$1" & pid=$!
+  sleep 2
+  import -window root title.png
+  kill -TERM $pid; wait $pid || true' _ "$kopa"
+cmp -s brb.dat cleared.dat || fail "loading changed the file"
+
+pixel() {  # x y -> #RRGGBB of the screenshot
+  convert title.png -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info: | cut -c1-6
+}
+# The view starts below the menu bar: the first dark blue row of column 10.
+top=""
+for y in $(seq 0 60); do
+  if [ "$(pixel 10 "$y")" = "000040" ]; then top=$y; break; fi
+done
+[ -n "$top" ] || fail "no title screen in the screenshot"
+[ "$(pixel 484 $((top + 452)))" = "FFFFFF" ] || fail "the records button is not shown"
+[ "$(pixel 250 $((top + 402)))" = "FFFFFF" ] || fail "the level selector is not shown"
+[ "$(pixel 100 $((top + 402)))" = "000040" ] || fail "the screen around the selector is not the title's"
+echo "progress kept across runs"
