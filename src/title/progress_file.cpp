@@ -1,6 +1,8 @@
 #include "title/progress_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +78,44 @@ void SyncDirectory(const std::string& path) {
     ::close(fd);
 }
 
+// The name of a save's temporary file beside `base`: base + ".XXXXXX", as
+// mkstemp fills it in.
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0) return false;
+    if (name[base.size()] != '.') return false;
+    for (std::size_t i = base.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!(('0' <= c && c <= '9') || ('A' <= c && c <= 'Z') || ('a' <= c && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of saves that were killed before they could
+// rename or remove them. A save holds a lock on its temporary file until it
+// is done, so a file whose lock can be had belongs to no save under way.
+void RemoveLeftovers(const std::string& path) {
+    const std::filesystem::path file(path);
+    std::filesystem::path dir = file.parent_path();
+    if (dir.empty()) dir = std::filesystem::path(".");
+    const std::string base = file.filename().string();
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return;
+    const int dirFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryOf(name, base)) continue;
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 // Writes `bytes`, then the old file's bytes after the same length, to a new
 // file beside `path` and renames it over `path`.
 ProgressFile::SaveResult ReplaceFile(const std::string& path, const ProgressCodec::Bytes& bytes) {
@@ -103,6 +143,11 @@ ProgressFile::SaveResult ReplaceFile(const std::string& path, const ProgressCode
         if (old >= 0) ::close(old);
         return Failure(path, error);
     }
+    // Marks the file as this save's until it is closed (see RemoveLeftovers);
+    // where there are no locks, leftovers just stay.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // nothing more to do: see above
+    }
 
     bool written = WriteAll(fd, bytes.data(), bytes.size());
     if (written && old >= 0) written = CopyTail(old, static_cast<off_t>(bytes.size()), fd);
@@ -128,6 +173,7 @@ ProgressFile::SaveResult ReplaceFile(const std::string& path, const ProgressCode
         return Failure(path, error);
     }
     SyncDirectory(path);
+    RemoveLeftovers(path);
     return {};
 }
 

@@ -28,7 +28,8 @@ class ProgressFile {
     // to `path`, drawing fresh filler from `random`. The new contents go to a
     // temporary file beside it that then replaces the old file in one step,
     // keeping whatever the old file held after its 162nd byte; on any failure
-    // the old file is left exactly as it was.
+    // the old file is left exactly as it was. A save that succeeds also
+    // removes the temporary files that killed saves left behind.
     static SaveResult Save(const TitleScene& title, const RecordsScene& records,
                            RandomSource& random, const std::string& path);
     // Reads `path` into the two screens if it is sound. Only a missing or empty

@@ -1,0 +1,244 @@
+// A save killed at any moment leaves brb.dat as it was before the save or as
+// the save meant it to be, never damaged and never missing once it existed.
+// save_loop saves two known sets of values in turn through the game's own
+// ProgressFile::Save; it is started again and again and killed with SIGKILL
+// a random 0 to 3 ms after its first save begins.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "play/records_scene.h"
+#include "reliability/beside_test.h"
+#include "reliability/save_loop_values.h"
+#include "support/scripted_random.h"
+#include "title/progress_codec.h"
+#include "title/progress_file.h"
+#include "title/title_scene.h"
+
+namespace kopa {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
+    return a.record.clearedLevels == b.record.clearedLevels &&
+           std::equal(a.best, a.best + 5, b.best);
+}
+
+// Which of save_loop's two sets the values are, or -1 for neither.
+int WhichSet(const ProgressCodec::Values& values) {
+    for (int which = 0; which < 2; ++which)
+        if (SameValues(values, test::SaveLoopValues(which))) return which;
+    return -1;
+}
+
+// A temporary file of a save: "brb.dat." and six more characters.
+bool IsSaveTemporary(const std::string& name) {
+    return name.size() == 14 && name.rfind("brb.dat.", 0) == 0;
+}
+
+// How one run of save_loop ended.
+struct HelperRun {
+    int completed = 0;      // saves finished
+    bool inFlight = false;  // killed after a save began and before it ended
+    bool killed = false;    // ended by the SIGKILL, as it should
+    std::string marks;
+};
+
+class KilledSaveTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        helper = test::BesideTest("save_loop");
+        ASSERT_TRUE(fs::is_regular_file(helper)) << helper << " is built with the tests";
+        std::string pattern = (fs::temp_directory_path() / "kopa-killed-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = dir / "brb.dat";
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+
+    // Starts save_loop on `dir` (for `count` saves, or until killed when
+    // `count` is empty) and kills it `delay` after its first save began.
+    HelperRun RunHelper(std::optional<std::chrono::microseconds> delay,
+                        const char* count = nullptr) {
+        HelperRun run;
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return run;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            if (count)
+                ::execl(helper.c_str(), helper.c_str(), dir.c_str(), count, nullptr);
+            else
+                ::execl(helper.c_str(), helper.c_str(), dir.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char c = 0;
+        ssize_t n;
+        while ((n = ::read(out[0], &c, 1)) < 0 && errno == EINTR) {
+        }
+        if (n == 1) run.marks.push_back(c);
+        if (n == 1 && delay) {
+            std::this_thread::sleep_for(*delay);
+            ::kill(pid, SIGKILL);
+        }
+        char buffer[4096];
+        while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            run.marks.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(out[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!delay && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            ADD_FAILURE() << "save_loop " << count << " ended with status " << status;
+        run.completed = static_cast<int>(std::count(run.marks.begin(), run.marks.end(), 'd'));
+        run.inFlight = !run.marks.empty() && run.marks.back() == 's';
+        EXPECT_EQ(run.marks.find('f'), std::string::npos) << "a save failed: " << run.marks;
+        return run;
+    }
+
+    std::vector<std::string> Temporaries() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename();
+            if (name == "brb.dat") continue;
+            EXPECT_TRUE(IsSaveTemporary(name)) << "unexpected file " << name;
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // brb.dat as the codec and as the game's load see it: one of the two sets.
+    int LoadWhich() {
+        const Bytes bytes = ReadBytes(path);
+        EXPECT_EQ(bytes.size(), 162u);
+        const ProgressCodec::Decoded decoded = ProgressCodec::Decode(bytes.data(), bytes.size());
+        if (decoded.verdict != ProgressCodec::Verdict::Sound) {
+            ADD_FAILURE() << "brb.dat is damaged";
+            return -1;
+        }
+        const int which = WhichSet(decoded.values);
+        EXPECT_NE(which, -1) << "brb.dat holds values no save wrote";
+
+        TitleScene title;
+        RecordsScene records;
+        test::ScriptedRandom random;
+        EXPECT_EQ(ProgressFile::Load(title, records, random, path.string()),
+                  ProgressFile::LoadResult::Applied);
+        ProgressCodec::Values loaded;
+        loaded.record = title.GetProgress();
+        records.CopyBestTo(loaded.best);
+        EXPECT_EQ(WhichSet(loaded), which) << "Load and Decode disagree";
+        EXPECT_EQ(ReadBytes(path), bytes) << "Load changed a sound file";
+        return which;
+    }
+
+    fs::path helper;
+    fs::path dir;
+    fs::path path;
+};
+
+TEST_F(KilledSaveTest, AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles) {
+    constexpr int Kills = 300;
+    constexpr int LeastSaves = 200;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "random seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delays(0, 3000);
+
+    std::optional<int> onDisk;  // the set brb.dat holds, once it exists
+    std::size_t temporaries = 0;
+    int kills = 0, saves = 0, midSave = 0, leftBehind = 0, mostTemporaries = 0, tookNew = 0;
+    while (kills < Kills || saves < LeastSaves) {
+        ASSERT_LT(kills, 10 * Kills) << "too few saves got done";
+        const HelperRun run = RunHelper(std::chrono::microseconds(delays(rng)));
+        ASSERT_TRUE(run.killed) << "save_loop was not ended by the kill: " << run.marks;
+        ++kills;
+        saves += run.completed;
+        midSave += run.inFlight ? 1 : 0;
+        SCOPED_TRACE(testing::Message() << "kill " << kills << ", marks " << run.marks);
+
+        // Allowed: what the last finished save wrote (or what was there before
+        // the run), and what the save under way meant to write.
+        std::vector<int> allowed;
+        if (run.completed > 0)
+            allowed.push_back((run.completed - 1) % 2);
+        else if (onDisk)
+            allowed.push_back(*onDisk);
+        if (run.inFlight) allowed.push_back(run.completed % 2);
+
+        if (!fs::exists(path)) {
+            ASSERT_FALSE(onDisk) << "brb.dat went missing";
+            ASSERT_EQ(run.completed, 0) << "brb.dat missing after a finished save";
+        } else {
+            const int which = LoadWhich();
+            ASSERT_NE(std::find(allowed.begin(), allowed.end(), which), allowed.end())
+                << "brb.dat holds set " << which << ", neither the old nor the new one";
+            if (run.inFlight && which == run.completed % 2) ++tookNew;
+            onDisk = which;
+        }
+
+        // A kill between a save's creating its temporary file and renaming it
+        // leaves the file; the next save that finishes clears such leftovers.
+        const std::size_t now = Temporaries().size();
+        const std::size_t bound = (run.completed > 0 ? 0 : temporaries) + (run.inFlight ? 1 : 0);
+        EXPECT_LE(now, bound) << "temporary files pile up";
+        if (now > (run.completed > 0 ? 0 : temporaries)) ++leftBehind;
+        temporaries = now;
+        mostTemporaries = std::max(mostTemporaries, static_cast<int>(now));
+    }
+
+    // A save that is left to finish tidies up after every killed one.
+    const HelperRun last = RunHelper(std::nullopt, "1");
+    EXPECT_EQ(last.completed, 1);
+    EXPECT_TRUE(Temporaries().empty());
+    EXPECT_EQ(LoadWhich(), 0);
+
+    std::printf(
+        "killed save_loop %d times during %d finished saves: %d kills inside a save, %d of them "
+        "after its new file was in place, %d left a temporary file (at most %d at once)\n",
+        kills, saves, midSave, tookNew, leftBehind, mostTemporaries);
+    RecordProperty("kills", kills);
+    RecordProperty("saves", saves);
+    RecordProperty("killsInsideASave", midSave);
+    RecordProperty("killsLeavingATemporary", leftBehind);
+    RecordProperty("killsAfterTheNewFile", tookNew);
+    EXPECT_GT(midSave, 0) << "no kill landed inside a save: the test proved nothing";
+}
+
+}  // namespace
+}  // namespace kopa

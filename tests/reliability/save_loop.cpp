@@ -1,0 +1,59 @@
+// save_loop DIR [COUNT]: saves the two known sets of values in turn to
+// DIR/brb.dat through the game's own ProgressFile::Save, COUNT times or, with
+// no COUNT, until killed. Before each save it writes 's' to standard output
+// and after it 'd', straight to the descriptor, so whoever kills it can tell
+// whether a save was under way. A failed save writes 'f' and ends with 1.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gfx/std_random.h"
+#include "play/records_scene.h"
+#include "reliability/save_loop_values.h"
+#include "title/progress_file.h"
+#include "title/title_scene.h"
+
+namespace {
+
+void Mark(char c) {
+    while (::write(STDOUT_FILENO, &c, 1) < 0) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s DIR [COUNT]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = std::string(argv[1]) + "/brb.dat";
+    const long count = argc == 3 ? std::strtol(argv[2], nullptr, 10) : -1;
+
+    kopa::StdRandom::SeedFromClock();
+    kopa::StdRandom random;
+    kopa::TitleScene title[2];
+    kopa::RecordsScene records[2];
+    for (int which = 0; which < 2; ++which) {
+        const kopa::ProgressCodec::Values values = kopa::test::SaveLoopValues(which);
+        title[which].SetProgress(values.record);
+        records[which].CopyBestFrom(values.best);
+    }
+
+    for (long k = 0; count < 0 || k < count; ++k) {
+        const int which = static_cast<int>(k % 2);
+        Mark('s');
+        const kopa::ProgressFile::SaveResult saved =
+            kopa::ProgressFile::Save(title[which], records[which], random, path);
+        if (!saved.ok) {
+            Mark('f');
+            std::fprintf(stderr, "%s\n", saved.message.c_str());
+            return 1;
+        }
+        Mark('d');
+    }
+    return 0;
+}
