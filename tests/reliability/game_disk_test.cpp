@@ -1,0 +1,255 @@
+// The game itself (build/kopa, on the offscreen platform) started where its
+// progress file cannot be written: on a full disk and in a read-only
+// directory. It must come up and stay up, and leave brb.dat exactly as it
+// found it; with no brb.dat on a full disk it must still start.
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reliability/beside_test.h"
+#include "support/scripted_random.h"
+#include "title/progress_codec.h"
+
+namespace kopa {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+using Names = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// A sound file with every level cleared and a tail after its 162 bytes.
+Bytes SoundFile() {
+    ProgressCodec::Values values;
+    values.record.clearedLevels = 5;
+    const int best[5] = {31, 42, 53, 64, 75};
+    std::copy(best, best + 5, values.best);
+    test::ScriptedRandom random;
+    random.fallback = 777;
+    const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
+    Bytes file(bytes.begin(), bytes.end());
+    for (int i = 0; i < 40; ++i) file.push_back(static_cast<unsigned char>(i * 11));
+    return file;
+}
+
+Bytes DamagedFile() {
+    Bytes file = SoundFile();
+    file[158] ^= 0x5A;
+    return file;
+}
+
+// How the game's run went.
+struct GameRun {
+    bool stayedUp = false;     // still running two seconds after the start
+    bool endedByTerm = false;  // ended within seconds of SIGTERM
+    std::string console;       // what it printed
+};
+
+class GameDiskTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        game = test::BesideTest("kopa");
+        if (!fs::is_regular_file(game)) GTEST_SKIP() << "no game binary in this build";
+        std::string pattern = (fs::temp_directory_path() / "kopa-game-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        work = root / "work";
+        fs::create_directory(work);
+        fs::create_directory(root / "runtime");
+    }
+
+    void TearDown() override {
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
+            ::umount2(it->c_str(), MNT_DETACH);
+        std::error_code error;
+        if (!root.empty()) fs::remove_all(root, error);
+    }
+
+    // `work` becomes a tiny tmpfs holding `file` as brb.dat (if any), then
+    // filled up to the last block.
+    bool MountFullDisk(const std::optional<Bytes>& file) {
+        if (::mount("tmpfs", work.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) return false;
+        mounts.push_back(work);
+        if (file) WriteBytes(work / "brb.dat", *file);
+        const int fill = ::open((work / "fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fill, 0);
+        const std::vector<char> block(4096, 'x');
+        while (::write(fill, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(fill);
+        return true;
+    }
+
+    // `work` holds `file` as brb.dat (if any) and becomes read-only through a
+    // bind mount, which stops root as well.
+    bool MountReadOnly(const std::optional<Bytes>& file) {
+        if (file) WriteBytes(work / "brb.dat", *file);
+        if (::mount(work.c_str(), work.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounts.push_back(work);
+        return ::mount(nullptr, work.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
+               0;
+    }
+
+    Names Listing() {
+        Names names;
+        for (const auto& entry : fs::directory_iterator(work))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Starts the game in `work`, lets it run for two seconds, then ends it
+    // with SIGTERM.
+    GameRun RunGame() {
+        GameRun run;
+        const fs::path console = root / "console.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || ::chdir(work.c_str()) != 0) ::_exit(126);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+            ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+            ::execl(game.c_str(), game.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        for (auto waited = 0ms; waited < 2000ms && !ended; waited += 50ms) {
+            std::this_thread::sleep_for(50ms);
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        }
+        run.stayedUp = !ended;
+        if (!ended) {
+            ::kill(pid, SIGTERM);
+            for (auto waited = 0ms; waited < 5000ms && !ended; waited += 20ms) {
+                std::this_thread::sleep_for(20ms);
+                ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            }
+            if (!ended) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+            run.endedByTerm = ended && ((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
+                                        (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        }
+        const Bytes text = ReadBytes(console);
+        run.console.assign(text.begin(), text.end());
+        if (!run.stayedUp)
+            run.console += "\n(ended by itself with status " + std::to_string(status) + ")";
+        return run;
+    }
+
+    void ExpectUpAndEndedByTerm(const GameRun& run) {
+        EXPECT_TRUE(run.stayedUp) << "the game did not stay up; it printed:\n" << run.console;
+        if (run.stayedUp) {
+            EXPECT_TRUE(run.endedByTerm) << run.console;
+        }
+    }
+
+    void RunOnAFullDisk(const std::optional<Bytes>& file) {
+        if (!MountFullDisk(file)) GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        ExpectUpAndEndedByTerm(RunGame());
+        if (file) {
+            EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
+            EXPECT_EQ(Listing(), (Names{"brb.dat", "fill"}));
+        } else {
+            EXPECT_EQ(Listing(), (Names{"fill"})) << "a failed first save leaves nothing behind";
+        }
+    }
+
+    void RunInAReadOnlyDirectory(const std::optional<Bytes>& file) {
+        if (!MountReadOnly(file)) GTEST_SKIP() << "no read-only bind mount on this system";
+        ExpectUpAndEndedByTerm(RunGame());
+        if (file) {
+            EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
+            EXPECT_EQ(Listing(), (Names{"brb.dat"}));
+        } else {
+            EXPECT_TRUE(Listing().empty());
+        }
+    }
+
+    fs::path game;
+    fs::path root;
+    fs::path work;
+    std::vector<fs::path> mounts;
+};
+
+// The yardstick for the others: on a good disk the first paint comes within
+// the two seconds and writes the first file.
+TEST_F(GameDiskTest, OnAGoodDiskItStartsAndWritesTheFirstFile) {
+    ExpectUpAndEndedByTerm(RunGame());
+    const Bytes file = ReadBytes(work / "brb.dat");
+    ASSERT_EQ(file.size(), 162u) << "no first paint within two seconds";
+    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(file.data(), file.size());
+    ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
+    EXPECT_EQ(decoded.values.record.clearedLevels, 0);
+    EXPECT_EQ(Listing(), (Names{"brb.dat"}));
+}
+
+TEST_F(GameDiskTest, OnAFullDiskASoundFileStaysAsItWas) {
+    RunOnAFullDisk(SoundFile());
+}
+
+TEST_F(GameDiskTest, OnAFullDiskADamagedFileStaysAsItWas) {
+    RunOnAFullDisk(DamagedFile());
+}
+
+// An empty file is one that the game writes anew: here it cannot.
+TEST_F(GameDiskTest, OnAFullDiskAnEmptyFileStaysEmpty) {
+    RunOnAFullDisk(Bytes{});
+}
+
+TEST_F(GameDiskTest, OnAFullDiskWithNoFileItStillStarts) {
+    RunOnAFullDisk(std::nullopt);
+}
+
+TEST_F(GameDiskTest, InAReadOnlyDirectoryASoundFileStaysAsItWas) {
+    RunInAReadOnlyDirectory(SoundFile());
+}
+
+TEST_F(GameDiskTest, InAReadOnlyDirectoryADamagedFileStaysAsItWas) {
+    RunInAReadOnlyDirectory(DamagedFile());
+}
+
+TEST_F(GameDiskTest, InAReadOnlyDirectoryAnEmptyFileStaysEmpty) {
+    RunInAReadOnlyDirectory(Bytes{});
+}
+
+TEST_F(GameDiskTest, InAReadOnlyDirectoryWithNoFileItStillStarts) {
+    RunInAReadOnlyDirectory(std::nullopt);
+}
+
+}  // namespace
+}  // namespace kopa
