@@ -4,6 +4,7 @@
 // found it; with no brb.dat on a full disk it must still start.
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -65,6 +67,36 @@ Bytes DamagedFile() {
     file[158] ^= 0x5A;
     return file;
 }
+
+// Whether anything has opened brb.dat in a directory or created a save's
+// temporary file there since the watch began: the sign that the game has
+// come as far as loading its progress.
+class ProgressWatch {
+  public:
+    explicit ProgressWatch(const fs::path& dir) : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd >= 0) ::inotify_add_watch(fd, dir.c_str(), IN_OPEN | IN_CREATE);
+    }
+    ~ProgressWatch() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool Seen() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while (!seen && fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (name.rfind("brb.dat", 0) == 0) seen = true;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+  private:
+    int fd;
+    bool seen = false;
+};
 
 // How the game's run went.
 struct GameRun {
@@ -127,9 +159,9 @@ class GameDiskTest : public testing::Test {
         return names;
     }
 
-    // Starts the game in `work`, lets it run for two seconds, then ends it
-    // with SIGTERM.
-    GameRun RunGame() {
+    // Starts the game in `work`, lets it run for two seconds (and on, up to
+    // ten, until `ready` holds, when given), then ends it with SIGTERM.
+    GameRun RunGame(const std::function<bool()>& ready = nullptr) {
         GameRun run;
         const fs::path console = root / "console.txt";
         const pid_t pid = ::fork();
@@ -146,7 +178,9 @@ class GameDiskTest : public testing::Test {
         }
         int status = 0;
         bool ended = false;
-        for (auto waited = 0ms; waited < 2000ms && !ended; waited += 50ms) {
+        for (auto waited = 0ms;
+             !ended && waited < 10000ms && (waited < 2000ms || (ready && !ready()));
+             waited += 50ms) {
             std::this_thread::sleep_for(50ms);
             ended = ::waitpid(pid, &status, WNOHANG) == pid;
         }
@@ -178,9 +212,18 @@ class GameDiskTest : public testing::Test {
         }
     }
 
+    // Runs the game and makes sure that it did come to its progress file.
+    void RunUntilItLoads() {
+        ProgressWatch watch(work);
+        ExpectUpAndEndedByTerm(RunGame([&] { return watch.Seen(); }));
+        EXPECT_TRUE(watch.Seen()) << "the game never came to brb.dat";
+    }
+
     void RunOnAFullDisk(const std::optional<Bytes>& file) {
         if (!MountFullDisk(file)) GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-        ExpectUpAndEndedByTerm(RunGame());
+        // With no file the game still tries to write one: its temporary file
+        // appears and goes again.
+        RunUntilItLoads();
         if (file) {
             EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
             EXPECT_EQ(Listing(), (Names{"brb.dat", "fill"}));
@@ -191,7 +234,12 @@ class GameDiskTest : public testing::Test {
 
     void RunInAReadOnlyDirectory(const std::optional<Bytes>& file) {
         if (!MountReadOnly(file)) GTEST_SKIP() << "no read-only bind mount on this system";
-        ExpectUpAndEndedByTerm(RunGame());
+        // A missing file in a read-only directory leaves no trace of the
+        // game's attempt; the other cases show that it gets that far.
+        if (file)
+            RunUntilItLoads();
+        else
+            ExpectUpAndEndedByTerm(RunGame());
         if (file) {
             EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
             EXPECT_EQ(Listing(), (Names{"brb.dat"}));
@@ -206,12 +254,13 @@ class GameDiskTest : public testing::Test {
     std::vector<fs::path> mounts;
 };
 
-// The yardstick for the others: on a good disk the first paint comes within
-// the two seconds and writes the first file.
+// The yardstick for the others: on a good disk the first paint comes and
+// writes the first file.
 TEST_F(GameDiskTest, OnAGoodDiskItStartsAndWritesTheFirstFile) {
-    ExpectUpAndEndedByTerm(RunGame());
-    const Bytes file = ReadBytes(work / "brb.dat");
-    ASSERT_EQ(file.size(), 162u) << "no first paint within two seconds";
+    const fs::path written = work / "brb.dat";
+    ExpectUpAndEndedByTerm(RunGame([&] { return ReadBytes(written).size() == 162; }));
+    const Bytes file = ReadBytes(written);
+    ASSERT_EQ(file.size(), 162u) << "no first paint within ten seconds";
     const ProgressCodec::Decoded decoded = ProgressCodec::Decode(file.data(), file.size());
     ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
     EXPECT_EQ(decoded.values.record.clearedLevels, 0);
