@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "scene/command_code.h"
 #include "shell/qt_surface.h"
@@ -64,17 +66,35 @@ bool CKopaView::FirstPaint() {
     return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
 }
 
+namespace {
+
+// For the process benchmark: the wall-clock time at which the first paint
+// ends, on stderr, when KOPA_PRINT_FIRST_PAINT is set.
+void PrintFirstPaintTime() {
+    if (qEnvironmentVariableIsEmpty("KOPA_PRINT_FIRST_PAINT")) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "first-paint %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+                 now.tv_nsec);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 void CKopaView::paintEvent(QPaintEvent* event) {
     // A progress file that can be neither read nor written leaves the first
     // paint early; the next tick asks for the next one.
-    if (firstPaintPending && !FirstPaint()) return;
+    const bool first = firstPaintPending;
+    if (first && !FirstPaint()) return;
     controller.Render(*surface);
     surface->TakeVisibleDirty();  // the whole visible screen is copied below
     const QRect copied =
         event->rect() & rect() & QRect(0, 0, Surface::Width, Surface::VisibleHeight);
-    if (copied.isEmpty()) return;
-    QPainter painter(this);
-    painter.drawImage(copied.topLeft(), surface->Image(), copied);
+    if (!copied.isEmpty()) {
+        QPainter painter(this);
+        painter.drawImage(copied.topLeft(), surface->Image(), copied);
+    }
+    if (first) PrintFirstPaintTime();
 }
 
 void CKopaView::timerEvent(QTimerEvent* event) {
