@@ -59,7 +59,9 @@ int CKopaView::CommandForKey(int key) {
 
 bool CKopaView::FirstPaint() {
     firstPaintPending = false;
-    surface = std::make_unique<QtSurface>();
+    // One surface pixel per screen pixel: at a device pixel ratio of 2 the
+    // game draws its fills on 2 by 2 blocks and its texts at twice the size.
+    surface = std::make_unique<QtSurface>(SurfaceScale());
     surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
     clock.start(TickMilliseconds, Qt::PreciseTimer, this);
     window()->setWindowTitle(QStringLiteral("ルルポ"));
@@ -81,18 +83,31 @@ void PrintFirstPaintTime() {
 
 }  // namespace
 
+int CKopaView::SurfaceScale() const {
+    return std::max(1, qRound(devicePixelRatioF()));
+}
+
 void CKopaView::paintEvent(QPaintEvent* event) {
     // A progress file that can be neither read nor written leaves the first
-    // paint early; the next tick asks for the next one.
+    // paint early; the next tick renders and asks for the picture.
     const bool first = firstPaintPending;
-    if (first && !FirstPaint()) return;
-    controller.Render(*surface);
-    surface->TakeVisibleDirty();  // the whole visible screen is copied below
+    if (first) {
+        if (!FirstPaint()) return;
+        controller.Render(*surface);
+        surface->TakeVisibleDirty();  // the whole view is copied below
+    }
+    // Every other paint only copies out: the ticks render, and a paint asked
+    // for by the window system (an uncovered or restored window) shows the
+    // picture as the last tick left it.
     const QRect copied =
         event->rect() & rect() & QRect(0, 0, Surface::Width, Surface::VisibleHeight);
     if (!copied.isEmpty()) {
+        // The image's own pixels, one to one: its source rectangle is in
+        // physical pixels, and nothing is smoothed.
+        const int n = surface->Scale();
+        const QRect source(copied.x() * n, copied.y() * n, copied.width() * n, copied.height() * n);
         QPainter painter(this);
-        painter.drawImage(copied.topLeft(), surface->Image(), copied);
+        painter.drawImage(copied, surface->Image(), source);
     }
     if (first) PrintFirstPaintTime();
 }
@@ -106,7 +121,11 @@ void CKopaView::timerEvent(QTimerEvent* event) {
         ReportSaveError();
         return;
     }
-    update();
+    // Only what this tick drew on the visible screen is shown anew; a screen
+    // at rest draws nothing and asks for no paint.
+    controller.Render(*surface);
+    const QRect dirty = surface->TakeVisibleDirty() & rect();
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 void CKopaView::ReportSaveError() {

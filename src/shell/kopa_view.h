@@ -17,9 +17,15 @@ class QtSurface;
 // The game view, filling the main window below the menu bar. It owns the game
 // (the controller and its random source), the off-screen surface the game
 // draws into and the 50 ms clock. Nothing runs before the first paint, which
-// sets up the surface, starts the clock, gives the window its title and loads
-// the player's progress. Each tick advances the game and asks for a repaint;
-// each paint renders what changed and copies the visible screen out.
+// sets up the surface, starts the clock, gives the window its title, loads
+// the player's progress and renders the first picture. Each tick advances the
+// game, renders what changed into the surface and asks for a repaint of just
+// the part of the screen that was drawn, if any; each paint copies its area
+// of the visible screen out of the surface.
+//
+// The surface has one pixel per screen pixel (its scale is the screen's
+// device pixel ratio, rounded to a whole number), so at ratio 2 the picture
+// is drawn at twice the resolution, not enlarged.
 class CKopaView : public QWidget {
     Q_OBJECT
 
@@ -35,6 +41,8 @@ class CKopaView : public QWidget {
     GameController& Controller() { return controller; }
     // True once the first paint has set everything up and the clock runs.
     bool Started() const { return !firstPaintPending; }
+    // The surface the game draws into; null before the first paint.
+    const QtSurface* OffscreenSurface() const { return surface.get(); }
 
   signals:
     // Emitted after each key press has been handed to the controller.
@@ -51,6 +59,8 @@ class CKopaView : public QWidget {
   private:
     // Returns false when the progress file could be neither read nor written.
     bool FirstPaint();
+    // Surface pixels per logical pixel: the screen's whole device pixel ratio.
+    int SurfaceScale() const;
     void ReportSaveError();
 
     StdRandom random;

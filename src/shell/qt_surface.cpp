@@ -204,12 +204,24 @@ void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, i
     const qsizetype srcOffset = static_cast<qsizetype>(srcX) * n * 4;
     const qsizetype dstOffset = static_cast<qsizetype>(dstX) * n * 4;
     // Copying down onto an overlapping area must start from the bottom row.
+    // Rows that already hold what they would receive are left alone, so that
+    // a copy that changes nothing (the board's viewport while the piece
+    // stands still) leaves nothing to show anew.
+    int firstChanged = rows;
+    int lastChanged = -1;
     for (int i = 0; i < rows; ++i) {
         const int row = to > from ? rows - 1 - i : i;
-        std::memmove(bits + (to + row) * stride + dstOffset,
-                     bits + (from + row) * stride + srcOffset, rowBytes);
+        uchar* target = bits + (to + row) * stride + dstOffset;
+        const uchar* source = bits + (from + row) * stride + srcOffset;
+        if (std::memcmp(target, source, rowBytes) == 0) continue;
+        std::memmove(target, source, rowBytes);
+        firstChanged = std::min(firstChanged, row);
+        lastChanged = std::max(lastChanged, row);
     }
-    MarkDirty(QRect(dstX, dstY, width, height));
+    if (lastChanged < 0) return;
+    const int top = dstY + firstChanged / n;
+    const int bottom = dstY + lastChanged / n;
+    MarkDirty(QRect(dstX, top, width, bottom - top + 1));
 }
 
 }  // namespace kopa

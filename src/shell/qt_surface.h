@@ -27,8 +27,9 @@ namespace kopa {
 // pixels wide, and text renders at n times its pixel size.
 //
 // Every drawing that touches the visible rows 0 to 549 grows a pending dirty
-// rectangle (logical pixels), which the view takes after each paint to copy
-// out only what changed.
+// rectangle (logical pixels), which the view takes after each render to have
+// only that part of the window painted anew. A block copy counts only the
+// rows it actually changed.
 class QtSurface : public Surface {
   public:
     explicit QtSurface(int scale = 1);

@@ -5,14 +5,18 @@
 #include <QDir>
 #include <QImage>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <tuple>
 #include <vector>
 
 #include "scene/command_code.h"
 #include "shell/main_frame.h"
+#include "shell/qt_surface.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -194,6 +198,140 @@ TEST_F(RunningWindow, PaintsTheTitleThenThePlayScreen) {
     const QImage play = View().grab().toImage();
     EXPECT_GT(Share(play, playCyan), 0.3);
     EXPECT_LT(Share(play, titleBlue), 0.01);
+}
+
+// Watches the view's clock ticks and paints as they arrive, before the view
+// handles them.
+class TickWatch : public QObject {
+  public:
+    explicit TickWatch(CKopaView& watched) : view(watched) { view.installEventFilter(this); }
+    ~TickWatch() override { view.removeEventFilter(this); }
+
+    // Called at each tick, before the game takes its step.
+    std::function<void()> beforeTick;
+    int ticks = 0;
+    int paints = 0;
+    bool paintedSinceTick = false;
+    bool partialSinceTick = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &view) return false;
+        if (event->type() == QEvent::Timer) {
+            if (beforeTick) beforeTick();
+            ++ticks;
+            paintedSinceTick = false;
+            partialSinceTick = false;
+        } else if (event->type() == QEvent::Paint) {
+            ++paints;
+            paintedSinceTick = true;
+            if (static_cast<QPaintEvent*>(event)->rect() != view.rect()) partialSinceTick = true;
+        }
+        return false;
+    }
+
+  private:
+    CKopaView& view;
+};
+
+// Runs the clock until `ticks` more ticks have passed.
+bool WaitTicks(const TickWatch& watch, int ticks) {
+    const int until = watch.ticks + ticks;
+    return QTest::qWaitFor([&] { return watch.ticks >= until; },
+                           (ticks + 20) * CKopaView::TickMilliseconds);
+}
+
+TEST_F(RunningWindow, TitleAtRestAsksForNoPaint) {
+    TickWatch watch(View());
+    ASSERT_TRUE(WaitTicks(watch, 3));  // the window's own first paints settle
+    const int paints = watch.paints;
+    ASSERT_TRUE(WaitTicks(watch, 20));
+    EXPECT_EQ(watch.paints, paints);
+
+    // Not a window that never paints: an arrow press is shown at the next tick.
+    Game().titleScene.SetProgress(ProgressRecord{0, 2});
+    PressKey(Window(), Qt::Key_Up);
+    ASSERT_TRUE(WaitTicks(watch, 2));
+    EXPECT_GT(watch.paints, paints);
+}
+
+// What the window shows, read back from its backing store (the offscreen
+// platform's screen grab reads it without painting anything), is at every
+// moment the top-left part of the surface: exactly what a full repaint would
+// show, though most paints copy only a part of the view.
+TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
+    const QtSurface* surface = View().OffscreenSurface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->Scale(), 1);
+    const QRect shownArea(View().mapTo(&frame, QPoint(0, 0)),
+                          View().size().boundedTo(QSize(Surface::Width, Surface::VisibleHeight)));
+
+    TickWatch watch(View());
+    int compared = 0;
+    int afterPartialPaints = 0;
+    int differing = 0;
+    QImage firstDifference;
+    // At a tick the surface still holds what the last tick rendered; when a
+    // paint has come since, the window must show it.
+    watch.beforeTick = [&] {
+        if (!watch.paintedSinceTick) return;
+        const QImage shown = frame.screen()
+                                 ->grabWindow(frame.winId())
+                                 .toImage()
+                                 .copy(shownArea)
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage full = surface->Image()
+                                .copy(QRect(QPoint(0, 0), shownArea.size()))
+                                .convertToFormat(QImage::Format_RGB32);
+        ++compared;
+        if (watch.partialSinceTick) ++afterPartialPaints;
+        if (shown != full) {
+            if (differing == 0) firstDifference = shown;
+            ++differing;
+        }
+    };
+    auto phase = [&](const char* name, int partialPaints, auto&& act, auto&& done) {
+        const int comparedBefore = compared;
+        const int partialBefore = afterPartialPaints;
+        act();
+        EXPECT_TRUE(QTest::qWaitFor(done, 5000)) << name;
+        EXPECT_GT(compared, comparedBefore) << name;
+        EXPECT_GE(afterPartialPaints - partialBefore, partialPaints) << name;
+    };
+
+    // Title: progress shows the records button and unlocks levels; an arrow
+    // press lights the arrow, and the refresh a few ticks later puts it out.
+    phase(
+        "title", 2,
+        [&] {
+            Game().titleScene.SetProgress(ProgressRecord{0, 5});
+            PressKey(Window(), Qt::Key_Up);
+        },
+        [&] { return Game().mode == ControllerMode::Title && WaitTicks(watch, 3); });
+    ASSERT_EQ(Game().titleScene.levelSelector.selectedLevel, 1);
+
+    // Records, then back to the title: the screens change whole, and only
+    // the button that was clicked is painted alone.
+    phase(
+        "records", 1, [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
+        [&] { return Game().mode == ControllerMode::Records && WaitTicks(watch, 3); });
+    phase(
+        "back", 1, [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
+        [&] { return Game().mode == ControllerMode::Title && WaitTicks(watch, 3); });
+
+    // Play: the gauge runs, then the piece moves two squares and the
+    // viewport follows it.
+    phase(
+        "play", 5,
+        [&] { PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); },
+        [&] { return Game().mode == ControllerMode::Playing && WaitTicks(watch, 10); });
+    phase(
+        "move", 5, [&] { PressKey(Window(), Qt::Key_F, Qt::NoModifier, QStringLiteral("f")); },
+        [&] { return Game().gameScene.board.moving == 0 && WaitTicks(watch, 5); });
+
+    watch.beforeTick = nullptr;
+    EXPECT_EQ(differing, 0) << "of " << compared << " pictures";
+    if (differing > 0) firstDifference.save(QStringLiteral("first-difference.png"));
 }
 
 }  // namespace

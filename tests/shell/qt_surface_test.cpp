@@ -355,6 +355,31 @@ TEST(QtSurface, DirtyAreaCollectsDrawingOnTheVisibleRowsOnly) {
     EXPECT_EQ(surface.TakeVisibleDirty(), QRect(60, 300, 20, 10));
 }
 
+// The board copies its viewport at every render; only what the copy changes
+// is to be shown anew.
+TEST(QtSurface, CopyCountsOnlyTheRowsItChanged) {
+    for (int scale : {1, 2}) {
+        QtSurface surface(scale);
+        surface.FillRect(0, 600, 400, 1600, Blue);
+        surface.BlockCopy(0, 600, 400, 300, 70, 170);
+        surface.TakeVisibleDirty();
+        const QImage before = surface.Image().copy();
+
+        surface.FillRect(30, 615, 50, 645, Blue);  // the same pixels again
+        surface.BlockCopy(0, 600, 400, 300, 70, 170);
+        EXPECT_TRUE(surface.TakeVisibleDirty().isEmpty()) << "scale " << scale;
+        EXPECT_EQ(surface.Image(), before) << "scale " << scale;
+
+        surface.FillRect(30, 615, 50, 645, Red);
+        surface.BlockCopy(0, 600, 400, 300, 70, 170);
+        EXPECT_EQ(surface.TakeVisibleDirty(), QRect(70, 185, 400, 30)) << "scale " << scale;
+        EXPECT_EQ(At(surface, 100 * scale, 185 * scale), Red) << "scale " << scale;
+        EXPECT_EQ(At(surface, 100 * scale, 184 * scale), Blue) << "scale " << scale;
+        EXPECT_EQ(At(surface, 119 * scale, 214 * scale), Red) << "scale " << scale;
+        EXPECT_EQ(At(surface, 120 * scale, 214 * scale), Blue) << "scale " << scale;
+    }
+}
+
 TEST(QtSurface, TextWidthMeasuresTheDrawnAdvance) {
     QtSurface surface;
     EXPECT_EQ(surface.TextWidth(""), 0);
