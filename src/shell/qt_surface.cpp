@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace kopa {
 
@@ -35,6 +36,10 @@ QColor QtSurface::ToQColor(Colour colour) {
 void QtSurface::MarkDirty(const QRect& area) {
     const QRect visible = area & VisibleArea;
     if (!visible.isEmpty()) visibleDirty |= visible;
+    // A pixel of margin all round: strokes at scale n and glyphs may reach a
+    // little past the rectangle their call names.
+    drawnSinceCopy += area.adjusted(-1, -1, 1, 1);
+    if (drawnSinceCopy.rectCount() > DrawnRectLimit) drawnSinceCopy = drawnSinceCopy.boundingRect();
 }
 
 QRect QtSurface::TakeVisibleDirty() {
@@ -146,9 +151,8 @@ void QtSurface::PaintText(QPainter& painter, int x, int y, const TextLayout& lay
     const QPoint origin(x, y + metrics.ascent());
     painter.drawStaticText(QPoint(x, y), layout.text);  // placed by its top-left corner
 
-    QRect touched = cell;
     // Glyphs may reach a little past their cell.
-    if (cell.top() < VisibleHeight) touched |= layout.ink.translated(origin);
+    const QRect touched = cell | layout.ink.translated(origin);
     MarkDirty(clip.isNull() ? touched : touched & clip);
 }
 
@@ -194,34 +198,61 @@ void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, i
     clipAxis(srcY, dstY, height, Height);
     if (width <= 0 || height <= 0) return;
 
+    // Rows that already hold what they would receive are left alone, so that
+    // a copy that changes nothing (the board's viewport while the piece
+    // stands still) leaves nothing to show anew. When the last copy was this
+    // same one, between areas that do not overlap, only the rows drawn on
+    // since, in either area, can differ; the others are not even compared.
+    const CopyRecord copy{srcX, srcY, width, height, dstX, dstY};
+    const QRect source(srcX, srcY, width, height);
+    const QRect target(dstX, dstY, width, height);
+    int checkFrom = 0;
+    int checkTo = height;  // rows of the copy, logical, the end excluded
+    if (copy == lastCopy && !source.intersects(target)) {
+        checkFrom = height;
+        checkTo = 0;
+        const QRect inSource = (drawnSinceCopy & source).boundingRect();
+        if (!inSource.isEmpty()) {
+            checkFrom = std::min(checkFrom, inSource.top() - srcY);
+            checkTo = std::max(checkTo, inSource.bottom() + 1 - srcY);
+        }
+        const QRect inTarget = (drawnSinceCopy & target).boundingRect();
+        if (!inTarget.isEmpty()) {
+            checkFrom = std::min(checkFrom, inTarget.top() - dstY);
+            checkTo = std::max(checkTo, inTarget.bottom() + 1 - dstY);
+        }
+    }
+
     const int n = scale;
     const qsizetype stride = image.bytesPerLine();
     uchar* bits = image.bits();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * n * 4;
-    const int rows = height * n;
     const int from = srcY * n;
     const int to = dstY * n;
     const qsizetype srcOffset = static_cast<qsizetype>(srcX) * n * 4;
     const qsizetype dstOffset = static_cast<qsizetype>(dstX) * n * 4;
-    // Copying down onto an overlapping area must start from the bottom row.
-    // Rows that already hold what they would receive are left alone, so that
-    // a copy that changes nothing (the board's viewport while the piece
-    // stands still) leaves nothing to show anew.
-    int firstChanged = rows;
+    const int first = checkFrom * n;
+    const int rows = std::max(0, checkTo - checkFrom) * n;
+    int firstChanged = std::numeric_limits<int>::max();
     int lastChanged = -1;
+    // Copying down onto an overlapping area must start from the bottom row.
     for (int i = 0; i < rows; ++i) {
-        const int row = to > from ? rows - 1 - i : i;
-        uchar* target = bits + (to + row) * stride + dstOffset;
-        const uchar* source = bits + (from + row) * stride + srcOffset;
-        if (std::memcmp(target, source, rowBytes) == 0) continue;
-        std::memmove(target, source, rowBytes);
+        const int row = first + (to > from ? rows - 1 - i : i);
+        uchar* into = bits + (to + row) * stride + dstOffset;
+        const uchar* out = bits + (from + row) * stride + srcOffset;
+        if (std::memcmp(into, out, rowBytes) == 0) continue;
+        std::memmove(into, out, rowBytes);
         firstChanged = std::min(firstChanged, row);
         lastChanged = std::max(lastChanged, row);
     }
-    if (lastChanged < 0) return;
-    const int top = dstY + firstChanged / n;
-    const int bottom = dstY + lastChanged / n;
-    MarkDirty(QRect(dstX, top, width, bottom - top + 1));
+    if (lastChanged >= 0) {
+        const int top = dstY + firstChanged / n;
+        const int bottom = dstY + lastChanged / n;
+        MarkDirty(QRect(dstX, top, width, bottom - top + 1));
+    }
+    // Now the target holds the source, row for row.
+    lastCopy = copy;
+    drawnSinceCopy = QRegion();
 }
 
 }  // namespace kopa

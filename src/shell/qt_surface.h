@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QStaticText>
 #include <QString>
 #include <functional>
@@ -45,6 +46,8 @@ class QtSurface : public Surface {
     int TextWidth(std::string_view text, FontId font = FontId::Default) override;
     void BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) override;
 
+    // For reading: drawing into the image other than through the calls
+    // above goes unseen by the dirty area and by BlockCopy.
     QImage& Image() { return image; }
     const QImage& Image() const { return image; }
     int Scale() const { return scale; }
@@ -84,12 +87,28 @@ class QtSurface : public Surface {
     using LayoutCache = std::unordered_map<std::string, TextLayout, BytesHash, std::equal_to<>>;
     static constexpr std::size_t LayoutCacheLimit = 512;
 
+    // A block copy, in logical pixels after clipping.
+    struct CopyRecord {
+        int srcX = 0;
+        int srcY = 0;
+        int width = 0;
+        int height = 0;
+        int dstX = 0;
+        int dstY = 0;
+        bool operator==(const CopyRecord&) const = default;
+    };
+
     int scale;
     QImage image;
     FontSet fonts;
     Cp932Codec codec;
     LayoutCache layouts[2];  // by FontId
     QRect visibleDirty;
+    // The last block copy and everything drawn anywhere since it (a few
+    // rectangles; beyond the limit their bounding rectangle).
+    static constexpr int DrawnRectLimit = 32;
+    CopyRecord lastCopy;
+    QRegion drawnSinceCopy;
 };
 
 }  // namespace kopa

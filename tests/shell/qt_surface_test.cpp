@@ -377,6 +377,13 @@ TEST(QtSurface, CopyCountsOnlyTheRowsItChanged) {
         EXPECT_EQ(At(surface, 100 * scale, 184 * scale), Blue) << "scale " << scale;
         EXPECT_EQ(At(surface, 119 * scale, 214 * scale), Red) << "scale " << scale;
         EXPECT_EQ(At(surface, 120 * scale, 214 * scale), Blue) << "scale " << scale;
+
+        // Drawing over the copy's target is undone by the next copy.
+        surface.FillRect(100, 300, 120, 310, Red);
+        surface.TakeVisibleDirty();
+        surface.BlockCopy(0, 600, 400, 300, 70, 170);
+        EXPECT_EQ(surface.TakeVisibleDirty(), QRect(70, 300, 400, 10)) << "scale " << scale;
+        EXPECT_EQ(At(surface, 110 * scale, 305 * scale), Blue) << "scale " << scale;
     }
 }
 
