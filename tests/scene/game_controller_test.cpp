@@ -7,23 +7,15 @@
 
 #include "scene/command_code.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 
 namespace kopa {
 namespace {
 
-namespace fs = std::filesystem;
 
 class ControllerTest : public ::testing::Test {
   protected:
-    ControllerTest()
-        : dir(fs::temp_directory_path() /
-              ("kopa-controller-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          controller(random, (dir / "brb.dat").string()) {
-        fs::create_directories(dir);
-    }
-    ~ControllerTest() override { fs::remove_all(dir); }
+    ControllerTest() : dir("kopa-controller"), controller(random, (dir / "brb.dat").string()) {}
 
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) controller.Tick();
@@ -35,7 +27,7 @@ class ControllerTest : public ::testing::Test {
     }
 
     test::ScriptedRandom random;
-    fs::path dir;
+    test::TempDir dir;
     GameController controller;
 };
 

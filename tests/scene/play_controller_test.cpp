@@ -8,6 +8,7 @@
 #include "scene/command_code.h"
 #include "scene/game_controller.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 #include "title/caption.h"
 #include "title/caption_blocks.h"
 
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 class PlayController : public ::testing::Test {
   protected:
     PlayController()
-        : dir(fs::temp_directory_path() /
-              ("kopa-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          path((dir / "brb.dat").string()),
-          controller(random, path) {
-        fs::create_directories(dir);
-    }
-    ~PlayController() override { fs::remove_all(dir); }
+        : dir("kopa-play"), path((dir / "brb.dat").string()), controller(random, path) {}
 
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
@@ -72,7 +66,7 @@ class PlayController : public ::testing::Test {
     std::string Message(int n) { return DecodeCaption(captions::StatusMessages[n - 1]); }
 
     test::ScriptedRandom random;
-    fs::path dir;
+    test::TempDir dir;
     std::string path;
     GameController controller;
     int ticks = 0;

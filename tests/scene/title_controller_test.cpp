@@ -9,23 +9,16 @@
 #include "scene/game_controller.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 
 namespace kopa {
 namespace {
 
-namespace fs = std::filesystem;
 
 // A controller over a progress file in a directory of the test's own.
 class TitleControllerTest : public ::testing::Test {
   protected:
-    TitleControllerTest()
-        : dir(fs::temp_directory_path() /
-              ("kopa-title-controller-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               std::to_string(counter++))) {
-        fs::create_directories(dir);
-    }
-    ~TitleControllerTest() override { fs::remove_all(dir); }
+    TitleControllerTest() : dir("kopa-title-controller") {}
 
     std::unique_ptr<GameController> NewController(int clearedLevels, int raises) {
         auto controller = std::make_unique<GameController>(
@@ -44,7 +37,7 @@ class TitleControllerTest : public ::testing::Test {
 
     static inline int counter = 0;
     test::ScriptedRandom random;
-    fs::path dir;
+    test::TempDir dir;
 };
 
 struct KeyCase {
