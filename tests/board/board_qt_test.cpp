@@ -8,20 +8,18 @@
 #include "board/plain_board.h"
 #include "shell/qt_surface.h"
 #include "support/scripted_random.h"
+#include "support/surface_pixels.h"
 
 namespace kopa {
 namespace {
+
+using test::At;
 
 constexpr Colour Black = 0x00000000;
 constexpr Colour White = 0x00FFFFFF;
 constexpr Colour Ground = 0x00302010;  // painted first, so untouched pixels show
 constexpr Colour Stub = Square::StubColour;
 constexpr Colour Frame = Board::FrameColour;
-
-Colour At(const QtSurface& surface, int x, int y) {
-    const QRgb p = surface.Image().pixel(x, y);
-    return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
 
 // Counts the pixels of `area` by colour: {of `colour`, of neither `colour` nor `other`}.
 std::pair<int, int> Count(const QtSurface& surface, const QRect& area, Colour colour,

@@ -4,14 +4,12 @@
 #include "scene/command_code.h"
 #include "shell/qt_surface.h"
 #include "support/scripted_random.h"
+#include "support/surface_pixels.h"
 
 namespace kopa {
 namespace {
 
-Colour At(const QtSurface& surface, int x, int y) {
-    const QRgb p = surface.Image().pixel(x, y);
-    return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
+using test::At;
 
 TEST(GameScenePixels, PlayScreenLayout) {
     QtSurface surface;

@@ -6,35 +6,19 @@
 #include "play/status_panel.h"
 #include "play/turn_clock.h"
 #include "shell/qt_surface.h"
+#include "support/surface_pixels.h"
 
 namespace kopa {
 namespace {
+
+using test::At;
+using test::Bounds;
+using test::Count;
 
 constexpr Colour Black = 0x00000000;
 constexpr Colour White = 0x00FFFFFF;
 constexpr Colour Yellow = 0x0000FFFF;
 constexpr Colour GreyBlue = 0x00A08080;
-
-Colour At(const QtSurface& surface, int x, int y) {
-    const QRgb p = surface.Image().pixel(x, y);
-    return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
-
-int Count(const QtSurface& surface, const QRect& area, Colour colour) {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (At(surface, x, y) == colour) ++n;
-    return n;
-}
-
-QRect Bounds(const QtSurface& surface, const QRect& area, Colour colour) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (At(surface, x, y) == colour) found |= QRect(x, y, 1, 1);
-    return found;
-}
 
 QRect Box(int i) {
     return QRect(82 + 40 * i, 102, 36, 36);

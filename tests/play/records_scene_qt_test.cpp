@@ -6,9 +6,14 @@
 
 #include "play/records_scene.h"
 #include "shell/qt_surface.h"
+#include "support/surface_pixels.h"
 
 namespace kopa {
 namespace {
+
+using test::At;
+using test::Bounds;
+using test::Count;
 
 constexpr Colour DarkBlue = 0x00400000;
 constexpr Colour White = 0x00FFFFFF;
@@ -27,27 +32,6 @@ QRect ScorePart(int i) {
 }
 QRect LabelPart(int i) {
     return QRect(200, 195 + 30 * i, 85, 30);
-}
-
-Colour At(const QtSurface& surface, int x, int y) {
-    const QRgb p = surface.Image().pixel(x, y);
-    return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
-
-int Count(const QtSurface& surface, const QRect& area, Colour colour) {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (At(surface, x, y) == colour) ++n;
-    return n;
-}
-
-QRect Bounds(const QtSurface& surface, const QRect& area, Colour colour) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (At(surface, x, y) == colour) found |= QRect(x, y, 1, 1);
-    return found;
 }
 
 // White pixels that are neither text in the heading or a row, nor the outline, nor the button.

@@ -5,10 +5,15 @@
 #include <functional>
 
 #include "shell/qt_surface.h"
+#include "support/surface_pixels.h"
 #include "title/title_scene.h"
 
 namespace kopa {
 namespace {
+
+using test::At;
+using test::Bounds;
+using test::Count;
 
 constexpr Colour DarkBlue = 0x00400000;
 constexpr Colour White = 0x00FFFFFF;
@@ -22,29 +27,6 @@ const QRect TitleBox(0, 0, 540, 200);
 const QRect StartBox(170, 300, 200, 50);
 const QRect SelectorBox(195, 400, 150, 30);
 const QRect SelectorText(225, 403, 93, 24);  // between the two arrow boxes
-
-Colour At(const QtSurface& surface, int x, int y) {
-    const QRgb p = surface.Image().pixel(x, y);
-    return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
-
-// Pixels of `area` of the given colour, leaving out those in `except`.
-int Count(const QtSurface& surface, const QRect& area, Colour colour,
-          const std::function<bool(int, int)>& except = nullptr) {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if ((!except || !except(x, y)) && At(surface, x, y) == colour) ++n;
-    return n;
-}
-
-QRect Bounds(const QtSurface& surface, const QRect& area, Colour colour) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (At(surface, x, y) == colour) found |= QRect(x, y, 1, 1);
-    return found;
-}
 
 TEST(TitleScenePixels, FirstStartShowsBackgroundTitleAndWhiteStart) {
     QtSurface surface;
