@@ -28,6 +28,10 @@ QtSurface::QtSurface(int scale)
     image.fill(Qt::black);
 }
 
+QtSurface::~QtSurface() {
+    EndPainting();
+}
+
 QColor QtSurface::ToQColor(Colour colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
@@ -48,28 +52,79 @@ QRect QtSurface::TakeVisibleDirty() {
     return dirty;
 }
 
-void QtSurface::PrepareStroke(QPainter& painter, Colour colour) const {
-    if (scale == 1) {
-        painter.setPen(QPen(ToQColor(colour), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    } else {
-        painter.setPen(QPen(ToQColor(colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.translate(0.5, 0.5);
+QPainter& QtSurface::OpenPainter() {
+    if (!painter.isActive()) {
+        painter.begin(&image);
+        held = PainterState();
     }
+    return painter;
+}
+
+void QtSurface::EndPainting() const {
+    if (painter.isActive()) painter.end();
+}
+
+void QtSurface::SetShifted(bool shifted) {
+    if (held.shifted == shifted) return;
+    if (shifted)
+        painter.translate(0.5, 0.5);
+    else
+        painter.resetTransform();
+    held.shifted = shifted;
+}
+
+void QtSurface::SetClip(const QRect& clip) {
+    if (clip.isNull()) {
+        if (held.clipped) painter.setClipping(false);
+        held.clipped = false;
+        return;
+    }
+    if (held.clipped && held.clip == clip) return;
+    // Set untransformed, so that it stays where it is named.
+    SetShifted(false);
+    painter.setClipRect(clip);
+    held.clipped = true;
+    held.clip = clip;
+}
+
+void QtSurface::SetBrush(Colour colour) {
+    if (held.brushSet && held.brushColour == colour) return;
+    painter.setBrush(ToQColor(colour));
+    held.brushSet = true;
+    held.brushColour = colour;
+}
+
+QPainter& QtSurface::PlainPainter() {
+    OpenPainter();
+    SetShifted(false);
+    SetClip(QRect());
+    return painter;
+}
+
+QPainter& QtSurface::StrokePainter(Colour colour) {
+    OpenPainter();
+    SetClip(QRect());
+    SetShifted(scale != 1);
+    if (held.pen != PenUse::Stroke || held.penColour != colour) {
+        painter.setPen(
+            QPen(ToQColor(colour), scale == 1 ? 0 : 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        held.pen = PenUse::Stroke;
+        held.penColour = colour;
+    }
+    return painter;
 }
 
 void QtSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
     if (right <= left || bottom <= top) return;
     const QRect area = FromEdges(left, top, right, bottom);
-    QPainter painter(&image);
-    painter.fillRect(area, ToQColor(colour));
+    PlainPainter().fillRect(area, ToQColor(colour));
     MarkDirty(area);
 }
 
 void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
     const QPoint points[3] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
-    QPainter painter(&image);
-    PrepareStroke(painter, outline);
-    painter.setBrush(ToQColor(fill));
+    QPainter& painter = StrokePainter(outline);
+    SetBrush(fill);
     painter.drawPolygon(points, 3, Qt::OddEvenFill);
     // Each edge starts on a corner, so every corner belongs to the outline;
     // Qt leaves out a corner that is the far end of both of its edges.
@@ -83,9 +138,8 @@ void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline)
 
 void QtSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
     if (right <= left || bottom <= top) return;
-    QPainter painter(&image);
-    PrepareStroke(painter, outline);
-    painter.setBrush(ToQColor(fill));
+    QPainter& painter = StrokePainter(outline);
+    SetBrush(fill);
     // The outline lies inside the box, right and bottom edges excluded.
     if (scale == 1)
         painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -104,8 +158,7 @@ void QtSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
     const QPointF from(x0, y0);
     const QPointF to(x1, y1);
 
-    QPainter painter(&image);
-    PrepareStroke(painter, colour);
+    QPainter& painter = StrokePainter(colour);
     if (scale == 1) {
         // Qt leaves out the end with the larger coordinate; when the line runs
         // towards smaller coordinates, move it back by one step so that it is
@@ -141,13 +194,26 @@ const QtSurface::TextLayout& QtSurface::Layout(std::string_view bytes, FontId fo
     return cache.emplace(std::string(bytes), std::move(layout)).first->second;
 }
 
-void QtSurface::PaintText(QPainter& painter, int x, int y, const TextLayout& layout, FontId font,
-                          Colour textColour, Colour background, const QRect& clip) {
+void QtSurface::PaintText(int x, int y, const TextLayout& layout, FontId font, Colour textColour,
+                          Colour background, const QRect& clip) {
     const QFontMetrics& metrics = fonts.Metrics(font);
     const QRect cell(x, y, layout.advance, metrics.height());
+    OpenPainter();
+    SetShifted(false);
+    SetClip(clip);
     painter.fillRect(cell, ToQColor(background));
-    painter.setFont(fonts.Font(font));
-    painter.setPen(ToQColor(textColour));
+    // The painter's font must be the one the text was laid out in, or the
+    // text is laid out anew.
+    const int fontIndex = font == FontId::Title ? 1 : 0;
+    if (held.font != fontIndex) {
+        painter.setFont(fonts.Font(font));
+        held.font = fontIndex;
+    }
+    if (held.pen != PenUse::Text || held.penColour != textColour) {
+        painter.setPen(ToQColor(textColour));
+        held.pen = PenUse::Text;
+        held.penColour = textColour;
+    }
     const QPoint origin(x, y + metrics.ascent());
     painter.drawStaticText(QPoint(x, y), layout.text);  // placed by its top-left corner
 
@@ -159,8 +225,7 @@ void QtSurface::PaintText(QPainter& painter, int x, int y, const TextLayout& lay
 void QtSurface::TextOut(int x, int y, std::string_view text, Colour textColour, Colour background) {
     if (text.empty()) return;
     const TextLayout& layout = Layout(text, FontId::Default);
-    QPainter painter(&image);
-    PaintText(painter, x, y, layout, FontId::Default, textColour, background, QRect());
+    PaintText(x, y, layout, FontId::Default, textColour, background, QRect());
 }
 
 void QtSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
@@ -175,9 +240,7 @@ void QtSurface::DrawText(int left, int top, int right, int bottom, std::string_v
     const int y = top + (bottom - top - metrics.height()) / 2;
 
     const QRect box = FromEdges(left, top, right, bottom);
-    QPainter painter(&image);
-    painter.setClipRect(box);
-    PaintText(painter, x, y, layout, font, textColour, background, box);
+    PaintText(x, y, layout, font, textColour, background, box);
 }
 
 int QtSurface::TextWidth(std::string_view text, FontId font) {
@@ -223,6 +286,8 @@ void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, i
         }
     }
 
+    // The rows are read and written directly, with no painter open.
+    EndPainting();
     const int n = scale;
     const qsizetype stride = image.bytesPerLine();
     uchar* bits = image.bits();

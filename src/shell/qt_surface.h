@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
@@ -13,8 +14,6 @@
 #include "gfx/surface.h"
 #include "shell/cp932_codec.h"
 #include "shell/font_set.h"
-
-class QPainter;
 
 namespace kopa {
 
@@ -34,6 +33,9 @@ namespace kopa {
 class QtSurface : public Surface {
   public:
     explicit QtSurface(int scale = 1);
+    ~QtSurface() override;
+    QtSurface(const QtSurface&) = delete;
+    QtSurface& operator=(const QtSurface&) = delete;
 
     void FillRect(int left, int top, int right, int bottom, Colour colour) override;
     void Triangle(Point a, Point b, Point c, Colour fill, Colour outline) override;
@@ -47,9 +49,17 @@ class QtSurface : public Surface {
     void BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) override;
 
     // For reading: drawing into the image other than through the calls
-    // above goes unseen by the dirty area and by BlockCopy.
-    QImage& Image() { return image; }
-    const QImage& Image() const { return image; }
+    // above goes unseen by the dirty area and by BlockCopy. Each call hands
+    // over the image with the surface's own painter closed; the next drawing
+    // call opens it again.
+    QImage& Image() {
+        EndPainting();
+        return image;
+    }
+    const QImage& Image() const {
+        EndPainting();
+        return image;
+    }
     int Scale() const { return scale; }
 
     // The part of rows 0 to 549 drawn since the last call, in logical pixels
@@ -64,10 +74,22 @@ class QtSurface : public Surface {
 
   private:
     void MarkDirty(const QRect& area);
-    // Pen for outlines and lines: 1 pixel wide at scale 1, n at scale n. At
-    // scale n the painter is also moved by half a logical pixel, so that
-    // strokes land on whole logical pixels.
-    void PrepareStroke(QPainter& painter, Colour colour) const;
+    // The painter stays open from one drawing call to the next, since opening
+    // it costs more than most of the calls themselves; it is closed before
+    // anything reads or writes the image's bits directly.
+    //
+    // The painter, open, unclipped and untransformed: ready for fills.
+    QPainter& PlainPainter();
+    // The painter for outlines and lines, open and unclipped, with a pen 1
+    // pixel wide at scale 1, n at scale n. At scale n the painter is also
+    // moved by half a logical pixel, so that strokes land on whole logical
+    // pixels.
+    QPainter& StrokePainter(Colour colour);
+    QPainter& OpenPainter();
+    void SetShifted(bool shifted);
+    void SetClip(const QRect& clip);  // a null rectangle for none
+    void SetBrush(Colour colour);
+    void EndPainting() const;
     // A text as drawn in one font: decoded, measured and laid out once.
     struct TextLayout {
         QStaticText text;
@@ -75,8 +97,9 @@ class QtSurface : public Surface {
         QRect ink;  // the glyphs' extent, relative to the baseline origin
     };
     const TextLayout& Layout(std::string_view bytes, FontId font);
-    void PaintText(QPainter& painter, int x, int y, const TextLayout& layout, FontId font,
-                   Colour textColour, Colour background, const QRect& clip);
+    // Draws under the clip, or unclipped for a null rectangle.
+    void PaintText(int x, int y, const TextLayout& layout, FontId font, Colour textColour,
+                   Colour background, const QRect& clip);
 
     struct BytesHash {
         using is_transparent = void;
@@ -109,6 +132,24 @@ class QtSurface : public Surface {
     static constexpr int DrawnRectLimit = 32;
     CopyRecord lastCopy;
     QRegion drawnSinceCopy;
+
+    // What the open painter has been given, so that a call changes only what
+    // differs. A freshly opened painter is unclipped and untransformed, with
+    // its pen, brush and font still to be set.
+    enum class PenUse { Unset, Stroke, Text };
+    struct PainterState {
+        bool shifted = false;
+        bool clipped = false;
+        QRect clip;
+        PenUse pen = PenUse::Unset;
+        Colour penColour = 0;
+        bool brushSet = false;
+        Colour brushColour = 0;
+        int font = -1;  // by FontId, as the layouts
+    };
+    // Declared after the image, so that it is closed before the image goes.
+    mutable QPainter painter;
+    PainterState held;
 };
 
 }  // namespace kopa

@@ -4,8 +4,11 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace kopa {
 namespace {
@@ -427,6 +430,87 @@ TEST(QtSurface, DoubleScaleFillsWholeBlocksAndDrawsSharpText) {
     const int ink2 = Count(surface, cell, White);
     EXPECT_GT(ink2, 2 * ink1);
     EXPECT_NE(ink2, 4 * ink1);  // not the 16-pixel text blown up
+}
+
+TEST(QtSurface, ImageIsHandedOutWithNoPainterOpenOnIt) {
+    QtSurface surface;
+    surface.FillRect(10, 10, 20, 20, Red);
+    EXPECT_FALSE(surface.Image().paintingActive());
+    surface.Line(0, 0, 30, 0, White);
+    EXPECT_FALSE(std::as_const(surface).Image().paintingActive());
+
+    // A copy taken from it keeps what it held while drawing goes on.
+    const QImage before = surface.Image();
+    surface.FillRect(10, 10, 20, 20, Blue);
+    EXPECT_EQ(before.pixel(15, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(At(surface, 15, 15), Blue);
+
+    // Anyone may paint on it.
+    surface.TextOut(40, 40, Rurupo, White, Grey);
+    {
+        QPainter own;
+        ASSERT_TRUE(own.begin(&surface.Image()));
+        own.fillRect(QRect(0, 100, 5, 5), Qt::white);
+    }
+    EXPECT_EQ(At(surface, 2, 102), White);
+
+    // A block copy reads and writes the rows themselves, with no painter
+    // left open.
+    surface.Ellipse(60, 60, 70, 70, Red, White);
+    surface.BlockCopy(60, 60, 10, 10, 100, 60);
+    EXPECT_FALSE(std::as_const(surface).Image().paintingActive());
+    EXPECT_EQ(surface.Image().copy(100, 60, 10, 10), surface.Image().copy(60, 60, 10, 10));
+}
+
+// Each call draws the same whatever the call before it left behind: a clip,
+// the half-pixel move of strokes at scale 2, a pen, a brush or a font.
+TEST(QtSurface, EachCallDrawsAsIfNothingCameBeforeIt) {
+    using Call = std::function<void(QtSurface&)>;
+    const Call calls[] = {
+        // Clipped: the line is wider than its box.
+        [](QtSurface& s) { s.DrawText(10, 10, 40, 22, Level, TextAlign::Centre, White, Blue); },
+        [](QtSurface& s) { s.FillRect(12, 8, 50, 30, Red); },
+        [](QtSurface& s) { s.Line(8, 28, 52, 6, Grey); },
+        [](QtSurface& s) {
+            s.Triangle({10, 10}, {50, 20}, {20, 30}, Blue, White);
+        },
+        [](QtSurface& s) { s.TextOut(6, 8, Rurupo, Red, Grey); },
+        [](QtSurface& s) { s.Ellipse(14, 6, 44, 30, Grey, Red); },
+        [](QtSurface& s) {
+            s.DrawText(0, 4, 30, 40, Rurupo, TextAlign::Right, Blue, White, FontId::Title);
+        },
+        [](QtSurface& s) { s.Line(40, 2, 40, 36, Blue); },
+    };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        QtSurface drawn(scale);
+        QtSurface expected(scale);
+        // Handing out the image in between leaves each call to start afresh.
+        for (std::size_t i = 0; i < std::size(calls); ++i) {
+            for (std::size_t j = 0; j < std::size(calls); ++j) {
+                SCOPED_TRACE(testing::Message() << "call " << j << " after call " << i);
+                drawn.Image().fill(Qt::black);
+                expected.Image().fill(Qt::black);
+                calls[i](drawn);
+                calls[j](drawn);
+                calls[i](expected);
+                expected.Image();
+                calls[j](expected);
+                ASSERT_EQ(drawn.Image(), expected.Image());
+            }
+        }
+        // And a long run of them, each over what the others left.
+        drawn.Image().fill(Qt::black);
+        expected.Image().fill(Qt::black);
+        for (int round = 0; round < 3; ++round) {
+            for (const Call& call : calls) {
+                call(drawn);
+                call(expected);
+                expected.Image();
+            }
+        }
+        EXPECT_EQ(drawn.Image(), expected.Image());
+    }
 }
 
 }  // namespace
