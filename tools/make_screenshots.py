@@ -15,21 +15,7 @@ import sys
 import tempfile
 import time
 
-
-def start_display():
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "550x550x24",
-                             "-nolisten", "tcp"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    data = b""
-    while not data.endswith(b"\n"):
-        chunk = os.read(r, 64)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        data += chunk
-    os.close(r)
-    return proc, ":" + data.decode().strip()
+from xvfb_display import Display
 
 
 def main():
@@ -37,8 +23,8 @@ def main():
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "docs/screenshots")
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="kopa-shots-")
-    xvfb, display = start_display()
-    env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="disabled:")
+    xvfb = Display("550x550x24")
+    env = dict(os.environ, DISPLAY=xvfb.name, DBUS_SESSION_BUS_ADDRESS="disabled:")
     env.pop("QT_QPA_PLATFORM", None)
     game = None
 
@@ -78,8 +64,7 @@ def main():
         if game:
             game.terminate()
             game.wait(timeout=5)
-        xvfb.terminate()
-        xvfb.wait()
+        xvfb.close()
         shutil.rmtree(work, ignore_errors=True)
     print("screenshots in", out)
 

@@ -10,45 +10,11 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-if [ -z "${KOPA_XVFB_INNER:-}" ]; then
-  for tool in xvfb-run Xvfb xauth xdotool xwininfo import convert python3; do
-    command -v "$tool" >/dev/null ||
-      { echo "FAIL: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
-  done
-  kopa=$(realpath "$1")
-  KOPA_XVFB_INNER=1 exec timeout -k 5 100 \
-    xvfb-run -a -s "-screen 0 1600x1400x24 -nolisten tcp" "$(realpath "$0")" "$kopa"
-fi
-
+# shellcheck source=xvfb_common.sh
+source "$here/xvfb_common.sh"
+xvfb_reexec "$0" "$1" 100 1600x1400x24 xdotool xwininfo import convert python3
 kopa=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/kopa-hidpi.XXXXXX")
-status=0
-kopa_pid=""
-fail() { echo "FAIL: $*" >&2; status=1; }
-stop_kopa() {
-  if [ -n "$kopa_pid" ]; then
-    kill "$kopa_pid" 2>/dev/null
-    wait "$kopa_pid" 2>/dev/null
-    kopa_pid=""
-  fi
-}
-cleanup() {
-  stop_kopa
-  if [ $status -eq 0 ]; then rm -rf "$work"; else echo "screenshots and logs kept in $work" >&2; fi
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-
-# wait_for SECONDS COMMAND...: retries the command every 0.1 s.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ $tries -le 0 ] && return 1
-    sleep 0.1
-  done
-}
+xvfb_workdir kopa-hidpi
 
 wid=""
 # The share (0 to 1) of the window's pixels that are exactly the colour.

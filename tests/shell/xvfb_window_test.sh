@@ -8,48 +8,16 @@
 # Usage: xvfb_window_test.sh PATH/TO/kopa
 set -u
 
-if [ -z "${KOPA_XVFB_INNER:-}" ]; then
-  for tool in xvfb-run Xvfb xauth openbox xdotool xwininfo xprop import convert; do
-    command -v "$tool" >/dev/null ||
-      { echo "FAIL: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
-  done
-  kopa=$(realpath "$1")
-  KOPA_XVFB_INNER=1 exec timeout -k 5 150 \
-    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$(realpath "$0")" "$kopa"
-fi
-
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=xvfb_common.sh
+source "$here/xvfb_common.sh"
+xvfb_reexec "$0" "$1" 150 1024x768x24 openbox xdotool xwininfo xprop import convert
 kopa=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/kopa-xvfb.XXXXXX")
-status=0
-kopa_pid=""
 openbox_pid=""
-fail() { echo "FAIL: $*" >&2; status=1; }
-stop_kopa() {
-  if [ -n "$kopa_pid" ]; then
-    kill "$kopa_pid" 2>/dev/null
-    wait "$kopa_pid" 2>/dev/null
-    kopa_pid=""
-  fi
-}
-cleanup() {
-  stop_kopa
+extra_cleanup() {
   [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-  if [ $status -eq 0 ]; then rm -rf "$work"; else echo "screenshots and logs kept in $work" >&2; fi
 }
-trap cleanup EXIT
-# brb.dat and every screenshot land in the private directory.
-cd "$work" || exit 1
-
-# wait_for SECONDS COMMAND...: retries the command every 0.1 s.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ $tries -le 0 ] && return 1
-    sleep 0.1
-  done
-}
+xvfb_workdir kopa-xvfb
 
 openbox --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
 openbox_pid=$!

@@ -1,0 +1,53 @@
+# Shared by the scripts that run the real program on a virtual X screen.
+# shellcheck shell=bash
+
+# xvfb_reexec SCRIPT KOPA SECONDS SCREEN TOOL...: outside the virtual screen,
+# checks that every tool is there and runs SCRIPT again under xvfb-run with a
+# time limit; inside it, returns.
+xvfb_reexec() {
+  [ -n "${KOPA_XVFB_INNER:-}" ] && return 0
+  local script=$1 kopa=$2 seconds=$3 screen=$4 tool
+  shift 4
+  for tool in xvfb-run Xvfb xauth "$@"; do
+    command -v "$tool" >/dev/null ||
+      { echo "FAIL: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
+  done
+  KOPA_XVFB_INNER=1 exec timeout -k 5 "$seconds" \
+    xvfb-run -a -s "-screen 0 $screen -nolisten tcp" "$(realpath "$script")" "$(realpath "$kopa")"
+}
+
+status=0
+kopa_pid=""
+fail() { echo "FAIL: $*" >&2; status=1; }
+stop_kopa() {
+  if [ -n "$kopa_pid" ]; then
+    kill "$kopa_pid" 2>/dev/null
+    wait "$kopa_pid" 2>/dev/null
+    kopa_pid=""
+  fi
+}
+
+# xvfb_workdir PREFIX: a private working directory (brb.dat and every
+# screenshot land there), kept when the test fails; a function
+# extra_cleanup, if the script defines one, runs on the way out.
+xvfb_workdir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  trap xvfb_cleanup EXIT
+  cd "$work" || exit 1
+}
+xvfb_cleanup() {
+  stop_kopa
+  declare -F extra_cleanup >/dev/null && extra_cleanup
+  if [ $status -eq 0 ]; then rm -rf "$work"; else echo "screenshots and logs kept in $work" >&2; fi
+}
+
+# wait_for SECONDS COMMAND...: retries the command every 0.1 s.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  while ! "$@" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ $tries -le 0 ] && return 1
+    sleep 0.1
+  done
+}
