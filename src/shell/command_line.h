@@ -6,7 +6,8 @@
 namespace kopa {
 
 // What the program was asked to do on its command line: play (with an
-// optional document to open), print its version or its usage, or complain.
+// optional document to open, and progress kept in the current directory or
+// in the user's data folder), print its version or its usage, or complain.
 class CommandLine {
   public:
     enum class Action { Run, Version, Help, Error };
@@ -17,8 +18,9 @@ class CommandLine {
     static std::string Usage();
 
     Action action = Action::Run;
-    std::string file;   // the document named, if any (bytes as given)
-    std::string error;  // what was wrong, when action is Error
+    bool userData = false;  // --user-data: progress in the user's data folder, not here
+    std::string file;       // the document named, if any (bytes as given)
+    std::string error;      // what was wrong, when action is Error
 };
 
 }  // namespace kopa

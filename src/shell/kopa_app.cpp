@@ -15,14 +15,14 @@ CKopaApp::CKopaApp() = default;
 
 CKopaApp::~CKopaApp() = default;
 
-bool CKopaApp::InitInstance(const QString& file) {
+bool CKopaApp::InitInstance(const QString& file, const std::string& progressPath) {
     QApplication::setApplicationName(QStringLiteral("Kopa"));
     QApplication::setApplicationVersion(QStringLiteral(KOPA_VERSION));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     QApplication::setWindowIcon(KopaIcons::App());
 
     document = std::make_unique<CKopaDoc>();
-    frame = std::make_unique<CMainFrame>();
+    frame = std::make_unique<CMainFrame>(nullptr, progressPath);
 
     CKopaDoc* doc = document.get();
     CKopaView* view = frame->View();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
 
 namespace kopa {
 
@@ -23,7 +24,8 @@ class CKopaApp : public QObject {
 
     // Starts the program; `file` is the document named on the command line,
     // or empty. False when it cannot be opened: no window is shown then.
-    bool InitInstance(const QString& file = {});
+    // `progressPath` is where the game keeps its progress.
+    bool InitInstance(const QString& file = {}, const std::string& progressPath = "brb.dat");
 
     // The About box, modally; the game goes on behind it.
     void OnAppAbout();

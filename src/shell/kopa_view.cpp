@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "scene/command_code.h"
 #include "shell/qt_surface.h"
 
 namespace kopa {
 
-CKopaView::CKopaView(QWidget* parent) : QWidget(parent), controller(random) {
+CKopaView::CKopaView(QWidget* parent, std::string progressPath)
+    : QWidget(parent), controller(random, std::move(progressPath)) {
     // Building the controller already laid out a first track with the
     // generator unseeded; that one is never played.
     StdRandom::SeedFromClock();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "gfx/std_random.h"
 #include "scene/game_controller.h"
@@ -32,7 +33,9 @@ class CKopaView : public QWidget {
   public:
     static constexpr int TickMilliseconds = 50;
 
-    explicit CKopaView(QWidget* parent = nullptr);
+    // `progressPath` is the progress file the controller loads at the first
+    // paint and saves after every cleared game.
+    explicit CKopaView(QWidget* parent = nullptr, std::string progressPath = "brb.dat");
     ~CKopaView() override;
 
     // The command code of a key (Qt::Key value); 0 for keys the game does not use.

@@ -9,6 +9,7 @@
 #include "shell/command_line.h"
 #include "shell/kopa_app.h"
 #include "shell/kopa_doc.h"
+#include "shell/progress_location.h"
 #include "shell/qt_surface.h"
 
 namespace {
@@ -63,8 +64,12 @@ int main(int argc, char** argv) {
     const QString missingFaces = kopa::QtSurface::MissingFontsMessage();
     if (!missingFaces.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(missingFaces));
 
+    // From the menu the working directory is wherever the desktop happens to
+    // be, so the menu entry asks for the user's data folder.
+    const std::string progressPath = line.userData ? kopa::ProgressLocation::PrepareUserDataFile()
+                                                   : kopa::ProgressLocation::FileName;
     kopa::CKopaApp app;
-    if (!app.InitInstance(QFile::decodeName(line.file.c_str()))) {
+    if (!app.InitInstance(QFile::decodeName(line.file.c_str()), progressPath)) {
         QString reason = app.Document()->LastError();
         std::fprintf(stderr, "kopa: %s\n", qPrintable(reason.replace(QLatin1Char('\n'), ' ')));
         return 1;

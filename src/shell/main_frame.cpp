@@ -24,8 +24,10 @@ QFont MenuFont() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent, Flags), view(new CKopaView(this)), menuStyle(new MenuItemStyle) {
+CMainFrame::CMainFrame(QWidget* parent, const std::string& progressPath)
+    : QMainWindow(parent, Flags),
+      view(new CKopaView(this, progressPath)),
+      menuStyle(new MenuItemStyle) {
     menuStyle->setParent(this);
     // The view puts the game's title in the caption at its first paint.
     setWindowTitle(QStringLiteral("Kopa"));

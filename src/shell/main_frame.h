@@ -3,6 +3,7 @@
 #include <QBasicTimer>
 #include <QList>
 #include <QMainWindow>
+#include <string>
 
 class QAction;
 class QKeySequence;
@@ -27,7 +28,8 @@ class CMainFrame : public QMainWindow {
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // `progressPath` is where the game keeps its progress (see CKopaView).
+    explicit CMainFrame(QWidget* parent = nullptr, const std::string& progressPath = "brb.dat");
     ~CMainFrame() override;
 
     CKopaView* View() const { return view; }

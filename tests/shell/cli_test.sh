@@ -16,8 +16,10 @@ out=$(run "$kopa" --help 2>"${TMPDIR:-/tmp}/kopa-help-err.$$"); rc=$?
 err=$(cat "${TMPDIR:-/tmp}/kopa-help-err.$$"); rm -f "${TMPDIR:-/tmp}/kopa-help-err.$$"
 [ "$rc" -eq 0 ] || fail "--help ended with $rc"
 [ -z "$err" ] || fail "--help wrote to stderr: $err"
-grep -q '^Usage: kopa \[FILE\]$' <<<"$out" || fail "--help has no usage line: $out"
-grep -q -- '--version' <<<"$out" || fail "--help does not mention --version"
+grep -q '^Usage: kopa \[--user-data\] \[FILE\]$' <<<"$out" || fail "--help has no usage line: $out"
+for part in --version --user-data 'Keys:' 'D F G H J K' 'Files:' 'brb.dat' '$XDG_DATA_HOME/kopa/brb.dat'; do
+  grep -qF -- "$part" <<<"$out" || fail "--help does not mention $part"
+done
 out=$(run "$kopa" -h 2>&1); rc=$?
 [ "$rc" -eq 0 ] && grep -q '^Usage: kopa' <<<"$out" || fail "-h does not print the usage"
 

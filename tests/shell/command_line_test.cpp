@@ -27,7 +27,30 @@ TEST(CommandLine, VersionAndHelpWinWhereverTheyStand) {
     EXPECT_EQ(CommandLine::Parse({"-h", "--version"}).action, Action::Help);
     EXPECT_EQ(CommandLine::Parse({"--", "--version"}).action, Action::Run);
     EXPECT_EQ(CommandLine::VersionLine(), "kopa 1.0.0.1");
-    EXPECT_EQ(CommandLine::Usage().rfind("Usage: kopa [FILE]\n", 0), 0u);
+    EXPECT_EQ(CommandLine::Usage().rfind("Usage: kopa [--user-data] [FILE]\n", 0), 0u);
+}
+
+TEST(CommandLine, UserDataMovesTheProgressFileNotTheDocument) {
+    EXPECT_FALSE(CommandLine::Parse({}).userData);
+    EXPECT_FALSE(CommandLine::Parse({"save.kopa"}).userData);
+    const CommandLine menu = CommandLine::Parse({"--user-data"});
+    EXPECT_EQ(menu.action, Action::Run);
+    EXPECT_TRUE(menu.userData);
+    EXPECT_TRUE(menu.file.empty());
+    const CommandLine withFile = CommandLine::Parse({"doc", "--user-data", "--user-data"});
+    EXPECT_EQ(withFile.action, Action::Run);
+    EXPECT_TRUE(withFile.userData);
+    EXPECT_EQ(withFile.file, "doc");
+    // After "--" it is a file name like any other.
+    const CommandLine dashed = CommandLine::Parse({"--", "--user-data"});
+    EXPECT_FALSE(dashed.userData);
+    EXPECT_EQ(dashed.file, "--user-data");
+    EXPECT_EQ(CommandLine::Parse({"--user-data", "--bogus"}).action, Action::Error);
+    // The help names the option, the keys and the file.
+    const std::string usage = CommandLine::Usage();
+    for (const char* part : {"--user-data", "$XDG_DATA_HOME/kopa/brb.dat", "~/.local/share/kopa",
+                             "D F G H J K", "Enter", "brb.dat      levels cleared"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 
 TEST(CommandLine, UnknownOptionsAndExtraFilesAreErrors) {
