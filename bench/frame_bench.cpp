@@ -13,10 +13,10 @@
 #include <string>
 
 #include "board/board.h"
+#include "game/game_controller.h"
+#include "progress/progress_codec.h"
 #include "scene/command_code.h"
-#include "scene/game_controller.h"
 #include "shell/qt_surface.h"
-#include "title/progress_codec.h"
 
 namespace {
 

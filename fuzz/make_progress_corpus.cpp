@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "play/records_scene.h"
+#include "game/screen_progress.h"
+#include "progress/progress_codec.h"
+#include "progress/progress_file.h"
+#include "records/records_scene.h"
 #include "support/scripted_random.h"
-#include "title/progress_codec.h"
-#include "title/progress_file.h"
 #include "title/title_scene.h"
 
 namespace {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         kopa::TitleScene title;
         kopa::RecordsScene records;
         kopa::test::ScriptedRandom random = Filler(1);
-        const auto result = kopa::ProgressFile::Load(title, records, random, scratch.string());
+        const auto result = kopa::ScreenProgress::Load(title, records, random, scratch.string());
         ok = result == kopa::ProgressFile::LoadResult::WroteDefaults && ok;
         ok = Write(dir / "defaults.dat", Read(scratch)) && ok;
         fs::remove(scratch, error);

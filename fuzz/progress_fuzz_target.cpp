@@ -17,11 +17,12 @@
 #include <system_error>
 #include <vector>
 
+#include "game/screen_progress.h"
 #include "gfx/null_surface.h"
-#include "play/records_scene.h"
+#include "progress/progress_codec.h"
+#include "progress/progress_file.h"
+#include "records/records_scene.h"
 #include "support/scripted_random.h"
-#include "title/progress_codec.h"
-#include "title/progress_file.h"
 #include "title/title_scene.h"
 
 namespace {
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using kopa::ProgressCodec;
 using kopa::ProgressFile;
+using kopa::ScreenProgress;
 using Bytes = std::vector<unsigned char>;
 
 void Require(bool holds, const char* what) {
@@ -115,14 +117,6 @@ bool IsDefault(const ProgressCodec::Values& values) {
     return SameValues(values, ProgressCodec::Values{});
 }
 
-ProgressCodec::Values ScenesValues(const kopa::TitleScene& title,
-                                   const kopa::RecordsScene& records) {
-    ProgressCodec::Values values;
-    values.record = title.GetProgress();
-    records.CopyBestTo(values.best);
-    return values;
-}
-
 // A 32-bit word of the input from `offset` on, zero-padded.
 int Word(const uint8_t* data, std::size_t size, std::size_t offset) {
     std::uint32_t word = 0;
@@ -206,10 +200,10 @@ void CheckLoad(const uint8_t* data, std::size_t size, const ProgressCodec::Decod
     kopa::RecordsScene records;
     kopa::test::ScriptedRandom random;
     random.fallback = Word(data, size, 4) & kopa::RandomSource::Max;
-    const ProgressFile::LoadResult result = ProgressFile::Load(title, records, random, work.path);
+    const ProgressFile::LoadResult result = ScreenProgress::Load(title, records, random, work.path);
     const Bytes after = ReadFile(work.path);
     Require(OnlyTheFileIsThere(work), "Load leaves no other file beside brb.dat");
-    const ProgressCodec::Values loaded = ScenesValues(title, records);
+    const ProgressCodec::Values loaded = ScreenProgress::Collect(title, records);
 
     if (size == 0) {
         Require(result == ProgressFile::LoadResult::WroteDefaults, "an empty file is written");
@@ -239,7 +233,7 @@ void CheckLoad(const uint8_t* data, std::size_t size, const ProgressCodec::Decod
     records.Render(surface, 0, 0);
 
     // And what they hold saves and loads back alike, keeping any tail.
-    Require(ProgressFile::Save(title, records, random, work.path).ok, "saving what was loaded");
+    Require(ScreenProgress::Save(title, records, random, work.path).ok, "saving what was loaded");
     const Bytes saved = ReadFile(work.path);
     Require(OnlyTheFileIsThere(work), "Save leaves no other file beside brb.dat");
     Require(saved.size() == std::max<std::size_t>(after.size(), kopa::progress::FileSize),
@@ -250,10 +244,10 @@ void CheckLoad(const uint8_t* data, std::size_t size, const ProgressCodec::Decod
         "Save keeps the bytes after the 162nd");
     kopa::TitleScene nextTitle;
     kopa::RecordsScene nextRecords;
-    Require(ProgressFile::Load(nextTitle, nextRecords, random, work.path) ==
+    Require(ScreenProgress::Load(nextTitle, nextRecords, random, work.path) ==
                 ProgressFile::LoadResult::Applied,
             "a saved file loads");
-    Require(SameValues(ScenesValues(nextTitle, nextRecords), loaded),
+    Require(SameValues(ScreenProgress::Collect(nextTitle, nextRecords), loaded),
             "a saved file loads to the values saved");
 }
 

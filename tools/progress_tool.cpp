@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gfx/std_random.h"
-#include "title/progress_codec.h"
+#include "progress/progress_codec.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "play/status_panel.h"
 
-#include "title/caption.h"
-#include "title/caption_blocks.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
 
 namespace kopa {
 

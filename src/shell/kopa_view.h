@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "game/game_controller.h"
 #include "gfx/std_random.h"
-#include "scene/game_controller.h"
 
 class QMessageBox;
 

@@ -1,8 +1,8 @@
 #include "title/title_scene.h"
 
 #include "scene/command_code.h"
-#include "title/caption.h"
-#include "title/caption_blocks.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
 
 namespace kopa {
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "gfx/surface.h"
+#include "progress/progress_record.h"
 #include "scene/scene.h"
-#include "title/label_button.h"
-#include "title/level_selector.h"
-#include "title/progress_record.h"
-#include "title/text_button.h"
+#include "widgets/label_button.h"
+#include "widgets/level_selector.h"
+#include "widgets/text_button.h"
 
 namespace kopa {
 

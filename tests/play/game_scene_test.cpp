@@ -10,8 +10,8 @@
 #include "scene/command_code.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
-#include "title/caption.h"
-#include "title/caption_blocks.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
 
 namespace kopa {
 namespace {

@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "progress/progress_codec.h"
 #include "reliability/beside_test.h"
 #include "support/scripted_random.h"
-#include "title/progress_codec.h"
 
 namespace kopa {
 namespace {

@@ -25,12 +25,13 @@
 #include <thread>
 #include <vector>
 
-#include "play/records_scene.h"
+#include "game/screen_progress.h"
+#include "progress/progress_codec.h"
+#include "progress/progress_file.h"
+#include "records/records_scene.h"
 #include "reliability/beside_test.h"
 #include "reliability/save_loop_values.h"
 #include "support/scripted_random.h"
-#include "title/progress_codec.h"
-#include "title/progress_file.h"
 #include "title/title_scene.h"
 
 namespace kopa {
@@ -159,7 +160,7 @@ class KilledSaveTest : public testing::Test {
         TitleScene title;
         RecordsScene records;
         test::ScriptedRandom random;
-        EXPECT_EQ(ProgressFile::Load(title, records, random, path.string()),
+        EXPECT_EQ(ScreenProgress::Load(title, records, random, path.string()),
                   ProgressFile::LoadResult::Applied);
         ProgressCodec::Values loaded;
         loaded.record = title.GetProgress();

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "play/records_scene.h"
+#include "game/screen_progress.h"
+#include "progress/progress_file.h"
+#include "records/records_scene.h"
 #include "support/scripted_random.h"
-#include "title/progress_file.h"
 #include "title/title_scene.h"
 
 namespace kopa {
@@ -48,7 +49,7 @@ class SaveLeftoversTest : public testing::Test {
         return names;
     }
     bool Save() {
-        return ProgressFile::Save(title, records, random, (dir / "brb.dat").string()).ok;
+        return ScreenProgress::Save(title, records, random, (dir / "brb.dat").string()).ok;
     }
 
     fs::path dir;

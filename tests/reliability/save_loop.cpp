@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/screen_progress.h"
 #include "gfx/std_random.h"
-#include "play/records_scene.h"
+#include "progress/progress_file.h"
+#include "records/records_scene.h"
 #include "reliability/save_loop_values.h"
-#include "title/progress_file.h"
 #include "title/title_scene.h"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         const int which = static_cast<int>(k % 2);
         Mark('s');
         const kopa::ProgressFile::SaveResult saved =
-            kopa::ProgressFile::Save(title[which], records[which], random, path);
+            kopa::ScreenProgress::Save(title[which], records[which], random, path);
         if (!saved.ok) {
             Mark('f');
             std::fprintf(stderr, "%s\n", saved.message.c_str());

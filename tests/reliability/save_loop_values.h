@@ -1,6 +1,6 @@
 #pragma once
 
-#include "title/progress_codec.h"
+#include "progress/progress_codec.h"
 
 namespace kopa::test {
 

@@ -10,9 +10,9 @@
 #include "board/square_kind.h"
 #include "board/track_tables.h"
 #include "play/turn_clock.h"
+#include "progress/progress_codec.h"
+#include "progress/progress_tables.h"
 #include "scene/command_code.h"
-#include "title/progress_codec.h"
-#include "title/progress_tables.h"
 
 namespace kopa::soak {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_controller.h"
 #include "gfx/null_surface.h"
-#include "scene/game_controller.h"
 #include "soak/lcg_random.h"
 #include "soak/soak_tally.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/recording_surface.h"
-#include "title/caption.h"
-#include "title/caption_blocks.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
 
 namespace kopa {
 namespace {

@@ -1,0 +1,141 @@
+#include "game/game_controller.h"
+
+#include <utility>
+
+#include "game/screen_progress.h"
+#include "play/scene_result.h"
+#include "scene/command_code.h"
+
+namespace kopa {
+
+GameController::GameController(RandomSource& randomSource, std::string path)
+    : currentScene(&titleScene),
+      gameScene(randomSource),
+      random(randomSource),
+      progressPath(std::move(path)) {}
+
+void GameController::Render(Surface& surface) {
+    currentScene->Render(surface, 0, 0);
+}
+
+void GameController::Schedule(int tenths, PendingAction action) {
+    countdown = tenths * 20 / 10;
+    pendingAction = action;
+}
+
+void GameController::MakeCurrent(Scene& scene) {
+    currentScene = &scene;
+    scene.Invalidate();
+}
+
+void GameController::Carry(PendingAction action) {
+    switch (action) {
+        case PendingAction::StartGame:
+            gameScene.StartGame();
+            MakeCurrent(gameScene);
+            mode = ControllerMode::Playing;
+            break;
+        case PendingAction::ReturnToTitle:
+            titleScene.Reset();
+            MakeCurrent(titleScene);
+            mode = ControllerMode::Title;
+            break;
+        case PendingAction::RefreshTitle:
+            titleScene.Refresh();
+            mode = ControllerMode::Title;
+            break;
+        case PendingAction::ShowRecords:
+            recordsScene.Show();
+            MakeCurrent(recordsScene);
+            mode = ControllerMode::Records;
+            break;
+        case PendingAction::None:
+            break;
+    }
+}
+
+void GameController::RunSchedule() {
+    if (countdown > 0) --countdown;
+    if (countdown == 0) Carry(pendingAction);
+    if (countdown <= 0) {
+        pendingAction = PendingAction::None;
+        countdown = 0;
+    }
+}
+
+bool GameController::Tick() {
+    RunSchedule();
+    const int result = currentScene->Update();
+    if (result == SceneResult::LostPastGoal || result == SceneResult::LostOnTime ||
+        result == SceneResult::LostKnockedOut) {
+        mode = ControllerMode::GameEnded;
+        Schedule(30, PendingAction::ReturnToTitle);
+    } else if (result == SceneResult::Cleared) {
+        mode = ControllerMode::GameEnded;
+        Schedule(30, PendingAction::ReturnToTitle);
+        titleScene.LevelCleared(gameScene.level);
+        const int score = gameScene.FinalScore();
+        recordsScene.UpdateBest(gameScene.level, score);
+        const ProgressFile::SaveResult saved =
+            ScreenProgress::Save(titleScene, recordsScene, random, progressPath);
+        if (!saved.ok) {
+            saveError = saved.message;
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameController::Click(int x, int y) {
+    const int code = AcceptsInput() ? currentScene->HitTest(x, y) : CommandCode::None;
+    Dispatch(code);
+}
+
+void GameController::Dispatch(int code) {
+    switch (mode) {
+        case ControllerMode::Title:
+            if (code >= CommandCode::StartBase) {
+                mode = ControllerMode::Switching;
+                Schedule(5, PendingAction::StartGame);
+                gameScene.SetLevel(code - CommandCode::StartBase);
+            } else if (code == CommandCode::RaiseLevel || code == CommandCode::LowerLevel) {
+                mode = ControllerMode::Switching;
+                Schedule(2, PendingAction::RefreshTitle);
+            } else if (code == CommandCode::Records) {
+                mode = ControllerMode::Switching;
+                Schedule(3, PendingAction::ShowRecords);
+            }
+            break;
+        case ControllerMode::Playing:
+            if (code >= CommandCode::Number1 && code <= CommandCode::Number6) KeyCommand(code);
+            break;
+        case ControllerMode::Records:
+            if (code == CommandCode::Back) {
+                mode = ControllerMode::LeavingRecords;
+                Schedule(3, PendingAction::ReturnToTitle);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameController::KeyCommand(int code) {
+    if (mode == ControllerMode::Playing) {
+        if (code >= CommandCode::Number1 && code <= CommandCode::ScrollDown)
+            gameScene.Command(code);
+    } else if (mode == ControllerMode::Title) {
+        if (code == CommandCode::ScrollUp)
+            Click(200, 405);
+        else if (code == CommandCode::ScrollDown)
+            Click(320, 405);
+        else if (code == CommandCode::Enter)
+            Click(175, 305);
+    }
+}
+
+ProgressFile::LoadResult GameController::LoadProgress() {
+    return ScreenProgress::Load(titleScene, recordsScene, random, progressPath);
+}
+
+}  // namespace kopa

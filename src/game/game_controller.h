@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+
+#include "gfx/random_source.h"
+#include "gfx/surface.h"
+#include "play/game_scene.h"
+#include "progress/progress_file.h"
+#include "records/records_scene.h"
+#include "title/title_scene.h"
+
+namespace kopa {
+
+// What the controller accepts now. The modes that take input are the
+// multiples of 4; each is followed by a waiting mode that takes none.
+enum class ControllerMode : int {
+    Title = 0,
+    Switching = 1,
+    Playing = 4,
+    GameEnded = 5,
+    Records = 8,
+    LeavingRecords = 9,
+};
+
+// The one screen change that can be scheduled.
+enum class PendingAction : int {
+    None = 0,
+    StartGame = 1,
+    ReturnToTitle = 2,
+    RefreshTitle = 3,
+    ShowRecords = 4,
+};
+
+// The top-level state machine: owns the three screens, turns clicks and keys
+// into actions by mode, runs the delayed screen changes and does the
+// bookkeeping at the end of a game.
+class GameController {
+  public:
+    // `random` feeds the tracks and the progress file's filler; `progressPath`
+    // is where the progress lives (brb.dat in the current directory).
+    explicit GameController(RandomSource& random, std::string progressPath = "brb.dat");
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    void Render(Surface& surface);
+    // One step of the game. Returns false when the save at the end of a
+    // cleared game failed; saveError then tells the player why.
+    bool Tick();
+    void Click(int x, int y);
+    void KeyCommand(int code);
+    // Loads the progress file into the title and records screens (once, at
+    // the first paint).
+    ProgressFile::LoadResult LoadProgress();
+    // Acts on a command code by mode; what a click does after its hit test.
+    void Dispatch(int code);
+
+    ControllerMode mode = ControllerMode::Title;
+    int countdown = 0;
+    PendingAction pendingAction = PendingAction::None;
+    Scene* currentScene;
+    TitleScene titleScene;
+    GameScene gameScene;
+    RecordsScene recordsScene;
+    std::string saveError;
+
+  private:
+    void RunSchedule();
+    void Schedule(int tenths, PendingAction action);
+    void Carry(PendingAction action);
+    void MakeCurrent(Scene& scene);
+    bool AcceptsInput() const { return static_cast<int>(mode) % 4 == 0; }
+
+    RandomSource& random;
+    std::string progressPath;
+};
+
+}  // namespace kopa

@@ -1,0 +1,71 @@
+#include "records/records_scene.h"
+
+#include <string>
+
+#include "scene/command_code.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
+
+namespace kopa {
+
+RecordsScene::RecordsScene() {
+    backButton.SetState(1);
+    backButton.caption = DecodeCaption(captions::BackButtonCaption);
+}
+
+void RecordsScene::Show() {
+    backButton.SetState(1);
+}
+
+int RecordsScene::HitTest(int x, int y) {
+    if (BackPosition.x < x && x < BackPosition.x + LabelButton::Width && BackPosition.y < y &&
+        y < BackPosition.y + LabelButton::Height) {
+        backButton.SetState(2);
+        return CommandCode::Back;
+    }
+    return CommandCode::None;
+}
+
+void RecordsScene::DrawBackground(Surface& surface, int, int) {
+    surface.FillRect(0, 0, 550, 550, Background);
+    surface.DrawText(0, 110, 540, 180, DecodeCaption(captions::RecordsHeading), TextAlign::Centre,
+                     TextColour, Background);
+
+    // The table's outline, corner to corner; each line leaves out its end
+    // point, which the next one starts from.
+    surface.Line(130, 180, 410, 180, TextColour);
+    surface.Line(410, 180, 410, 360, TextColour);
+    surface.Line(410, 360, 130, 360, TextColour);
+    surface.Line(130, 360, 130, 180, TextColour);
+
+    for (int i = 0; i < 5; ++i) {
+        const int top = 195 + 30 * i;
+        const std::string label = DecodeCaption(captions::LevelCaption) + " " + IntToText(i + 1);
+        surface.DrawText(200, top, 330, top + 30, label, TextAlign::Left, TextColour, Background);
+        if (best[i] >= 0)
+            surface.DrawText(200, top, 330, top + 30, IntToText(best[i]), TextAlign::Right,
+                             TextColour, Background);
+    }
+}
+
+void RecordsScene::DrawChildren(Surface& surface, int, int) {
+    backButton.Render(surface, BackPosition.x, BackPosition.y);
+}
+
+void RecordsScene::InvalidateChildren() {
+    backButton.Invalidate();
+}
+
+void RecordsScene::UpdateBest(int level, int score) {
+    if (level >= 0 && level <= 4 && best[level] < score) best[level] = score;
+}
+
+void RecordsScene::CopyBestTo(int* out) const {
+    for (int i = 0; i < 5; ++i) out[i] = best[i];
+}
+
+void RecordsScene::CopyBestFrom(const int* in) {
+    for (int i = 0; i < 5; ++i) best[i] = in[i];
+}
+
+}  // namespace kopa

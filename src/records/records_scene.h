@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gfx/surface.h"
+#include "scene/scene.h"
+#include "widgets/label_button.h"
+
+namespace kopa {
+
+// The best-score screen: a heading, a table of the five levels with the best
+// score of each, and a back button. It also holds the best scores for the
+// whole run; the progress file copies them in and out. Every position is
+// absolute: the origin it is rendered at is not used.
+class RecordsScene : public Scene {
+  public:
+    static constexpr Colour Background = 0x00400000;
+    static constexpr Colour TextColour = 0x00FFFFFF;
+    static constexpr Point BackPosition = {480, 450};
+    static constexpr int NoScore = -1;
+
+    // Every level without a score; the back button shown normal.
+    RecordsScene();
+
+    // Makes the back button normal again before the screen is shown.
+    void Show();
+    // 15 (and the back button pressed) strictly inside the back button, else 0.
+    int HitTest(int x, int y) override;
+    void DrawBackground(Surface& surface, int x, int y) override;
+    void DrawChildren(Surface& surface, int x, int y) override;
+    void InvalidateChildren() override;
+
+    // Keeps `score` for `level` (0 to 4) if it beats the stored one; a tie
+    // keeps the stored score, and other levels change nothing.
+    void UpdateBest(int level, int score);
+    // The five best scores, level 0 first.
+    void CopyBestTo(int* out) const;
+    // Takes five best scores, level 0 first, as they are.
+    void CopyBestFrom(const int* in);
+
+    LabelButton backButton;
+    int best[5] = {NoScore, NoScore, NoScore, NoScore, NoScore};
+};
+
+}  // namespace kopa

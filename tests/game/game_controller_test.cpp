@@ -1,0 +1,149 @@
+#include "game/game_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "scene/command_code.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+
+namespace kopa {
+namespace {
+
+class ControllerTest : public ::testing::Test {
+  protected:
+    ControllerTest() : dir("kopa-controller"), controller(random, (dir / "brb.dat").string()) {}
+
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) controller.Tick();
+    }
+    void ExpectState(ControllerMode mode, PendingAction action, int countdown) {
+        EXPECT_EQ(controller.mode, mode);
+        EXPECT_EQ(controller.pendingAction, action);
+        EXPECT_EQ(controller.countdown, countdown);
+    }
+
+    test::ScriptedRandom random;
+    test::TempDir dir;
+    GameController controller;
+};
+
+TEST_F(ControllerTest, StartsOnTheTitleWithNothingPending) {
+    ExpectState(ControllerMode::Title, PendingAction::None, 0);
+    EXPECT_EQ(controller.currentScene, &controller.titleScene);
+}
+
+// Each row: a code dispatched on the title screen, the mode and schedule it
+// leaves, and the mode and screen once the countdown has run out.
+struct TitleCodeCase {
+    int code;
+    PendingAction action;
+    int ticks;
+    ControllerMode after;
+    const char* name;
+};
+
+class TitleCodes : public ControllerTest, public ::testing::WithParamInterface<TitleCodeCase> {};
+
+TEST_P(TitleCodes, ScheduleAndRunAfterTheirDelay) {
+    const TitleCodeCase& c = GetParam();
+    controller.Dispatch(c.code);
+    ExpectState(ControllerMode::Switching, c.action, c.ticks);
+    Ticks(c.ticks - 1);
+    EXPECT_EQ(controller.mode, ControllerMode::Switching);
+    EXPECT_EQ(controller.countdown, 1);
+    Ticks(1);
+    ExpectState(c.after, PendingAction::None, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, TitleCodes,
+    ::testing::Values(
+        TitleCodeCase{50, PendingAction::StartGame, 10, ControllerMode::Playing, "Start"},
+        TitleCodeCase{54, PendingAction::StartGame, 10, ControllerMode::Playing, "Start5"},
+        TitleCodeCase{10, PendingAction::RefreshTitle, 4, ControllerMode::Title, "Raise"},
+        TitleCodeCase{11, PendingAction::RefreshTitle, 4, ControllerMode::Title, "Lower"},
+        TitleCodeCase{14, PendingAction::ShowRecords, 6, ControllerMode::Records, "Records"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ControllerTest, StartSetsTheLevelAndMakesThePlayScreenCurrent) {
+    controller.Dispatch(CommandCode::StartBase + 3);
+    EXPECT_EQ(controller.gameScene.level, 3);
+    EXPECT_EQ(controller.currentScene, &controller.titleScene);  // title stays during the switch
+    Ticks(10);
+    EXPECT_EQ(controller.currentScene, &controller.gameScene);
+    EXPECT_EQ(controller.gameScene.valid, 0);  // repainted whole at the next render
+}
+
+TEST_F(ControllerTest, StartCodeAboveTheLastLevelKeepsTheFormerLevel) {
+    controller.gameScene.SetLevel(2);
+    controller.Dispatch(CommandCode::StartBase + 7);
+    EXPECT_EQ(controller.gameScene.level, 2);
+    ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
+}
+
+TEST_F(ControllerTest, EnterActsAsAClickOnStart) {
+    controller.KeyCommand(CommandCode::Enter);
+    ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
+    EXPECT_EQ(controller.gameScene.level, 0);
+}
+
+TEST_F(ControllerTest, WaitingModesIgnoreClicksAndKeys) {
+    controller.Click(175, 305);
+    Ticks(3);
+    ExpectState(ControllerMode::Switching, PendingAction::StartGame, 7);
+    controller.Click(175, 305);
+    controller.KeyCommand(CommandCode::Enter);
+    controller.Dispatch(CommandCode::Records);
+    ExpectState(ControllerMode::Switching, PendingAction::StartGame, 7);
+}
+
+TEST_F(ControllerTest, KeysWithoutMeaningDoNothingOnTheTitle) {
+    for (int code : {0, 21, 22, 26, 15, 14}) controller.KeyCommand(code);
+    ExpectState(ControllerMode::Title, PendingAction::None, 0);
+}
+
+TEST_F(ControllerTest, RecordsScreenGoesBackAfterSixTicks) {
+    controller.Dispatch(CommandCode::Records);
+    Ticks(6);
+    ASSERT_EQ(controller.mode, ControllerMode::Records);
+    EXPECT_EQ(controller.currentScene, &controller.recordsScene);
+    controller.KeyCommand(CommandCode::Enter);  // no key does anything here
+    controller.KeyCommand(CommandCode::ScrollUp);
+    ExpectState(ControllerMode::Records, PendingAction::None, 0);
+    controller.Click(500, 465);
+    ExpectState(ControllerMode::LeavingRecords, PendingAction::ReturnToTitle, 6);
+    controller.Click(500, 465);  // a second click while leaving changes nothing
+    ExpectState(ControllerMode::LeavingRecords, PendingAction::ReturnToTitle, 6);
+    Ticks(6);
+    ExpectState(ControllerMode::Title, PendingAction::None, 0);
+    EXPECT_EQ(controller.currentScene, &controller.titleScene);
+    EXPECT_EQ(controller.titleScene.valid, 0);
+}
+
+TEST_F(ControllerTest, PlayingPassesOnlyNumberCodesFromDispatch) {
+    controller.Dispatch(CommandCode::StartBase);
+    Ticks(10);
+    ASSERT_EQ(controller.mode, ControllerMode::Playing);
+    controller.Dispatch(CommandCode::Enter);
+    controller.Dispatch(CommandCode::Records);
+    controller.KeyCommand(CommandCode::Enter);
+    ExpectState(ControllerMode::Playing, PendingAction::None, 0);
+    EXPECT_EQ(controller.currentScene, &controller.gameScene);
+}
+
+TEST_F(ControllerTest, ANewScheduleReplacesThePendingOne) {
+    controller.Dispatch(CommandCode::Records);
+    Ticks(2);
+    controller.mode = ControllerMode::Title;  // as if input were open again
+    controller.Dispatch(CommandCode::RaiseLevel);
+    ExpectState(ControllerMode::Switching, PendingAction::RefreshTitle, 4);
+    Ticks(4);
+    ExpectState(ControllerMode::Title, PendingAction::None, 0);
+    EXPECT_EQ(controller.currentScene, &controller.titleScene);
+}
+
+}  // namespace
+}  // namespace kopa

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game_controller.h"
+#include "play/scene_result.h"
+#include "scene/command_code.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
+
+namespace kopa {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whole games through the controller. Every draw is 0, so level 0 always has
+// the same track: 5 lands on an advance square that pushes 3 on, 6 from there
+// on another, 5 then reaches a plain square and 6 the goal (a total of 40);
+// 4 after the first 5 stops on a knock-out square.
+class PlayController : public ::testing::Test {
+  protected:
+    PlayController()
+        : dir("kopa-play"), path((dir / "brb.dat").string()), controller(random, path) {}
+
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    void Tick() {
+        ASSERT_TRUE(controller.Tick());
+        ++ticks;
+    }
+    // START by the Enter key; the play screen comes 10 ticks later.
+    void StartWithEnter() {
+        controller.KeyCommand(CommandCode::Enter);
+        ASSERT_EQ(controller.mode, ControllerMode::Switching);
+        Ticks(9);
+        ASSERT_EQ(controller.currentScene, &controller.titleScene);
+        Tick();
+        ASSERT_EQ(controller.currentScene, &controller.gameScene);
+        ASSERT_EQ(controller.mode, ControllerMode::Playing);
+    }
+    bool ChoiceOpen() {
+        const GameScene& game = controller.gameScene;
+        return game.board.moving == 0 &&
+               (game.clock.state == ClockState::Opening || game.clock.state == ClockState::Due);
+    }
+    // Plays the numbers by key, each as soon as it is open, and runs on
+    // until the game has ended. Returns the tick in which it ended, or 0.
+    int Play(const std::vector<int>& numbers) {
+        for (int n : numbers) {
+            for (int i = 0; i < 1000 && !ChoiceOpen() && !Ended(); ++i) Tick();
+            if (Ended()) return endedAt;
+            controller.KeyCommand(CommandCode::Number1 + n - 1);
+        }
+        for (int i = 0; i < 1000 && !Ended(); ++i) Tick();
+        return endedAt;
+    }
+    bool Ended() {
+        if (endedAt == 0 && controller.mode == ControllerMode::GameEnded) endedAt = ticks;
+        return endedAt != 0;
+    }
+    std::string Message(int n) { return DecodeCaption(captions::StatusMessages[n - 1]); }
+
+    test::ScriptedRandom random;
+    test::TempDir dir;
+    std::string path;
+    GameController controller;
+    int ticks = 0;
+    int endedAt = 0;
+};
+
+TEST_F(PlayController, StartShowsAFreshGameThatIsUpdatedAtOnce) {
+    StartWithEnter();
+    const GameScene& game = controller.gameScene;
+    EXPECT_EQ(game.level, 0);
+    EXPECT_EQ(game.clock.state, ClockState::Opening);
+    EXPECT_EQ(game.clock.remaining, 99) << "the tick that starts the game updates it";
+    EXPECT_EQ(game.board.total, 30);
+    EXPECT_EQ(game.valid, 0) << "the play screen is painted afresh";
+}
+
+TEST_F(PlayController, ClickedAndKeyedChoicesReachTheGame) {
+    StartWithEnter();
+    controller.Click(82 + 4 * 40 + 10, 120);  // box 5
+    EXPECT_EQ(controller.gameScene.numberPad.lit[4], 1);
+    EXPECT_EQ(controller.gameScene.clock.state, ClockState::Chosen);
+    controller.Click(82 + 10, 120);  // refused while the gauge is red
+    controller.KeyCommand(CommandCode::Number1 + 2);
+    EXPECT_EQ(controller.gameScene.clock.scoreAdjust, -2);
+    controller.KeyCommand(CommandCode::ScrollDown);
+    Ticks(40);
+    EXPECT_EQ(controller.gameScene.board.scrollOffset, 70);
+    EXPECT_EQ(controller.gameScene.clock.scoreAdjust, -2);
+}
+
+struct EndingCase {
+    const char* name;
+    std::vector<int> numbers;
+    int message;
+    bool cleared;
+};
+
+class GameEnding : public PlayController, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(GameEnding, ShowsItsMessageAndReturnsToTheTitleSixtyTicksLater) {
+    const EndingCase& c = GetParam();
+    StartWithEnter();
+    const int ended = Play(c.numbers);
+    ASSERT_NE(ended, 0);
+    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(c.message));
+    EXPECT_EQ(controller.mode, ControllerMode::GameEnded);
+
+    // No more choices while the game screen stays on view.
+    const int x = controller.gameScene.board.piece.x;
+    const int y = controller.gameScene.board.piece.y;
+    controller.KeyCommand(CommandCode::Number1 + 1);
+    controller.Click(100, 120);
+    Ticks(59);
+    EXPECT_EQ(controller.currentScene, &controller.gameScene);
+    EXPECT_EQ(controller.gameScene.board.piece.x, x);
+    EXPECT_EQ(controller.gameScene.board.piece.y, y);
+    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(c.message));
+    Tick();
+    EXPECT_EQ(controller.currentScene, &controller.titleScene);
+    EXPECT_EQ(controller.mode, ControllerMode::Title);
+
+    if (c.cleared) {
+        EXPECT_EQ(controller.titleScene.clearedLevels, 1);
+        EXPECT_EQ(controller.titleScene.levelSelector.maxLevel, 1) << "level 2 is open now";
+        EXPECT_EQ(controller.recordsScene.best[0], 40);
+        EXPECT_TRUE(fs::exists(path)) << "the progress is saved";
+    } else {
+        EXPECT_EQ(controller.titleScene.clearedLevels, 0);
+        EXPECT_EQ(controller.titleScene.levelSelector.maxLevel, 0);
+        EXPECT_EQ(controller.recordsScene.best[0], -1);
+        EXPECT_FALSE(fs::exists(path)) << "a lost game saves nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayController, GameEnding,
+                         ::testing::Values(EndingCase{"Goal", {5, 6, 5, 6}, 2, true},
+                                           EndingCase{"KnockOut", {5, 4}, 5, false},
+                                           EndingCase{"PastTheGoal", {5, 6, 6, 6}, 3, false},
+                                           EndingCase{"OutOfTime", {5, 6}, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayController, SlowFirstChoiceAndRefusalsLowerTheRecordedScore) {
+    StartWithEnter();
+    Ticks(2 * 101);
+    controller.KeyCommand(CommandCode::Number1 + 4);
+    controller.KeyCommand(CommandCode::Number1 + 4);
+    ASSERT_NE(Play({6, 5, 6}), 0);
+    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
+    EXPECT_EQ(controller.recordsScene.best[0], 40 - 1 - 2 * 2);
+}
+
+TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
+    StartWithEnter();
+    ASSERT_NE(Play({5, 6, 5, 6}), 0);
+    Ticks(60);
+    ASSERT_EQ(controller.mode, ControllerMode::Title);
+    controller.KeyCommand(CommandCode::ScrollUp);  // the level selector's raise arrow
+    Ticks(4);
+    ASSERT_EQ(controller.titleScene.levelSelector.selectedLevel, 1);
+    StartWithEnter();
+    EXPECT_EQ(controller.gameScene.level, 1);
+    EXPECT_EQ(controller.gameScene.board.rows, 7);
+    EXPECT_EQ(controller.gameScene.clock.length, 80);
+    // The new game takes choices.
+    Ticks(1);
+    controller.KeyCommand(CommandCode::Number1);
+    EXPECT_EQ(controller.gameScene.numberPad.lit[0], 1);
+}
+
+TEST_F(PlayController, ASecondGameStartsAfresh) {
+    StartWithEnter();
+    ASSERT_NE(Play({5, 4}), 0);
+    Ticks(60);
+    endedAt = 0;
+    StartWithEnter();
+    EXPECT_EQ(controller.gameScene.statusPanel.text, "");
+    EXPECT_EQ(controller.gameScene.board.total, 30);
+    EXPECT_EQ(controller.gameScene.clock.running, 1);
+    ASSERT_NE(Play({5, 6, 5, 6}), 0);
+    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
+    EXPECT_EQ(controller.recordsScene.best[0], 40);
+}
+
+}  // namespace
+}  // namespace kopa

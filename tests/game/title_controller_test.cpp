@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "game/game_controller.h"
+#include "scene/command_code.h"
+#include "support/recording_surface.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+
+namespace kopa {
+namespace {
+
+// A controller over a progress file in a directory of the test's own.
+class TitleControllerTest : public ::testing::Test {
+  protected:
+    TitleControllerTest() : dir("kopa-title-controller") {}
+
+    std::unique_ptr<GameController> NewController(int clearedLevels, int raises) {
+        auto controller = std::make_unique<GameController>(
+            random, (dir / ("brb" + std::to_string(counter++) + ".dat")).string());
+        TitleScene& title = controller->titleScene;
+        title.SetProgress({0, clearedLevels});
+        for (int i = 0; i < raises; ++i) title.levelSelector.StepLevel(+1);
+        title.Refresh();
+        test::RecordingSurface surface;
+        controller->Render(surface);  // everything on screen and valid
+        return controller;
+    }
+    static void Ticks(GameController& controller, int n) {
+        for (int i = 0; i < n; ++i) controller.Tick();
+    }
+
+    static inline int counter = 0;
+    test::ScriptedRandom random;
+    test::TempDir dir;
+};
+
+struct KeyCase {
+    int clearedLevels;
+    int raises;  // steps up the selector before the key
+    int key;
+    int x, y;  // the click that the key stands for
+    ControllerMode mode;
+    PendingAction action;
+    int countdown;
+    int selectedAfter;
+    const char* name;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) {
+    return out << c.name;
+}
+
+class KeysAsClicks : public TitleControllerTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeysAsClicks, KeyLeavesTheSameStateAsItsClick) {
+    const KeyCase& c = GetParam();
+    auto byKey = NewController(c.clearedLevels, c.raises);
+    auto byClick = NewController(c.clearedLevels, c.raises);
+    byKey->KeyCommand(c.key);
+    byClick->Click(c.x, c.y);
+
+    for (GameController* controller : {byKey.get(), byClick.get()}) {
+        const char* how = controller == byKey.get() ? "key" : "click";
+        EXPECT_EQ(controller->mode, c.mode) << how;
+        EXPECT_EQ(controller->pendingAction, c.action) << how;
+        EXPECT_EQ(controller->countdown, c.countdown) << how;
+        EXPECT_EQ(controller->titleScene.levelSelector.selectedLevel, c.selectedAfter) << how;
+        EXPECT_EQ(controller->currentScene, &controller->titleScene) << how;
+    }
+    const TitleScene& a = byKey->titleScene;
+    const TitleScene& b = byClick->titleScene;
+    EXPECT_EQ(a.startButton.buttonState, b.startButton.buttonState);
+    EXPECT_EQ(a.startButton.valid, b.startButton.valid);
+    EXPECT_EQ(a.levelSelector.raiseArrow, b.levelSelector.raiseArrow);
+    EXPECT_EQ(a.levelSelector.lowerArrow, b.levelSelector.lowerArrow);
+    EXPECT_EQ(a.levelSelector.valid, b.levelSelector.valid);
+    EXPECT_EQ(byKey->gameScene.level, byClick->gameScene.level);
+    EXPECT_EQ(byKey->gameScene.level, c.action == PendingAction::StartGame ? c.selectedAfter : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Title, KeysAsClicks,
+    ::testing::Values(KeyCase{0, 0, CommandCode::Enter, 175, 305, ControllerMode::Switching,
+                              PendingAction::StartGame, 10, 0, "EnterAtFirstStart"},
+                      KeyCase{3, 2, CommandCode::Enter, 175, 305, ControllerMode::Switching,
+                              PendingAction::StartGame, 10, 2, "EnterAtLevelThree"},
+                      KeyCase{0, 0, CommandCode::ScrollUp, 200, 405, ControllerMode::Title,
+                              PendingAction::None, 0, 0, "UpWhileTheSelectorIsHidden"},
+                      KeyCase{2, 0, CommandCode::ScrollUp, 200, 405, ControllerMode::Switching,
+                              PendingAction::RefreshTitle, 4, 1, "UpFromTheFirstLevel"},
+                      KeyCase{2, 2, CommandCode::ScrollUp, 200, 405, ControllerMode::Title,
+                              PendingAction::None, 0, 2, "UpAtTheHighestLevel"},
+                      KeyCase{2, 2, CommandCode::ScrollDown, 320, 405, ControllerMode::Switching,
+                              PendingAction::RefreshTitle, 4, 1, "DownFromTheHighestLevel"},
+                      KeyCase{2, 0, CommandCode::ScrollDown, 320, 405, ControllerMode::Title,
+                              PendingAction::None, 0, 0, "DownAtTheFirstLevel"},
+                      KeyCase{0, 0, CommandCode::ScrollDown, 320, 405, ControllerMode::Title,
+                              PendingAction::None, 0, 0, "DownWhileTheSelectorIsHidden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLater) {
+    auto controller = NewController(3, 0);
+    TitleScene& title = controller->titleScene;
+    controller->KeyCommand(CommandCode::ScrollUp);
+    ASSERT_EQ(title.levelSelector.selectedLevel, 1);
+    EXPECT_EQ(title.levelSelector.raiseArrow, 2);
+
+    test::RecordingSurface surface;
+    for (int tick = 1; tick <= 3; ++tick) {
+        // Until the refresh, keys and clicks have no effect.
+        controller->KeyCommand(CommandCode::ScrollUp);
+        controller->Click(200, 405);
+        controller->KeyCommand(CommandCode::ScrollDown);
+        controller->Click(175, 305);
+        controller->Tick();
+        EXPECT_EQ(controller->mode, ControllerMode::Switching) << "tick " << tick;
+        EXPECT_EQ(title.levelSelector.selectedLevel, 1);
+        EXPECT_EQ(title.startButton.buttonState, 0);
+        EXPECT_EQ(title.levelSelector.raiseArrow, 2);
+        surface.Clear();
+        controller->Render(surface);
+    }
+    controller->Tick();
+    EXPECT_EQ(controller->mode, ControllerMode::Title);
+    EXPECT_EQ(controller->pendingAction, PendingAction::None);
+    EXPECT_EQ(title.levelSelector.raiseArrow, 1);
+    EXPECT_EQ(title.levelSelector.lowerArrow, 1);
+
+    // The refresh repaints the selector only, not the whole screen.
+    surface.Clear();
+    controller->Render(surface);
+    ASSERT_EQ(surface.calls.size(), 6u);
+    EXPECT_EQ(surface.calls[0], "fill 195 400 345 430 FFFFFF");
+    EXPECT_EQ(surface.calls[1], "fill 198 403 222 427 C0C0C0");
+    EXPECT_EQ(surface.calls[2], "fill 318 403 342 427 C0C0C0");
+
+    // Input is open again.
+    controller->KeyCommand(CommandCode::ScrollUp);
+    EXPECT_EQ(title.levelSelector.selectedLevel, 2);
+    EXPECT_EQ(controller->pendingAction, PendingAction::RefreshTitle);
+}
+
+TEST_F(TitleControllerTest, EnterKeepsStartOrangeUntilTheGameBegins) {
+    auto controller = NewController(2, 1);
+    controller->KeyCommand(CommandCode::Enter);
+    test::RecordingSurface surface;
+    controller->Render(surface);
+    EXPECT_EQ(surface.calls.at(0), "fill 170 300 370 350 0080FF");
+    for (int tick = 1; tick < 10; ++tick) {
+        controller->Tick();
+        EXPECT_EQ(controller->titleScene.startButton.buttonState, 1);
+        EXPECT_EQ(controller->currentScene, &controller->titleScene);
+    }
+    controller->Tick();
+    EXPECT_EQ(controller->mode, ControllerMode::Playing);
+    EXPECT_EQ(controller->currentScene, &controller->gameScene);
+    EXPECT_EQ(controller->gameScene.level, 1);
+}
+
+TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNormal) {
+    {
+        auto locked = NewController(0, 0);
+        locked->Click(500, 465);  // hidden: nothing happens
+        EXPECT_EQ(locked->mode, ControllerMode::Title);
+        EXPECT_EQ(locked->pendingAction, PendingAction::None);
+        EXPECT_EQ(locked->titleScene.recordsButton.buttonState, 0);
+    }
+
+    auto controller = NewController(5, 0);
+    TitleScene& unlocked = controller->titleScene;
+    controller->Click(500, 465);
+    EXPECT_EQ(controller->mode, ControllerMode::Switching);
+    EXPECT_EQ(controller->pendingAction, PendingAction::ShowRecords);
+    EXPECT_EQ(controller->countdown, 6);
+    EXPECT_EQ(unlocked.recordsButton.buttonState, 2);
+    Ticks(*controller, 6);
+    ASSERT_EQ(controller->mode, ControllerMode::Records);
+
+    controller->Click(500, 465);  // the records screen's back button
+    ASSERT_EQ(controller->mode, ControllerMode::LeavingRecords);
+    Ticks(*controller, 6);
+    ASSERT_EQ(controller->mode, ControllerMode::Title);
+    ASSERT_EQ(controller->currentScene, &unlocked);
+    EXPECT_EQ(unlocked.recordsButton.buttonState, 1);
+
+    // The whole title screen is painted again, the records button white.
+    test::RecordingSurface surface;
+    controller->Render(surface);
+    ASSERT_GE(surface.calls.size(), 2u);
+    EXPECT_EQ(surface.calls.front(), "fill 0 0 550 550 400000");
+    EXPECT_TRUE(surface.Drew("fill 480 450 530 480 FFFFFF"));
+    EXPECT_TRUE(surface.Drew("fill 170 300 370 350 FFFFFF"));
+}
+
+}  // namespace
+}  // namespace kopa

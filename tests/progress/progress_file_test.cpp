@@ -1,0 +1,430 @@
+#include "progress/progress_file.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/screen_progress.h"
+#include "progress/progress_codec.h"
+#include "records/records_scene.h"
+#include "support/scripted_random.h"
+#include "title/title_scene.h"
+
+namespace kopa {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+using Names = std::vector<std::string>;
+using LoadResult = ProgressFile::LoadResult;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// Everything in a directory, sorted: shows a temporary file left behind.
+Names Listing(const fs::path& dir) {
+    Names names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ProgressCodec::Values MakeValues(int cleared, std::initializer_list<int> best) {
+    ProgressCodec::Values values;
+    values.record.clearedLevels = cleared;
+    int i = 0;
+    for (int score : best) values.best[i++] = score;
+    return values;
+}
+
+// A sound file of `values` with `tail` after its 162 bytes.
+Bytes SoundFile(const ProgressCodec::Values& values, std::size_t tail = 0) {
+    test::ScriptedRandom random;
+    random.fallback = 4242;
+    const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
+    Bytes file(bytes.begin(), bytes.end());
+    for (std::size_t i = 0; i < tail; ++i)
+        file.push_back(static_cast<unsigned char>(0xA0 + i * 13));
+    return file;
+}
+
+std::vector<int> Best(const RecordsScene& records) {
+    int best[5];
+    records.CopyBestTo(best);
+    return std::vector<int>(best, best + 5);
+}
+
+// Two screens and a brb.dat in a directory of the test's own.
+class ProgressFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kopa-progress-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = (dir / "brb.dat").string();
+    }
+
+    void TearDown() override {
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
+            ::umount2(it->c_str(), MNT_DETACH);
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(dir, error))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(dir, error);
+    }
+
+    // Values in memory that no load may touch.
+    void FillScenes() {
+        title.SetProgress({0, 2});
+        const int best[5] = {1, 2, 3, 4, 5};
+        records.CopyBestFrom(best);
+    }
+    void ExpectScenesAsFilled() {
+        EXPECT_EQ(title.clearedLevels, 2);
+        EXPECT_EQ(Best(records), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+
+    LoadResult LoadFresh(TitleScene& freshTitle, RecordsScene& freshRecords) {
+        return ScreenProgress::Load(freshTitle, freshRecords, random, path);
+    }
+
+    static void ExpectFailureNaming(const ProgressFile::SaveResult& result,
+                                    const std::string& file) {
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(file), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("を保存できませんでした"), std::string::npos)
+            << result.message;
+    }
+
+    // Makes `sub` a directory nothing can be written in; false if this
+    // system offers no way to.
+    bool MakeReadOnly(const fs::path& sub) {
+        if (::geteuid() != 0) {
+            fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+            return true;
+        }
+        // Root writes through any permission bits, but not into a read-only mount.
+        if (::mount(sub.c_str(), sub.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounts.push_back(sub);
+        return ::mount(nullptr, sub.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
+               0;
+    }
+
+    ProgressFile::SaveResult Save() { return ScreenProgress::Save(title, records, random, path); }
+
+    fs::path dir;
+    std::string path;
+    std::vector<fs::path> mounts;
+    TitleScene title;
+    RecordsScene records;
+    test::ScriptedRandom random;
+};
+
+TEST_F(ProgressFileTest, FirstRunWritesTheDefaultsAndTheNextRunLoadsThem) {
+    EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::WroteDefaults);
+    EXPECT_EQ(random.Draws(), 38);
+    const Bytes file = ReadBytes(path);
+    ASSERT_EQ(file.size(), 162u);
+    EXPECT_EQ(file[160], 0);
+    EXPECT_EQ(file[161], 0);
+    EXPECT_EQ(Listing(dir), (Names{"brb.dat"}));
+
+    TitleScene nextTitle;
+    RecordsScene nextRecords;
+    nextTitle.SetProgress({0, 3});  // to see the file's 0 arrive
+    EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
+    EXPECT_EQ(nextTitle.clearedLevels, 0);
+    EXPECT_EQ(nextTitle.levelSelector.maxLevel, 0);
+    EXPECT_EQ(nextTitle.recordsButton.buttonState, 0);
+    EXPECT_EQ(Best(nextRecords), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(ReadBytes(path), file) << "a sound file is not written again";
+}
+
+TEST_F(ProgressFileTest, SaveThenLoadCarriesProgressAndBestScores) {
+    title.SetProgress({0, 5});
+    const int best[5] = {0, 57, 99, 100, -1};
+    records.CopyBestFrom(best);
+    ASSERT_TRUE(Save().ok);
+    EXPECT_EQ(ReadBytes(path).size(), 162u);
+
+    TitleScene nextTitle;
+    RecordsScene nextRecords;
+    EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
+    EXPECT_EQ(nextTitle.clearedLevels, 5);
+    EXPECT_EQ(nextTitle.levelSelector.maxLevel, 4);
+    EXPECT_EQ(nextTitle.levelSelector.shown, 1);
+    EXPECT_EQ(nextTitle.recordsButton.buttonState, 1);
+    EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, 99, 99, -1}));
+}
+
+TEST_F(ProgressFileTest, EverySaveDrawsFreshFillerAndBothFilesLoadAlike) {
+    title.SetProgress({0, 3});
+    const int best[5] = {12, -1, 34, -1, -1};
+    records.CopyBestFrom(best);
+    random.fallback = 100;
+    ASSERT_TRUE(Save().ok);
+    const Bytes first = ReadBytes(path);
+    random.fallback = 201;
+    ASSERT_TRUE(Save().ok);
+    const Bytes second = ReadBytes(path);
+    EXPECT_EQ(second.size(), 162u);
+    EXPECT_NE(first, second);
+
+    for (const Bytes* file : {&first, &second}) {
+        WriteBytes(path, *file);
+        TitleScene nextTitle;
+        RecordsScene nextRecords;
+        EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
+        EXPECT_EQ(nextTitle.clearedLevels, 3);
+        EXPECT_EQ(Best(nextRecords), (std::vector<int>{12, -1, 34, -1, -1}));
+    }
+}
+
+TEST_F(ProgressFileTest, EmptyFileIsWrittenWithTheValuesInMemory) {
+    WriteBytes(path, {});
+    FillScenes();
+    EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::WroteDefaults);
+    ExpectScenesAsFilled();
+    const Bytes file = ReadBytes(path);
+    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(file.data(), file.size());
+    ASSERT_EQ(file.size(), 162u);
+    ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
+    EXPECT_EQ(decoded.values.record.clearedLevels, 2);
+    EXPECT_EQ(std::vector<int>(decoded.values.best, decoded.values.best + 5),
+              (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(ProgressFileTest, ShortOrDamagedFilesAreNeitherAppliedNorWritten) {
+    const Bytes sound = SoundFile(MakeValues(5, {9, 8, 7, 6, 5}));
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    std::vector<Case> cases = {
+        {"1 byte", Bytes(sound.begin(), sound.begin() + 1)},
+        {"100 bytes", Bytes(sound.begin(), sound.begin() + 100)},
+        {"159 bytes", Bytes(sound.begin(), sound.begin() + 159)},
+        {"162 bytes of 0xFF", Bytes(162, 0xFF)},
+    };
+    for (int byte : {0, 40, 155, 156, 157, 158, 159}) {
+        Bytes damaged = sound;
+        damaged[byte] ^= 0x10;
+        cases.push_back({byte < 156 ? "data byte changed" : "check byte changed", damaged});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.file.size() << " bytes");
+        WriteBytes(path, c.file);
+        FillScenes();
+        EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::Ignored);
+        ExpectScenesAsFilled();
+        EXPECT_EQ(ReadBytes(path), c.file);
+        EXPECT_EQ(random.Draws(), 0) << "nothing was saved";
+    }
+}
+
+TEST_F(ProgressFileTest, OnlyTheFirst160BytesCount) {
+    const Bytes sound = SoundFile(MakeValues(4, {0, 57, -1, 99, 3}), 138);  // 300 bytes
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    std::vector<Case> cases = {
+        {"160 bytes", Bytes(sound.begin(), sound.begin() + 160)},
+        {"161 bytes", Bytes(sound.begin(), sound.begin() + 161)},
+        {"162 bytes", Bytes(sound.begin(), sound.begin() + 162)},
+        {"300 bytes", sound},
+    };
+    for (std::size_t byte : {160u, 161u, 200u, 299u}) {
+        Bytes changed = sound;
+        changed[byte] ^= 0xFF;
+        cases.push_back({"a byte from 160 on changed", changed});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.file.size() << " bytes");
+        WriteBytes(path, c.file);
+        TitleScene nextTitle;
+        RecordsScene nextRecords;
+        EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
+        EXPECT_EQ(nextTitle.clearedLevels, 4);
+        EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, -1, 99, 3}));
+        EXPECT_EQ(ReadBytes(path), c.file);
+    }
+}
+
+TEST_F(ProgressFileTest, DirectoryInPlaceOfTheFileIsLeftAlone) {
+    fs::create_directory(path);
+    WriteBytes(fs::path(path) / "keep", {1, 2, 3});
+    FillScenes();
+    EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::Ignored);
+    ExpectScenesAsFilled();
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(ReadBytes(fs::path(path) / "keep"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Listing(dir), (Names{"brb.dat"}));
+}
+
+TEST_F(ProgressFileTest, UnreadableFileIsLeftAlone) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file whatever its permissions; the directory in its "
+                        "place covers an unreadable file here";
+    const Bytes sound = SoundFile(MakeValues(5, {1, 1, 1, 1, 1}));
+    WriteBytes(path, sound);
+    fs::permissions(path, fs::perms::none);
+    FillScenes();
+    EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::Ignored);
+    ExpectScenesAsFilled();
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(path), sound);
+}
+
+TEST_F(ProgressFileTest, SaveKeepsWhatTheOldFileHeldAfterIts162ndByte) {
+    struct Case {
+        std::size_t oldSize;
+        std::size_t newSize;
+    };
+    for (const Case c : {Case{300, 300}, Case{163, 163}, Case{162, 162}, Case{100, 162}}) {
+        SCOPED_TRACE(testing::Message() << "old file of " << c.oldSize << " bytes");
+        Bytes old = SoundFile(MakeValues(1, {}), 300 - 162);
+        old.resize(c.oldSize);
+        WriteBytes(path, old);
+        title.SetProgress({0, 4});
+        records.UpdateBest(3, 77);
+        ASSERT_TRUE(Save().ok);
+        const Bytes file = ReadBytes(path);
+        ASSERT_EQ(file.size(), c.newSize);
+        if (c.oldSize > 162) {
+            EXPECT_TRUE(std::equal(file.begin() + 162, file.end(), old.begin() + 162));
+        }
+        EXPECT_EQ(file[160], 0);
+        EXPECT_EQ(file[161], 0);
+        const ProgressCodec::Decoded decoded = ProgressCodec::Decode(file.data(), file.size());
+        ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
+        EXPECT_EQ(decoded.values.record.clearedLevels, 4);
+        EXPECT_EQ(decoded.values.best[3], 77);
+        EXPECT_EQ(Listing(dir), (Names{"brb.dat"}));
+    }
+}
+
+TEST_F(ProgressFileTest, SaveKeepsTheFilesPermissions) {
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(Save().ok);
+    ::umask(oldMask);
+    struct stat created {};
+    ASSERT_EQ(::stat(path.c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0644u) << "a new file takes the umask";
+
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(Save().ok);
+    struct stat replaced {};
+    ASSERT_EQ(::stat(path.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u) << "a replaced file keeps its mode";
+}
+
+TEST_F(ProgressFileTest, SaveOverADirectoryFailsAndLeavesItAlone) {
+    fs::create_directory(path);
+    WriteBytes(fs::path(path) / "keep", {7, 7});
+    ExpectFailureNaming(Save(), path);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(ReadBytes(fs::path(path) / "keep"), (Bytes{7, 7}));
+    EXPECT_EQ(Listing(dir), (Names{"brb.dat"}));
+}
+
+TEST_F(ProgressFileTest, SaveWhereThePathCannotHoldAFileFails) {
+    // brb.dat's folder is a regular file: nothing can be created there, not even by root.
+    WriteBytes(dir / "plain", {1, 2, 3});
+    path = (dir / "plain" / "brb.dat").string();
+    ExpectFailureNaming(Save(), path);
+    EXPECT_EQ(ReadBytes(dir / "plain"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Listing(dir), (Names{"plain"}));
+}
+
+TEST_F(ProgressFileTest, SaveIntoAReadOnlyDirectoryFailsAndKeepsTheOldFile) {
+    const fs::path sub = dir / "ro";
+    fs::create_directory(sub);
+    path = (sub / "brb.dat").string();
+    const Bytes old = SoundFile(MakeValues(2, {3}), 20);
+    WriteBytes(path, old);
+    if (!MakeReadOnly(sub)) GTEST_SKIP() << "no read-only bind mount on this system";
+    title.SetProgress({0, 5});
+    ExpectFailureNaming(Save(), path);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Listing(sub), (Names{"brb.dat"}));
+}
+
+TEST_F(ProgressFileTest, FirstRunInAReadOnlyDirectoryReportsTheFailedSave) {
+    const fs::path sub = dir / "ro";
+    fs::create_directory(sub);
+    path = (sub / "brb.dat").string();
+    if (!MakeReadOnly(sub)) GTEST_SKIP() << "no read-only bind mount on this system";
+    EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::SaveFailed);
+    EXPECT_TRUE(Listing(sub).empty());
+    EXPECT_EQ(title.clearedLevels, 0);
+}
+
+TEST_F(ProgressFileTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
+    const fs::path sub = dir / "small";
+    fs::create_directory(sub);
+    if (::mount("tmpfs", sub.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    mounts.push_back(sub);
+    path = (sub / "brb.dat").string();
+    const Bytes old = SoundFile(MakeValues(3, {44}), 138);
+    WriteBytes(path, old);
+    {
+        const int fill = ::open((sub / "fill").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fill, 0);
+        const std::vector<char> block(4096, 'x');
+        while (::write(fill, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(fill);
+    }
+    title.SetProgress({0, 5});
+    ExpectFailureNaming(Save(), path);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Listing(sub), (Names{"brb.dat", "fill"}));
+}
+
+TEST_F(ProgressFileTest, WriteThatStopsHalfWayFailsAndKeepsTheOldFile) {
+    const Bytes old = SoundFile(MakeValues(1, {10, 20}), 50);
+    WriteBytes(path, old);
+    // Files may grow to 100 bytes only: the first write gets that far, the next fails.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    title.SetProgress({0, 5});
+    const ProgressFile::SaveResult result = Save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ExpectFailureNaming(result, path);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Listing(dir), (Names{"brb.dat"}));
+}
+
+}  // namespace
+}  // namespace kopa

@@ -1,0 +1,187 @@
+#include "records/records_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const std::string HeadingText =
+    "\x83\x78\x83\x58\x83\x67\x83\x58\x83\x52\x83\x41";    // "ベストスコア"
+const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";  // "レベル"
+const std::string BackText = "\x96\xDF\x82\xE9";           // "戻る"
+
+std::vector<int> Best(const RecordsScene& scene) {
+    int best[5];
+    scene.CopyBestTo(best);
+    return std::vector<int>(best, best + 5);
+}
+
+Calls RenderCalls(RecordsScene& scene, int x = 0, int y = 0) {
+    test::RecordingSurface surface;
+    scene.Render(surface, x, y);
+    return surface.calls;
+}
+
+std::string Row(int i, TextAlign align, const std::string& text) {
+    const int top = 195 + 30 * i;
+    return "drawtext 200 " + std::to_string(top) + " 330 " + std::to_string(top + 30) + " " +
+           std::to_string(static_cast<int>(align)) + " FFFFFF 400000 0 " + text;
+}
+
+TEST(RecordsScene, NewSceneHasNoScoresAndAShownBackButton) {
+    RecordsScene scene;
+    EXPECT_EQ(Best(scene), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(scene.backButton.buttonState, 1);
+    EXPECT_EQ(scene.backButton.fillColour, LabelButton::NormalFill);
+    EXPECT_EQ(scene.backButton.caption, BackText);
+    EXPECT_EQ(scene.valid, 0);
+}
+
+TEST(RecordsScene, FirstRenderPaintsHeadingOutlineFiveNumberedRowsAndTheButton) {
+    RecordsScene scene;
+    Calls expected = {
+        "fill 0 0 550 550 400000",     "drawtext 0 110 540 180 1 FFFFFF 400000 0 " + HeadingText,
+        "line 130 180 410 180 FFFFFF", "line 410 180 410 360 FFFFFF",
+        "line 410 360 130 360 FFFFFF", "line 130 360 130 180 FFFFFF",
+    };
+    for (int i = 0; i < 5; ++i)
+        expected.push_back(Row(i, TextAlign::Left, LevelText + " " + std::to_string(i + 1)));
+    expected.push_back("fill 480 450 530 480 FFFFFF");
+    expected.push_back("textout 489 456 400000 FFFFFF " + BackText);
+
+    EXPECT_EQ(RenderCalls(scene), expected);
+    EXPECT_TRUE(RenderCalls(scene).empty()) << "a valid screen draws nothing";
+    // The origin is not used: every place is absolute.
+    scene.Invalidate();
+    EXPECT_EQ(RenderCalls(scene, 40, 70), expected);
+}
+
+TEST(RecordsScene, ScoresShowRightAlignedOnlyWhenZeroOrMore) {
+    RecordsScene scene;
+    const int best[5] = {-7, 0, 57, -1, 100};
+    scene.CopyBestFrom(best);
+    const Calls calls = RenderCalls(scene);
+    const char* shown[5] = {nullptr, "0", "57", nullptr, "100"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string label = Row(i, TextAlign::Left, LevelText + " " + std::to_string(i + 1));
+        const auto at = std::find(calls.begin(), calls.end(), label);
+        ASSERT_NE(at, calls.end()) << "row " << i;
+        const std::string rightPrefix = Row(i, TextAlign::Right, "");
+        int scores = 0;
+        for (const std::string& call : calls)
+            if (call.rfind(rightPrefix, 0) == 0) ++scores;
+        if (shown[i] == nullptr) {
+            EXPECT_EQ(scores, 0) << "row " << i;
+        } else {
+            EXPECT_EQ(scores, 1) << "row " << i;
+            ASSERT_NE(at + 1, calls.end());
+            EXPECT_EQ(*(at + 1), Row(i, TextAlign::Right, shown[i])) << "after its label";
+        }
+    }
+}
+
+TEST(RecordsScene, UpdateBestKeepsOnlyAStrictlyBetterScoreOfAKnownLevel) {
+    struct Case {
+        int stored;  // in level 0, 2 and 4; -1 elsewhere
+        int level;
+        int score;
+        int after;  // the entry of `level` afterwards; unused when out of range
+        const char* name;
+    };
+    const Case cases[] = {
+        {-1, 2, 0, 0, "0 on an empty entry is a score"},
+        {-1, 2, -1, -1, "-1 on an empty entry stores nothing"},
+        {-1, 2, -5, -1, "-5 on an empty entry stores nothing"},
+        {50, 0, 50, 50, "a tie keeps the stored score"},
+        {49, 0, 50, 50, "one more replaces it"},
+        {50, 0, 49, 50, "a lower score changes nothing"},
+        {-7, 4, -6, -6, "anything above a loaded -7 replaces it"},
+        {-7, 4, -7, -7, "a tie with a loaded -7 changes nothing"},
+        {30, 4, INT_MAX, INT_MAX, "no upper bound"},
+        {30, 5, 100, 30, "level 5 does not exist"},
+        {30, -1, 100, 30, "level -1 does not exist"},
+        {30, INT_MIN, 100, 30, "far below the levels"},
+        {30, INT_MAX, 100, 30, "far above the levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsScene scene;
+        const int stored[5] = {c.stored, -1, c.stored, -1, c.stored};
+        scene.CopyBestFrom(stored);
+        scene.UpdateBest(c.level, c.score);
+        std::vector<int> expected(stored, stored + 5);
+        if (c.level >= 0 && c.level <= 4) expected[c.level] = c.after;
+        EXPECT_EQ(Best(scene), expected);
+    }
+}
+
+TEST(RecordsScene, CopyBestFromTakesAnyValuesAndCopyBestToGivesThemBack) {
+    RecordsScene scene;
+    const int in[5] = {INT_MIN, -7, 0, 99, INT_MAX};
+    scene.CopyBestFrom(in);
+    int out[6] = {1, 1, 1, 1, 1, 12345};
+    scene.CopyBestTo(out);
+    EXPECT_EQ(std::vector<int>(out, out + 6),
+              (std::vector<int>{INT_MIN, -7, 0, 99, INT_MAX, 12345}))
+        << "five values, level 0 first, and nothing past them";
+}
+
+TEST(RecordsScene, HitTestPressesTheBackButtonOnlyStrictlyInsideIt) {
+    struct Case {
+        int x, y;
+        int code;
+    };
+    const Case cases[] = {
+        {480, 460, 0},  {530, 460, 0},  {500, 450, 0},  {500, 480, 0},  {479, 465, 0},
+        {531, 465, 0},  {0, 0, 0},      {270, 270, 0},  {481, 451, 15}, {529, 479, 15},
+        {481, 479, 15}, {529, 451, 15}, {505, 465, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        RecordsScene scene;
+        RenderCalls(scene);
+        ASSERT_EQ(scene.backButton.valid, 1);
+        EXPECT_EQ(scene.HitTest(c.x, c.y), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(scene.backButton.buttonState, 1);
+            EXPECT_EQ(scene.backButton.valid, 1);
+            EXPECT_TRUE(RenderCalls(scene).empty());
+        } else {
+            EXPECT_EQ(scene.backButton.buttonState, 2);
+            // Only the button is drawn again, in its pressed colour.
+            EXPECT_EQ(RenderCalls(scene), (Calls{"fill 480 450 530 480 0080FF",
+                                                 "textout 489 456 400000 0080FF " + BackText}));
+        }
+    }
+}
+
+TEST(RecordsScene, ShowMakesThePressedButtonNormalAgain) {
+    RecordsScene scene;
+    RenderCalls(scene);
+    ASSERT_EQ(scene.HitTest(500, 465), 15);
+    RenderCalls(scene);
+    scene.Show();
+    EXPECT_EQ(scene.backButton.buttonState, 1);
+    EXPECT_EQ(RenderCalls(scene),
+              (Calls{"fill 480 450 530 480 FFFFFF", "textout 489 456 400000 FFFFFF " + BackText}));
+}
+
+TEST(RecordsScene, InvalidateChildrenRedrawsTheButtonAlone) {
+    RecordsScene scene;
+    RenderCalls(scene);
+    scene.InvalidateChildren();
+    EXPECT_EQ(RenderCalls(scene),
+              (Calls{"fill 480 450 530 480 FFFFFF", "textout 489 456 400000 FFFFFF " + BackText}));
+}
+
+}  // namespace
+}  // namespace kopa

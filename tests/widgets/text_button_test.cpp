@@ -1,0 +1,102 @@
+#include "widgets/text_button.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/recording_surface.h"
+
+namespace kopa {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A recording surface whose texts all measure a chosen width.
+class FixedWidthSurface : public test::RecordingSurface {
+  public:
+    explicit FixedWidthSurface(int width) : width(width) {}
+    int TextWidth(std::string_view, FontId) override { return width; }
+    int width;
+};
+
+TEST(TextButton, NewButtonIsIdleWhiteAndInvalid) {
+    TextButton button;
+    EXPECT_EQ(button.caption, "");
+    EXPECT_EQ(button.buttonState, 0);
+    EXPECT_EQ(button.idleGrey, 255);
+    EXPECT_EQ(button.valid, 0);
+}
+
+TEST(TextButton, IdleAndPressedLooks) {
+    TextButton button;
+    button.caption = "START";  // 40 pixels wide on the recording surface
+    test::RecordingSurface surface;
+    button.Draw(surface, 170, 300);
+    EXPECT_EQ(surface.calls,
+              (Calls{"fill 170 300 370 350 FFFFFF", "textout 250 316 000000 FFFFFF START"}));
+
+    surface.Clear();
+    button.SetState(1);
+    button.Draw(surface, 170, 300);
+    EXPECT_EQ(surface.calls,
+              (Calls{"fill 170 300 370 350 0080FF", "textout 250 316 000000 0080FF START"}));
+
+    surface.Clear();
+    button.SetState(0);
+    button.Draw(surface, 10, 20);
+    EXPECT_EQ(surface.calls,
+              (Calls{"fill 10 20 210 70 FFFFFF", "textout 90 36 000000 FFFFFF START"}));
+}
+
+TEST(TextButton, IdleFillUsesTheLowByteOfTheGreyInEveryChannel) {
+    TextButton button;
+    button.idleGrey = 0x3C0;
+    test::RecordingSurface surface;
+    button.Draw(surface, 0, 0);
+    EXPECT_EQ(surface.calls.at(0), "fill 0 0 200 50 C0C0C0");
+    EXPECT_EQ(surface.calls.at(1), "textout 100 16 000000 C0C0C0 ");
+}
+
+TEST(TextButton, CaptionIsCentredWithTheHalfWidthTruncated) {
+    struct Case {
+        int width;
+        int expectedX;
+    };
+    // 41 / 2 is 20; a text wider than the button spills over both sides.
+    for (const Case c : {Case{41, 150}, Case{1, 170}, Case{0, 170}, Case{260, 40}}) {
+        FixedWidthSurface surface(c.width);
+        TextButton button;
+        button.caption = "x";
+        button.Draw(surface, 70, 0);
+        ASSERT_EQ(surface.calls.size(), 2u);
+        EXPECT_EQ(surface.calls[1],
+                  "textout " + std::to_string(c.expectedX) + " 16 000000 FFFFFF x")
+            << "width " << c.width;
+    }
+}
+
+TEST(TextButton, SetStateClearsTheValidFlagSoTheNextRenderRepaints) {
+    TextButton button;
+    button.caption = "START";
+    test::RecordingSurface surface;
+    button.Render(surface, 170, 300);
+    EXPECT_EQ(button.valid, 1);
+    surface.Clear();
+    button.Render(surface, 170, 300);
+    EXPECT_TRUE(surface.calls.empty());
+
+    for (int state : {1, 1, 0}) {
+        button.SetState(state);
+        EXPECT_EQ(button.buttonState, state);
+        EXPECT_EQ(button.valid, 0);
+        surface.Clear();
+        button.Render(surface, 170, 300);
+        EXPECT_EQ(surface.calls.at(0),
+                  std::string("fill 170 300 370 350 ") + (state ? "0080FF" : "FFFFFF"));
+        EXPECT_EQ(button.valid, 1);
+    }
+}
+
+}  // namespace
+}  // namespace kopa
