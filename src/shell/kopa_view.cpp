@@ -59,6 +59,12 @@ int CKopaView::CommandForKey(int key) {
     }
 }
 
+int CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool systemKey =
+        modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier);
+    return systemKey ? CommandCode::None : CommandForKey(key);
+}
+
 bool CKopaView::FirstPaint() {
     firstPaintPending = false;
     // One surface pixel per screen pixel: at a device pixel ratio of 2 the
@@ -158,8 +164,9 @@ void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CKopaView::keyPressEvent(QKeyEvent* event) {
-    // Modifiers are not looked at and auto-repeats count like first presses.
-    const int code = CommandForKey(event->key());
+    // Auto-repeats count like first presses; of the modifiers only Alt
+    // without Control is looked at.
+    const int code = CommandForKey(event->key(), event->modifiers());
     controller.KeyCommand(code);
     emit KeyCommandSent(code);
     if (code == CommandCode::None) QWidget::keyPressEvent(event);

@@ -56,6 +56,34 @@ TEST(KeyTable, MapsEveryGameKeyAndNothingElse) {
         EXPECT_EQ(CKopaView::CommandForKey(key), code) << "key 0x" << std::hex << key;
 }
 
+TEST(KeyTable, AltWithoutControlMakesNoGameKey) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+    };
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const std::vector<Case> cases = {
+        {Qt::Key_Return, alt, 0},
+        {Qt::Key_Up, alt, 0},
+        {Qt::Key_D, alt, 0},
+        {Qt::Key_K, alt | Qt::ShiftModifier, 0},
+        {Qt::Key_Enter, alt | Qt::KeypadModifier, 0},
+        {Qt::Key_D, alt | Qt::MetaModifier, 0},
+        // AltGr arrives as Alt and Control together on some layouts.
+        {Qt::Key_D, alt | Qt::ControlModifier, 21},
+        {Qt::Key_Return, alt | Qt::ControlModifier, 29},
+        {Qt::Key_D, Qt::ControlModifier, 21},
+        {Qt::Key_D, Qt::ShiftModifier, 21},
+        {Qt::Key_Up, Qt::KeypadModifier, 27},
+        {Qt::Key_N, Qt::NoModifier, 28},
+        {Qt::Key_A, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CKopaView::CommandForKey(c.key, c.modifiers), c.code)
+            << "key 0x" << std::hex << c.key << " modifiers 0x" << c.modifiers.toInt();
+}
+
 TEST(MainWindow, CaptionIsKopaUntilTheFirstPaint) {
     CMainFrame frame;
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kopa"));
@@ -136,6 +164,34 @@ TEST_F(RunningWindow, KeysReachTheGameAsTheirCommandCodes) {
     // The keypad Enter was START on the title screen.
     EXPECT_EQ(Game().mode, ControllerMode::Switching);
     EXPECT_EQ(Game().pendingAction, PendingAction::StartGame);
+}
+
+// Alt combinations go past the game: the title stays, the level stays, and
+// in play no number is chosen. Alt+F still opens its menu.
+TEST_F(RunningWindow, AltCombinationsAreNoGameKeys) {
+    LevelSelector& levels = Game().titleScene.levelSelector;
+    levels.SetMax(LevelSelector::TopLevel);  // every level unlocked
+    QSignalSpy sent(&View(), &CKopaView::KeyCommandSent);
+    PressKey(Window(), Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
+    PressKey(Window(), Qt::Key_Up, Qt::AltModifier);
+    PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
+    QTest::qWait(3 * CKopaView::TickMilliseconds);
+    EXPECT_EQ(Game().mode, ControllerMode::Title);
+    EXPECT_EQ(levels.selectedLevel, 0);
+    ASSERT_EQ(sent.size(), 3);
+    for (int i = 0; i < sent.size(); ++i) EXPECT_EQ(sent.at(i).at(0).toInt(), 0) << "press " << i;
+    PressKey(Window(), Qt::Key_Up);
+    EXPECT_EQ(levels.selectedLevel, 1) << "Up alone raises the level";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Title; }, 2000));
+
+    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+    const Square* before = Game().gameScene.board.current;
+    PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
+    PressKey(Window(), Qt::Key_K, Qt::AltModifier, QStringLiteral("k"));
+    QTest::qWait(3 * CKopaView::TickMilliseconds);
+    EXPECT_EQ(Game().gameScene.board.current, before) << "the piece moved";
+    EXPECT_EQ(Game().mode, ControllerMode::Playing);
 }
 
 TEST_F(RunningWindow, ReturnStartsTheGame) {
