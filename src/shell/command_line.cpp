@@ -1,18 +1,82 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace kopa {
+
+namespace {
+
+// The options that Qt's application object and its X11 platform take out of
+// the command line, as Qt 6 knows them.
+constexpr std::array<std::string_view, 16> QtOptionsWithValue = {"platform",
+                                                                 "platformpluginpath",
+                                                                 "platformtheme",
+                                                                 "plugin",
+                                                                 "qwindowgeometry",
+                                                                 "qwindowtitle",
+                                                                 "qwindowicon",
+                                                                 "session",
+                                                                 "style",
+                                                                 "stylesheet",
+                                                                 "display",
+                                                                 "name",
+                                                                 "geometry",
+                                                                 "title",
+                                                                 "icon",
+                                                                 "visual"};
+constexpr std::array<std::string_view, 5> QtFlags = {"reverse", "widgetcount", "testability",
+                                                     "nograb", "dograb"};
+constexpr std::array<std::string_view, 3> QtOptionsWithEquals = {
+    "style=", "stylesheet=", "qmljsdebugger="};
+
+CommandLine Only(CommandLine::Action action) {
+    CommandLine line;
+    line.action = action;
+    return line;
+}
+
+template <size_t N>
+bool Among(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+bool CommandLine::TakeQtOption(const std::vector<std::string>& args, size_t& i) {
+    std::string_view name = args[i];
+    name.remove_prefix(name.rfind("--", 0) == 0 ? 2 : 1);
+    if (Among(QtFlags, name)) return true;
+    for (std::string_view prefix : QtOptionsWithEquals)
+        if (name.rfind(prefix, 0) == 0) return true;
+    if (!Among(QtOptionsWithValue, name)) return false;
+    if (i + 1 >= args.size()) {
+        if (action != Action::Error) {
+            action = Action::Error;
+            error = "option '" + args[i] + "' needs a value";
+        }
+        return true;
+    }
+    ++i;
+    if (name == "display") display = args[i];
+    if (name == "platform") platform = args[i];
+    return true;
+}
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine line;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--version") return {Action::Version, false, {}, {}};
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) return {Action::Help, false, {}, {}};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--version") return Only(Action::Version);
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) return Only(Action::Help);
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--user-data") {
             line.userData = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (line.TakeQtOption(args, i)) continue;
             if (line.action != Action::Error) {
                 line.action = Action::Error;
                 line.error = "unknown option '" + arg + "'";

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The program's command line in a cleared environment: --version and --help
-# need no display, and without one the program says so in one line and ends.
+# need no display, and without one the program says so in one line and ends;
+# so it does, with status 1, for a display it cannot open; options are checked
+# before the display.
 # Usage: cli_test.sh PATH/TO/kopa
 set -u
 kopa=$1
@@ -37,12 +39,59 @@ for display in unset empty; do
   [ -z "$out" ] || fail "no display ($display): wrote to stdout: $out"
 done
 
-# Options it does not know are refused before any window appears.
-err=$(run QT_QPA_PLATFORM=offscreen "$kopa" --bogus 2>&1 >/dev/null); rc=$?
-[ "$rc" -eq 2 ] || fail "--bogus ended with $rc, not 2"
+# The options are checked before the display: without one, an unknown option
+# or a second file ends with 2 and the usage, not with "no display".
+for args in "--bogus" "a b" "-display"; do
+  # shellcheck disable=SC2086
+  err=$(run "$kopa" $args 2>&1 >/dev/null); rc=$?
+  [ "$rc" -eq 2 ] || fail "'$args' without a display ended with $rc, not 2"
+  grep -q '^Usage: kopa \[FILE\]$' <<<"$err" || fail "'$args' did not print the usage: $err"
+done
+err=$(run "$kopa" --bogus 2>&1 >/dev/null)
 grep -q "^kopa: unknown option '--bogus'$" <<<"$err" || fail "--bogus said '$err'"
 err=$(run QT_QPA_PLATFORM=offscreen "$kopa" one two 2>&1 >/dev/null); rc=$?
 [ "$rc" -eq 2 ] || fail "two files ended with $rc, not 2"
+
+# A display that is named but cannot be opened: one line, status 1, never
+# Qt's plugin list or an abort. A display number with no server, a TCP
+# display whose port refuses, a name that is no display, Qt's own -display
+# option, and a Wayland socket with no compositor and no X.
+free_display() {
+  local n
+  for n in $(seq 6100 6199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    (exec 3<>"/dev/tcp/127.0.0.1/$((6000 + n))") 2>/dev/null && continue
+    echo "$n"
+    return 0
+  done
+  return 1
+}
+n=$(free_display) || { fail "no free display number"; n=6199; }
+# Each case: the environment, the arguments, and what the line says was asked.
+unreachable=(
+  "DISPLAY=:$n||DISPLAY=:$n"
+  "DISPLAY=127.0.0.1:$n||DISPLAY=127.0.0.1:$n"
+  "DISPLAY=nowhere||DISPLAY=nowhere"
+  "|-display :$n|-display :$n"
+  "WAYLAND_DISPLAY=kopa-none-$n||WAYLAND_DISPLAY=kopa-none-$n, DISPLAY is not set"
+  "WAYLAND_DISPLAY=kopa-none-$n XDG_SESSION_TYPE=wayland||WAYLAND_DISPLAY=kopa-none-$n, DISPLAY is not set"
+)
+for case in "${unreachable[@]}"; do
+  IFS='|' read -r environment args told <<<"$case"
+  setting="$environment $args"
+  # shellcheck disable=SC2086
+  err=$(run $environment "$kopa" $args 2>&1 >/dev/null); rc=$?
+  # shellcheck disable=SC2086
+  out=$(run $environment "$kopa" $args 2>/dev/null)
+  [ "$rc" -eq 1 ] || fail "$setting: ended with $rc, not 1"
+  [ "$(wc -l <<<"$err")" -eq 1 ] || fail "$setting: said more than one line: $err"
+  case "$err" in
+    "kopa: cannot open the display ($told)"*"; to run without a screen use: xvfb-run -a $kopa") ;;
+    *) fail "$setting: said '$err'" ;;
+  esac
+  grep -qi -e abort -e plugin <<<"$err" && fail "$setting: $err"
+  [ -z "$out" ] || fail "$setting: wrote to stdout: $out"
+done
 
 [ $status -eq 0 ] && echo "command line: all checks passed"
 exit $status

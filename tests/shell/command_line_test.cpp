@@ -65,5 +65,34 @@ TEST(CommandLine, UnknownOptionsAndExtraFilesAreErrors) {
     EXPECT_EQ(CommandLine::Parse({"-x", "-y"}).error, "unknown option '-x'");
 }
 
+// Qt's own options are left to the application object, with one dash or two;
+// the display and the platform they name count as a display.
+TEST(CommandLine, QtOptionsAreTakenWithTheirValues) {
+    const CommandLine display = CommandLine::Parse({"-display", ":71", "save.kopa"});
+    EXPECT_EQ(display.action, Action::Run);
+    EXPECT_EQ(display.display, ":71");
+    EXPECT_EQ(display.file, "save.kopa");
+    const CommandLine platform = CommandLine::Parse({"--platform", "offscreen"});
+    EXPECT_EQ(platform.action, Action::Run);
+    EXPECT_EQ(platform.platform, "offscreen");
+    EXPECT_TRUE(platform.display.empty());
+    const std::vector<std::vector<std::string>> accepted = {
+        {"-style", "fusion"},  {"-style=fusion"}, {"--stylesheet", "a.qss"}, {"-reverse"},
+        {"-nograb"},           {"-name", "n"},    {"-geometry", "10x10"},    {"-qwindowtitle", "t"},
+        {"-session", "s", "f"}};
+    for (const auto& args : accepted) {
+        const CommandLine line = CommandLine::Parse(args);
+        EXPECT_EQ(line.action, Action::Run) << args[0] << ": " << line.error;
+        EXPECT_TRUE(line.display.empty()) << args[0];
+    }
+    EXPECT_EQ(CommandLine::Parse({"-session", "s", "f"}).file, "f");
+    // A value is needed, and a Qt option after "--" is a file's name.
+    const CommandLine bare = CommandLine::Parse({"-display"});
+    EXPECT_EQ(bare.action, Action::Error);
+    EXPECT_EQ(bare.error, "option '-display' needs a value");
+    EXPECT_EQ(CommandLine::Parse({"--", "-reverse"}).file, "-reverse");
+    EXPECT_EQ(CommandLine::Parse({"-display", ":1", "a", "b"}).action, Action::Error);
+}
+
 }  // namespace
 }  // namespace kopa
