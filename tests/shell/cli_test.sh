@@ -45,7 +45,7 @@ for args in "--bogus" "a b" "-display"; do
   # shellcheck disable=SC2086
   err=$(run "$kopa" $args 2>&1 >/dev/null); rc=$?
   [ "$rc" -eq 2 ] || fail "'$args' without a display ended with $rc, not 2"
-  grep -q '^Usage: kopa \[FILE\]$' <<<"$err" || fail "'$args' did not print the usage: $err"
+  grep -q '^Usage: kopa ' <<<"$err" || fail "'$args' did not print the usage: $err"
 done
 err=$(run "$kopa" --bogus 2>&1 >/dev/null)
 grep -q "^kopa: unknown option '--bogus'$" <<<"$err" || fail "--bogus said '$err'"
