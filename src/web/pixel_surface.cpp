@@ -1,0 +1,379 @@
+#include "web/pixel_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "web/glyph_data.h"
+#include "web/raster_rules.h"
+
+namespace kopa {
+
+namespace {
+
+constexpr PixelSurface::Rect VisibleArea{0, 0, Surface::Width, Surface::VisibleHeight};
+
+std::uint32_t ToWord(Colour colour) {
+    const std::uint32_t r = colour & 0xFF;
+    const std::uint32_t g = (colour >> 8) & 0xFF;
+    const std::uint32_t b = (colour >> 16) & 0xFF;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+PixelSurface::Rect Intersect(const PixelSurface::Rect& a, const PixelSurface::Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+PixelSurface::Rect Unite(const PixelSurface::Rect& a, const PixelSurface::Rect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Spans of one colour into the surface.
+class ColourSink : public raster::SpanSink {
+  public:
+    ColourSink(PixelSurface& surface, Colour colour) : surface(surface), word(ToWord(colour)) {}
+    void Span(int x, int y, int length) override { surface.Span(x, y, length, word); }
+
+  private:
+    PixelSurface& surface;
+    std::uint32_t word;
+};
+
+// Code page 932 bytes as the characters the glyph table knows; a byte or
+// pair it does not know becomes U+FFFD.
+std::vector<std::uint32_t> Decode(std::string_view bytes) {
+    std::vector<std::uint32_t> out;
+    out.reserve(bytes.size());
+    auto lookup = [](unsigned code) -> std::uint32_t {
+        const glyphs::Cp932Code* begin = glyphs::Cp932Codes;
+        const glyphs::Cp932Code* end = begin + glyphs::Cp932CodeCount;
+        const auto* found = std::lower_bound(
+            begin, end, code, [](const glyphs::Cp932Code& c, unsigned v) { return c.code < v; });
+        return found != end && found->code == code ? found->unicode : 0xFFFD;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        if (lead && i + 1 < bytes.size()) {
+            const auto t = static_cast<unsigned char>(bytes[i + 1]);
+            const std::uint32_t u = lookup(b * 256u + t);
+            if (u != 0xFFFD || (t >= 0x40 && t <= 0xFC && t != 0x7F)) {
+                out.push_back(u);
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(lead ? 0xFFFD : lookup(b));
+    }
+    return out;
+}
+
+const glyphs::Glyph* FindGlyph(const glyphs::Face& face, std::uint32_t code) {
+    const glyphs::Glyph* end = face.glyphs + face.count;
+    const auto* found = std::lower_bound(
+        face.glyphs, end, code, [](const glyphs::Glyph& g, std::uint32_t v) { return g.code < v; });
+    return found != end && found->code == code ? found : nullptr;
+}
+
+const glyphs::Face& FaceOf(FontId font) {
+    return glyphs::Faces[font == FontId::Title ? 1 : 0];
+}
+
+int Advance(const glyphs::Face& face, const std::vector<std::uint32_t>& codes) {
+    int advance = 0;
+    for (const std::uint32_t code : codes)
+        if (const glyphs::Glyph* glyph = FindGlyph(face, code)) advance += glyph->advance;
+    return advance;
+}
+
+}  // namespace
+
+PixelSurface::PixelSurface(int scale)
+    : scale(std::max(scale, 1)),
+      pixels(static_cast<std::size_t>(Width) * this->scale * Height * this->scale, 0xFF000000u),
+      clip{0, 0, Width * this->scale, Height * this->scale},
+      visibleDirty(VisibleArea) {}
+
+PixelSurface::Rect PixelSurface::TakeVisibleDirty() {
+    const Rect dirty = visibleDirty;
+    visibleDirty = Rect();
+    return dirty;
+}
+
+void PixelSurface::MarkDirty(Rect area) {
+    const Rect visible = Intersect(area, VisibleArea);
+    if (!visible.Empty()) visibleDirty = Unite(visibleDirty, visible);
+    const Rect margin{area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
+    if (drawnSinceCopy.size() < DrawnRectLimit) {
+        drawnSinceCopy.push_back(margin);
+    } else {
+        Rect all = margin;
+        for (const Rect& r : drawnSinceCopy) all = Unite(all, r);
+        drawnSinceCopy.assign(1, all);
+    }
+}
+
+void PixelSurface::Span(int x, int y, int length, std::uint32_t word) {
+    if (y < clip.top || y >= clip.bottom) return;
+    const int from = std::max(x, clip.left);
+    const int to = std::min(x + length, clip.right);
+    if (to <= from) return;
+    std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * PixelWidth();
+    std::fill(row + from, row + to, word);
+}
+
+void PixelSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
+    if (right <= left || bottom <= top) return;
+    const std::uint32_t word = ToWord(colour);
+    const int n = scale;
+    for (int y = top * n; y < bottom * n; ++y) Span(left * n, y, (right - left) * n, word);
+    MarkDirty({left, top, right, bottom});
+}
+
+void PixelSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
+    const raster::ClipBox device{0, 0, PixelWidth() - 1, PixelHeight() - 1};
+    ColourSink fillSink(*this, fill);
+    ColourSink outlineSink(*this, outline);
+    if (scale == 1) {
+        const raster::PointF points[3] = {{static_cast<double>(a.x), static_cast<double>(a.y)},
+                                          {static_cast<double>(b.x), static_cast<double>(b.y)},
+                                          {static_cast<double>(c.x), static_cast<double>(c.y)}};
+        raster::Outline shape;
+        shape.MoveTo(points[0]);
+        shape.LineTo(points[1]);
+        shape.LineTo(points[2]);
+        shape.Close();
+        raster::FillOutline(shape, true, device, fillSink);
+        raster::CosmeticPolygon(points, 3, device, outlineSink);
+        // Every corner belongs to the outline.
+        for (const Point& p : {a, b, c}) outlineSink.Span(p.x, p.y, 1);
+    } else {
+        // Stroked half a logical pixel in, so that strokes cover whole
+        // logical pixels, with a pen one logical pixel wide.
+        const raster::Transform toDevice{static_cast<double>(scale), static_cast<double>(scale),
+                                         scale * 0.5, scale * 0.5};
+        raster::Path path;
+        for (const Point& p : {a, b, c})
+            path.elements.push_back(
+                {path.elements.empty() ? raster::Path::Kind::Move : raster::Path::Kind::Line,
+                 {static_cast<double>(p.x), static_cast<double>(p.y)}});
+        path.elements.push_back(
+            {raster::Path::Kind::Line, {static_cast<double>(a.x), static_cast<double>(a.y)}});
+        raster::FillOutline(raster::MapPath(path, toDevice, true), true, device, fillSink);
+        const raster::Path stroke = raster::StrokePath(path, 1.0, toDevice);
+        raster::FillOutline(raster::MapPath(stroke, toDevice, true), false, device, outlineSink);
+    }
+    const int left = std::min({a.x, b.x, c.x});
+    const int top = std::min({a.y, b.y, c.y});
+    const int right = std::max({a.x, b.x, c.x});
+    const int bottom = std::max({a.y, b.y, c.y});
+    MarkDirty({left, top, right + 1, bottom + 1});
+}
+
+void PixelSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
+    if (right <= left || bottom <= top) return;
+    const raster::ClipBox device{0, 0, PixelWidth() - 1, PixelHeight() - 1};
+    ColourSink fillSink(*this, fill);
+    ColourSink outlineSink(*this, outline);
+    const int w = right - left - 1;
+    const int h = bottom - top - 1;
+    if (scale == 1) {
+        if (w > 0 && h > 0)
+            raster::MidpointEllipse(left, top, w, h, device, &outlineSink, &fillSink);
+    } else {
+        const raster::Transform toDevice{static_cast<double>(scale), static_cast<double>(scale),
+                                         scale * 0.5, scale * 0.5};
+        const raster::Path path = raster::EllipsePath(left, top, w, h);
+        raster::FillOutline(raster::MapPath(path, toDevice, true), false, device, fillSink);
+        const raster::Path stroke = raster::StrokePath(path, 1.0, toDevice);
+        raster::FillOutline(raster::MapPath(stroke, toDevice, true), false, device, outlineSink);
+    }
+    MarkDirty({left, top, right, bottom});
+}
+
+void PixelSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
+    const int dx = x1 - x0;
+    const int dy = y1 - y0;
+    const int major = std::max(std::abs(dx), std::abs(dy));
+    if (major == 0) return;  // the end point is left out, so nothing is left
+    const double stepX = static_cast<double>(dx) / major;
+    const double stepY = static_cast<double>(dy) / major;
+    const raster::ClipBox device{0, 0, PixelWidth() - 1, PixelHeight() - 1};
+    ColourSink sink(*this, colour);
+    if (scale == 1) {
+        // The stroker leaves out the end with the larger coordinate; a line
+        // running towards smaller ones is moved back by a step, so that it
+        // is the end point again that is left out.
+        const bool backwards = std::abs(dx) >= std::abs(dy) ? dx < 0 : dy < 0;
+        const double shift = backwards ? 1.0 : 0.0;
+        raster::CosmeticLine({x0 - stepX * shift, y0 - stepY * shift},
+                             {x1 - stepX * shift, y1 - stepY * shift}, device, sink);
+    } else {
+        // A flat-capped stroke a logical pixel wide over the pixel centres,
+        // half a step back at both ends.
+        const double n = scale;
+        const raster::PointF from{(x0 - stepX / 2 + 0.5) * n, (y0 - stepY / 2 + 0.5) * n};
+        const raster::PointF to{(x1 - stepX / 2 + 0.5) * n, (y1 - stepY / 2 + 0.5) * n};
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        raster::WideLine(from, to, n / length, device, sink);
+    }
+    MarkDirty({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
+}
+
+void PixelSurface::PaintText(int x, int y, std::string_view text, FontId font, Colour textColour,
+                             Colour background, const Rect* clipTo) {
+    const glyphs::Face& face = FaceOf(font);
+    const std::vector<std::uint32_t> codes = Decode(text);
+    const int advance = Advance(face, codes);
+    const int n = scale;
+    const Box whole{0, 0, PixelWidth(), PixelHeight()};
+    if (clipTo != nullptr)
+        clip = {std::max(0, clipTo->left * n), std::max(0, clipTo->top * n),
+                std::min(whole.right, clipTo->right * n),
+                std::min(whole.bottom, clipTo->bottom * n)};
+
+    const Rect cell{x, y, x + advance, y + face.ascent + face.descent};
+    const std::uint32_t back = ToWord(background);
+    for (int row = cell.top * n; row < cell.bottom * n; ++row)
+        Span(cell.left * n, row, (cell.right - cell.left) * n, back);
+
+    const std::uint32_t ink = ToWord(textColour);
+    const int slot = n == 1 ? 0 : 1;
+    int pen = x;
+    Rect touched = cell;
+    const int baseline = (y + face.ascent) * n;
+    for (const std::uint32_t code : codes) {
+        const glyphs::Glyph* glyph = FindGlyph(face, code);
+        if (glyph == nullptr) continue;
+        const glyphs::Bitmap& bitmap = glyph->bitmaps[slot];
+        const int gx = pen * n + bitmap.left;
+        const int gy = baseline - bitmap.top;
+        const int stride = (bitmap.width + 7) / 8;
+        const std::uint8_t* bits = face.bits + bitmap.offset;
+        for (int r = 0; r < bitmap.height; ++r) {
+            const std::uint8_t* line = bits + r * stride;
+            int c = 0;
+            while (c < bitmap.width) {
+                if (!(line[c >> 3] & (0x80 >> (c & 7)))) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;
+                while (end < bitmap.width && (line[end >> 3] & (0x80 >> (end & 7)))) ++end;
+                Span(gx + c, gy + r, end - c, ink);
+                c = end;
+            }
+        }
+        if (bitmap.width > 0 && bitmap.height > 0) {
+            // In logical pixels, rounded outwards.
+            const Rect ink{
+                static_cast<int>(std::floor(gx / static_cast<double>(n))),
+                static_cast<int>(std::floor(gy / static_cast<double>(n))),
+                static_cast<int>(std::ceil((gx + bitmap.width) / static_cast<double>(n))),
+                static_cast<int>(std::ceil((gy + bitmap.height) / static_cast<double>(n)))};
+            touched = Unite(touched, ink);
+        }
+        pen += glyph->advance;
+    }
+    clip = whole;
+    MarkDirty(clipTo != nullptr ? Intersect(touched, *clipTo) : touched);
+}
+
+void PixelSurface::TextOut(int x, int y, std::string_view text, Colour textColour,
+                           Colour background) {
+    if (text.empty()) return;
+    PaintText(x, y, text, FontId::Default, textColour, background, nullptr);
+}
+
+void PixelSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
+                            TextAlign align, Colour textColour, Colour background, FontId font) {
+    if (text.empty() || right <= left || bottom <= top) return;
+    const glyphs::Face& face = FaceOf(font);
+    const int advance = Advance(face, Decode(text));
+    const int width = right - left;
+    int x = left;
+    if (align == TextAlign::Centre) x = left + (width - advance) / 2;
+    if (align == TextAlign::Right) x = right - advance;
+    const int y = top + (bottom - top - (face.ascent + face.descent)) / 2;
+    const Rect box{left, top, right, bottom};
+    PaintText(x, y, text, font, textColour, background, &box);
+}
+
+int PixelSurface::TextWidth(std::string_view text, FontId font) {
+    if (text.empty()) return 0;
+    return Advance(FaceOf(font), Decode(text));
+}
+
+void PixelSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {
+    auto clipAxis = [](int& src, int& dst, int& length, int limit) {
+        const int before = std::max(0, std::max(-src, -dst));
+        src += before;
+        dst += before;
+        length -= before;
+        length = std::min({length, limit - src, limit - dst});
+    };
+    clipAxis(srcX, dstX, width, Width);
+    clipAxis(srcY, dstY, height, Height);
+    if (width <= 0 || height <= 0) return;
+
+    // Rows that already hold what they would receive are left alone. When the
+    // last copy was this same one, between areas that do not overlap, only
+    // the rows drawn on since, in either area, can differ.
+    const CopyRecord copy{srcX, srcY, width, height, dstX, dstY};
+    const Rect source{srcX, srcY, srcX + width, srcY + height};
+    const Rect target{dstX, dstY, dstX + width, dstY + height};
+    int checkFrom = 0;
+    int checkTo = height;
+    if (copy == lastCopy && Intersect(source, target).Empty()) {
+        checkFrom = height;
+        checkTo = 0;
+        for (const Rect& drawn : drawnSinceCopy) {
+            const Rect inSource = Intersect(drawn, source);
+            if (!inSource.Empty()) {
+                checkFrom = std::min(checkFrom, inSource.top - srcY);
+                checkTo = std::max(checkTo, inSource.bottom - srcY);
+            }
+            const Rect inTarget = Intersect(drawn, target);
+            if (!inTarget.Empty()) {
+                checkFrom = std::min(checkFrom, inTarget.top - dstY);
+                checkTo = std::max(checkTo, inTarget.bottom - dstY);
+            }
+        }
+    }
+
+    const int n = scale;
+    const std::size_t stride = static_cast<std::size_t>(PixelWidth());
+    const std::size_t rowWords = static_cast<std::size_t>(width) * n;
+    const int from = srcY * n;
+    const int to = dstY * n;
+    const int first = checkFrom * n;
+    const int rows = std::max(0, checkTo - checkFrom) * n;
+    int firstChanged = std::numeric_limits<int>::max();
+    int lastChanged = -1;
+    std::uint32_t* bits = pixels.data();
+    for (int i = 0; i < rows; ++i) {
+        const int row = first + (to > from ? rows - 1 - i : i);
+        std::uint32_t* into = bits + (to + row) * stride + static_cast<std::size_t>(dstX) * n;
+        const std::uint32_t* out =
+            bits + (from + row) * stride + static_cast<std::size_t>(srcX) * n;
+        if (std::memcmp(into, out, rowWords * 4) == 0) continue;
+        std::memmove(into, out, rowWords * 4);
+        firstChanged = std::min(firstChanged, row);
+        lastChanged = std::max(lastChanged, row);
+    }
+    if (lastChanged >= 0) {
+        const int top = dstY + firstChanged / n;
+        const int bottom = dstY + lastChanged / n;
+        MarkDirty({dstX, top, dstX + width, bottom + 1});
+    }
+    lastCopy = copy;
+    drawnSinceCopy.clear();
+}
+
+}  // namespace kopa

@@ -1,0 +1,224 @@
+// The pixel surface against the Qt surface: the same drawing calls must give
+// the same pixels, at scale 1 and at scale 2.
+#include "web/pixel_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/qt_surface.h"
+
+namespace kopa {
+namespace {
+
+constexpr Colour Black = 0x000000;
+constexpr Colour White = 0xFFFFFF;
+constexpr Colour Red = Rgb(255, 0, 0);
+constexpr Colour Blue = Rgb(0, 0, 255);
+constexpr Colour Amber = Rgb(255, 0xE9, 0);
+
+// One drawing, given the surface and the top-left corner of its cell.
+struct Case {
+    std::string name;
+    std::function<void(Surface&, int, int)> draw;
+};
+
+constexpr int CellSize = 50;
+constexpr int Columns = Surface::Width / CellSize;
+
+// The device pixels of logical area (x, y, w, h) where the two surfaces
+// differ, with a picture of the first difference's neighbourhood.
+std::string Differences(const QtSurface& qt, const PixelSurface& pixels, int x, int y, int w,
+                        int h) {
+    const QImage& image = qt.Image();
+    const int n = pixels.Scale();
+    int count = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int py = y * n; py < (y + h) * n; ++py) {
+        const auto* want = reinterpret_cast<const std::uint32_t*>(image.constScanLine(py));
+        const std::uint32_t* got =
+            pixels.Pixels() + static_cast<std::size_t>(py) * pixels.PixelWidth();
+        for (int px = x * n; px < (x + w) * n; ++px) {
+            if ((want[px] | 0xFF000000u) == got[px]) continue;
+            if (count++ == 0) {
+                firstX = px;
+                firstY = py;
+            }
+        }
+    }
+    if (count == 0) return {};
+    std::ostringstream out;
+    out << count << " pixels differ, first at device (" << firstX << ", " << firstY
+        << "); Qt / ours around it ('#' not black):\n";
+    for (int py = firstY - 6; py <= firstY + 6; ++py) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int px = firstX - 10; px <= firstX + 10; ++px) {
+                if (px < 0 || py < 0 || px >= pixels.PixelWidth() || py >= pixels.PixelHeight()) {
+                    out << ' ';
+                    continue;
+                }
+                const std::uint32_t v =
+                    pass == 0
+                        ? reinterpret_cast<const std::uint32_t*>(image.constScanLine(py))[px] |
+                              0xFF000000u
+                        : pixels.Pixels()[static_cast<std::size_t>(py) * pixels.PixelWidth() + px];
+                out << (v == 0xFF000000u ? '.' : v == 0xFFFFFFFFu ? '#' : 'o');
+            }
+            out << (pass == 0 ? "   " : "\n");
+        }
+    }
+    return out.str();
+}
+
+// Draws every case in a cell of its own on both surfaces and names the cells
+// that differ.
+void ExpectSame(const std::vector<Case>& cases, int scale) {
+    QtSurface qt(scale);
+    PixelSurface pixels(scale);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int x = static_cast<int>(i % Columns) * CellSize;
+        const int y = static_cast<int>(i / Columns) * CellSize;
+        ASSERT_LT(y + CellSize, Surface::Height) << "too many cases for one surface";
+        cases[i].draw(qt, x, y);
+        cases[i].draw(pixels, x, y);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int x = static_cast<int>(i % Columns) * CellSize;
+        const int y = static_cast<int>(i / Columns) * CellSize;
+        const std::string diff = Differences(qt, pixels, x, y, CellSize, CellSize);
+        EXPECT_TRUE(diff.empty()) << cases[i].name << " at scale " << scale << ": " << diff;
+    }
+}
+
+std::vector<Case> LineCases() {
+    std::vector<Case> cases;
+    const int offsets[] = {-13, -7, -5, -3, -2, -1, 0, 1, 2, 3, 5, 7, 13};
+    for (const int dx : offsets) {
+        for (const int dy : offsets) {
+            cases.push_back({"line by (" + std::to_string(dx) + ", " + std::to_string(dy) + ")",
+                             [dx, dy](Surface& s, int x, int y) {
+                                 s.Line(x + 25, y + 25, x + 25 + dx, y + 25 + dy, White);
+                             }});
+        }
+    }
+    for (const int length : {20, 37, 44}) {
+        cases.push_back(
+            {"long lines " + std::to_string(length), [length](Surface& s, int x, int y) {
+                 s.Line(x + 2, y + 3, x + 2 + length, y + 3 + length / 3, White);
+                 s.Line(x + 45, y + 5, x + 45 - length / 4, y + 5 + length, Red);
+             }});
+    }
+    cases.push_back({"records frame", [](Surface& s, int x, int y) {
+                         s.Line(x + 5, y + 5, x + 45, y + 5, White);
+                         s.Line(x + 45, y + 5, x + 45, y + 45, White);
+                         s.Line(x + 45, y + 45, x + 5, y + 45, White);
+                         s.Line(x + 5, y + 45, x + 5, y + 5, White);
+                     }});
+    return cases;
+}
+
+std::vector<Case> TriangleCases() {
+    std::vector<Case> cases;
+    // The game's own: the piece's body and the level arrows.
+    cases.push_back(
+        {"piece body", [](Surface& s, int x, int y) {
+             s.Triangle({x + 30, y + 15}, {x + 40, y + 45}, {x + 20, y + 45}, Red, Black);
+         }});
+    cases.push_back(
+        {"arrow up", [](Surface& s, int x, int y) {
+             s.Triangle({x + 15, y + 8}, {x + 8, y + 22}, {x + 22, y + 22}, White, White);
+         }});
+    cases.push_back(
+        {"arrow down", [](Surface& s, int x, int y) {
+             s.Triangle({x + 35, y + 22}, {x + 28, y + 8}, {x + 42, y + 8}, White, White);
+         }});
+    // Every orientation and order of corners, thin ones and degenerate ones.
+    const Point shapes[][3] = {
+        {{5, 5}, {40, 10}, {20, 44}},   {{20, 44}, {40, 10}, {5, 5}},
+        {{44, 44}, {5, 40}, {30, 3}},   {{3, 25}, {45, 20}, {46, 30}},
+        {{25, 2}, {27, 47}, {24, 30}},  {{5, 5}, {45, 45}, {6, 44}},
+        {{5, 5}, {45, 5}, {25, 6}},     {{5, 5}, {25, 25}, {45, 45}},
+        {{10, 10}, {10, 10}, {30, 20}}, {{10, 10}, {10, 10}, {10, 10}},
+        {{40, 5}, {5, 25}, {40, 45}},   {{5, 45}, {25, 5}, {45, 45}},
+        {{25, 45}, {5, 5}, {45, 5}},    {{5, 20}, {45, 21}, {25, 22}},
+        {{8, 3}, {9, 40}, {10, 3}},     {{12, 30}, {38, 12}, {20, 42}},
+        {{1, 1}, {48, 2}, {2, 48}},     {{48, 48}, {1, 47}, {47, 1}},
+    };
+    int i = 0;
+    for (const auto& t : shapes) {
+        const Point a = t[0], b = t[1], c = t[2];
+        cases.push_back({"triangle " + std::to_string(i++), [a, b, c](Surface& s, int x, int y) {
+                             s.Triangle({x + a.x, y + a.y}, {x + b.x, y + b.y}, {x + c.x, y + c.y},
+                                        Amber, White);
+                         }});
+    }
+    return cases;
+}
+
+std::vector<Case> EllipseCases() {
+    std::vector<Case> cases;
+    cases.push_back({"piece head", [](Surface& s, int x, int y) {
+                         s.Ellipse(x + 23, y + 8, x + 37, y + 22, Red, Black);
+                     }});
+    cases.push_back({"pips", [](Surface& s, int x, int y) {
+                         s.FillRect(x, y, x + 50, y + 50, White);
+                         for (int i = 0; i < 3; ++i)
+                             s.Ellipse(x + 5 + 15 * i, y + 5, x + 11 + 15 * i, y + 11, Black,
+                                       Black);
+                     }});
+    const int sizes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 21, 30, 45};
+    for (const int w : sizes) {
+        for (const int h : sizes) {
+            if (w != h && (w % 3 != 0) && (h % 4 != 0) && w != 2 && h != 2) continue;
+            cases.push_back({"ellipse " + std::to_string(w) + " by " + std::to_string(h),
+                             [w, h](Surface& s, int x, int y) {
+                                 s.Ellipse(x + 2, y + 2, x + 2 + w, y + 2 + h, Amber, White);
+                             }});
+        }
+    }
+    return cases;
+}
+
+std::vector<Case> FillAndCopyCases() {
+    std::vector<Case> cases;
+    cases.push_back({"fills", [](Surface& s, int x, int y) {
+                         s.FillRect(x + 1, y + 1, x + 49, y + 49, Blue);
+                         s.FillRect(x + 5, y + 5, x + 6, y + 6, White);
+                         s.FillRect(x + 10, y + 10, x + 10, y + 30, White);  // empty
+                         s.FillRect(x + 30, y + 30, x + 20, y + 40, White);  // reversed: empty
+                         s.FillRect(x + 20, y + 20, x + 45, y + 22, Red);
+                     }});
+    cases.push_back({"overlapping copies", [](Surface& s, int x, int y) {
+                         s.FillRect(x + 2, y + 2, x + 20, y + 20, Red);
+                         s.Line(x + 2, y + 2, x + 20, y + 14, White);
+                         s.BlockCopy(x + 2, y + 2, 20, 20, x + 10, y + 8);
+                         s.BlockCopy(x + 10, y + 8, 20, 20, x + 6, y + 4);
+                     }});
+    return cases;
+}
+
+TEST(PixelSurfaceShapes, LinesMatchTheQtSurface) {
+    for (const int scale : {1, 2}) ExpectSame(LineCases(), scale);
+}
+
+TEST(PixelSurfaceShapes, TrianglesMatchTheQtSurface) {
+    ExpectSame(TriangleCases(), 1);
+}
+
+TEST(PixelSurfaceShapes, EllipsesMatchTheQtSurface) {
+    ExpectSame(EllipseCases(), 1);
+}
+
+TEST(PixelSurfaceShapes, FillsAndCopiesMatchTheQtSurface) {
+    for (const int scale : {1, 2}) ExpectSame(FillAndCopyCases(), scale);
+}
+
+}  // namespace
+}  // namespace kopa
