@@ -23,8 +23,8 @@
 
 #include "board/square.h"
 #include "board/square_kind.h"
-#include "title/caption.h"
-#include "title/caption_blocks.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
 #include "title/title_scene.h"
 
 namespace {
