@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <iconv.h>
 
@@ -23,9 +24,9 @@
 
 #include "board/square.h"
 #include "board/square_kind.h"
+#include "title/title_scene.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
-#include "title/title_scene.h"
 
 namespace {
 
@@ -124,8 +125,9 @@ constexpr FT_Int32 LoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
 Bitmap Render(FT_Face face, FT_UInt index, int scale) {
     FT_Matrix matrix{scale * 0x10000L, 0, 0, scale * 0x10000L};
     FT_Set_Transform(face, &matrix, nullptr);
-    FT_Int32 flags = LoadFlags;
-    if (scale != 1) flags |= FT_LOAD_NO_BITMAP;
+    // Scaled up, Qt transforms the outline of the font's own size and leaves
+    // it unhinted.
+    const FT_Int32 flags = scale == 1 ? LoadFlags : FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
     Check(FT_Load_Glyph(face, index, flags), "FT_Load_Glyph");
     Check(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), "FT_Render_Glyph");
     FT_Set_Transform(face, nullptr, nullptr);
@@ -147,8 +149,16 @@ FaceData MakeFace(FT_Library library, const char* path, int pixelSize,
     Check(FT_New_Face(library, path, 0, &face), "FT_New_Face");
     Check(FT_Set_Char_Size(face, pixelSize * 64, pixelSize * 64, 0, 0), "FT_Set_Char_Size");
     FaceData data;
-    data.ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
-    data.descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
+    // Qt takes the font's ascent and descent from the Windows metrics of its
+    // OS/2 table, scaled and rounded to whole pixels.
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 == nullptr) {
+        std::fprintf(stderr, "make_glyphs: %s has no OS/2 table\n", path);
+        std::exit(1);
+    }
+    const FT_Fixed yScale = face->size->metrics.y_scale;
+    data.ascent = static_cast<int>((FT_MulFix(os2->usWinAscent, yScale) + 32) >> 6);
+    data.descent = static_cast<int>((FT_MulFix(os2->usWinDescent, yScale) + 32) >> 6);
     std::set<std::uint32_t> unicode;
     for (const auto& [code, u] : codes) unicode.insert(u);
     for (const std::uint32_t u : unicode) {

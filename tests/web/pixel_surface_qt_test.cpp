@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "shell/qt_surface.h"
+#include "widgets/caption.h"
+#include "widgets/caption_blocks.h"
 
 namespace kopa {
 namespace {
@@ -202,6 +205,88 @@ std::vector<Case> FillAndCopyCases() {
                          s.BlockCopy(x + 10, y + 8, 20, 20, x + 6, y + 4);
                      }});
     return cases;
+}
+
+// Every text the game draws.
+std::vector<std::string> GameTexts() {
+    std::vector<std::string> texts = {
+        "START",
+        "0123456789",
+        "-5",
+        ":",
+        "\x83\x8B\x83\x8B\x83\x7C",
+        "\x82\xD3\x82\xE8",
+        "\x82\xBE\x82\xB5",
+        "\x82\xA0\x82\xAA\x82\xE8",
+        "\x90\x69\x82\xDE",
+        "\x96\xDF\x82\xE9",
+        "\x8B\x78\x82\xDD",
+        "\x91\xDE\x8F\xEA",
+    };
+    for (int i = 1; i <= 9; ++i) {
+        texts.push_back(std::to_string(i) + "\x82\xC2");
+        texts.push_back(std::to_string(i) + "\x89\xF1");
+    }
+    const std::string level = DecodeCaption(captions::LevelCaption);
+    for (int i = 1; i <= 5; ++i) {
+        texts.push_back(level + ":" + std::to_string(i));
+        texts.push_back(level + " " + std::to_string(i));
+    }
+    texts.push_back(DecodeCaption(captions::RecordsButtonCaption));
+    texts.push_back(DecodeCaption(captions::BackButtonCaption));
+    texts.push_back(DecodeCaption(captions::RecordsHeading));
+    for (const auto& block : captions::StatusMessages) texts.push_back(DecodeCaption(block));
+    for (const int score : {0, 7, 42, 99}) texts.push_back(IntToText(score));
+    return texts;
+}
+
+// Each text on a band of its own, 550 wide, 50 high, as many surfaces as it
+// takes.
+void ExpectSameBands(const std::vector<Case>& cases, int scale) {
+    constexpr std::size_t PerSurface = Surface::Height / CellSize;
+    for (std::size_t start = 0; start < cases.size(); start += PerSurface) {
+        QtSurface qt(scale);
+        PixelSurface pixels(scale);
+        const std::size_t end = std::min(cases.size(), start + PerSurface);
+        for (std::size_t i = start; i < end; ++i) {
+            const int y = static_cast<int>(i - start) * CellSize;
+            cases[i].draw(qt, 0, y);
+            cases[i].draw(pixels, 0, y);
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            const int y = static_cast<int>(i - start) * CellSize;
+            const std::string diff = Differences(qt, pixels, 0, y, Surface::Width, CellSize);
+            EXPECT_TRUE(diff.empty()) << cases[i].name << " at scale " << scale << ": " << diff;
+        }
+    }
+}
+
+TEST(PixelSurfaceText, TextOutMatchesTheQtSurface) {
+    std::vector<Case> cases;
+    for (const std::string& text : GameTexts())
+        cases.push_back({"text " + text, [text](Surface& s, int x, int y) {
+                             s.TextOut(x + 7, y + 9, text, White, Blue);
+                         }});
+    for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
+}
+
+TEST(PixelSurfaceText, TitleFontMatchesTheQtSurface) {
+    std::vector<Case> cases;
+    for (const std::string& text : GameTexts())
+        cases.push_back({"title font " + text, [text](Surface& s, int x, int y) {
+                             s.DrawText(x, y, x + 550, y + 50, text, TextAlign::Left, White, Blue,
+                                        FontId::Title);
+                         }});
+    ExpectSameBands(cases, 1);
+}
+
+TEST(PixelSurfaceText, AdvancesMatchTheQtSurface) {
+    QtSurface qt;
+    PixelSurface pixels;
+    for (const std::string& text : GameTexts()) {
+        EXPECT_EQ(pixels.TextWidth(text), qt.TextWidth(text)) << text;
+        EXPECT_EQ(pixels.TextWidth(text, FontId::Title), qt.TextWidth(text, FontId::Title)) << text;
+    }
 }
 
 TEST(PixelSurfaceShapes, LinesMatchTheQtSurface) {
