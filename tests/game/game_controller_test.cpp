@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "scene/command_code.h"
@@ -44,6 +45,11 @@ struct TitleCodeCase {
     ControllerMode after;
     const char* name;
 };
+
+// Cases print as their names, in failure messages and in the test list.
+void PrintTo(const TitleCodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TitleCodes : public ControllerTest, public ::testing::WithParamInterface<TitleCodeCase> {};
 

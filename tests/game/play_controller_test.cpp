@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ struct EndingCase {
     int message;
     bool cleared;
 };
+
+// Cases print as their names, in failure messages and in the test list.
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameEnding : public PlayController, public ::testing::WithParamInterface<EndingCase> {};
 

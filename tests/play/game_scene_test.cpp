@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,11 @@ struct RefusalCase {
     Colour bar;
 };
 
+// Cases print as their names, in failure messages and in the test list.
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RefusedChoice : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusedChoice, CostsOnePointAndNothingElse) {
@@ -366,6 +372,11 @@ struct GameCase {
     int message;
     int endCell;
 };
+
+// Cases print as their names, in failure messages and in the test list.
+void PrintTo(const GameCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WholeGame : public PlayTest, public ::testing::WithParamInterface<GameCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ struct BeatEndCase {
     int idleBeatsAfter;
     const char* name;
 };
+
+// Cases print as their names, in failure messages and in the test list.
+void PrintTo(const BeatEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BeatEnd : public ::testing::TestWithParam<BeatEndCase> {};
 

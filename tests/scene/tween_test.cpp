@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct TweenCase {
     std::vector<int> values;
     std::vector<bool> running;
 };
+
+// A case prints as what it is: "0 to -5 in 3 ticks".
+void PrintTo(const TweenCase& c, std::ostream* out) {
+    *out << c.start << " to " << c.end << " in " << c.duration << " ticks";
+}
 
 class TweenRun : public ::testing::TestWithParam<TweenCase> {};
 
