@@ -1,0 +1,129 @@
+// Whole screens of the real game through both surfaces: the title, a game
+// played by keys with every tick drawn, and the records screen, compared
+// pixel for pixel after every render.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+
+#include "game/game_controller.h"
+#include "progress/progress_file.h"
+#include "scene/command_code.h"
+#include "shell/qt_surface.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+#include "web/pixel_surface.h"
+
+namespace kopa {
+namespace {
+
+// The number of device pixels of the whole surface that differ.
+int Differing(const QtSurface& qt, const PixelSurface& pixels) {
+    const QImage& image = qt.Image();
+    int count = 0;
+    for (int y = 0; y < pixels.PixelHeight(); ++y) {
+        const auto* want = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        const std::uint32_t* got =
+            pixels.Pixels() + static_cast<std::size_t>(y) * pixels.PixelWidth();
+        for (int x = 0; x < pixels.PixelWidth(); ++x) count += (want[x] | 0xFF000000u) != got[x];
+    }
+    return count;
+}
+
+// Two controllers fed the same draws and the same input, one drawing on each
+// surface.
+class PixelScreens : public ::testing::TestWithParam<int> {
+  protected:
+    PixelScreens()
+        : dir("kopa-pixel-screens"),
+          qtController(qtRandom, (dir / "qt.dat").string()),
+          pixelController(pixelRandom, (dir / "pixels.dat").string()),
+          qt(GetParam()),
+          pixels(GetParam()) {}
+
+    void Load() {
+        qtController.LoadProgress();
+        pixelController.LoadProgress();
+    }
+    // Renders both and expects the same pixels.
+    void Same(const std::string& when) {
+        qtController.Render(qt);
+        pixelController.Render(pixels);
+        if (mismatch) return;  // the first difference is the one to see
+        const int differing = Differing(qt, pixels);
+        if (differing == 0) return;
+        mismatch = true;
+        ADD_FAILURE() << differing << " pixels differ: " << when << " at scale " << GetParam();
+    }
+    void Tick(const std::string& when) {
+        ASSERT_TRUE(qtController.Tick());
+        ASSERT_TRUE(pixelController.Tick());
+        Same(when);
+    }
+    void Key(int code) {
+        qtController.KeyCommand(code);
+        pixelController.KeyCommand(code);
+    }
+
+    test::TempDir dir;
+    test::ScriptedRandom qtRandom;
+    test::ScriptedRandom pixelRandom;
+    GameController qtController;
+    GameController pixelController;
+    QtSurface qt;
+    PixelSurface pixels;
+    bool mismatch = false;
+};
+
+TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
+    Load();
+    Same("the title");
+    Key(CommandCode::RaiseLevel);
+    for (int i = 0; i < 4; ++i) Tick("the level selector moving");
+    Key(CommandCode::LowerLevel);
+    for (int i = 0; i < 4; ++i) Tick("the level selector back");
+    Key(CommandCode::Enter);
+    for (int i = 0; i < 12; ++i) Tick("starting, tick " + std::to_string(i));
+    ASSERT_EQ(pixelController.mode, ControllerMode::Playing);
+    // With every draw 0 the first level's track is fixed: 5 moves onto a
+    // square that pushes on, 4 then stops on a knock-out square.
+    for (const int number : {5, 4}) {
+        for (int i = 0; i < 200; ++i) {
+            const GameScene& game = pixelController.gameScene;
+            if (game.board.moving == 0 &&
+                (game.clock.state == ClockState::Opening || game.clock.state == ClockState::Due))
+                break;
+            Tick("waiting to choose " + std::to_string(number) + ", tick " + std::to_string(i));
+        }
+        Key(CommandCode::Number1 + number - 1);
+        for (int i = 0; i < 30; ++i)
+            Tick("moving by " + std::to_string(number) + ", tick " + std::to_string(i));
+    }
+    for (int i = 0; i < 100 && pixelController.mode == ControllerMode::Playing; ++i)
+        Tick("to the end, tick " + std::to_string(i));
+    EXPECT_NE(pixelController.mode, ControllerMode::Playing);
+    for (int i = 0; i < 60; ++i) Tick("after the end, tick " + std::to_string(i));
+}
+
+TEST_P(PixelScreens, TheRecordsScreenMatches) {
+    // All five levels cleared, with scores of one and two digits and none.
+    ProgressCodec::Values values;
+    values.record.clearedLevels = 5;
+    const int best[5] = {57, 0, -1, 99, 8};
+    for (int i = 0; i < 5; ++i) values.best[i] = best[i];
+    test::ScriptedRandom filler;
+    for (const char* name : {"qt.dat", "pixels.dat"})
+        ASSERT_TRUE(ProgressFile::Save(values, filler, (dir / name).string()).ok);
+    Load();
+    Same("the title with the records button");
+    qtController.Dispatch(CommandCode::Records);
+    pixelController.Dispatch(CommandCode::Records);
+    for (int i = 0; i < 6; ++i) Tick("going to the records, tick " + std::to_string(i));
+    ASSERT_EQ(pixelController.mode, ControllerMode::Records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PixelScreens, ::testing::Values(1));
+
+}  // namespace
+}  // namespace kopa
