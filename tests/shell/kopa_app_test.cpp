@@ -25,16 +25,9 @@
 namespace kopa {
 namespace {
 
+using test::ChooseFile;
 using test::ModalWatch;
 using test::PressKey;
-
-// Picks `path` in the file chooser that is up and accepts it.
-void Choose(QWidget* modal, const QString& path) {
-    auto* chooser = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(chooser, nullptr);
-    chooser->selectFile(path);
-    static_cast<QDialog*>(chooser)->accept();  // as the dialog's own button does
-}
 
 class Program : public ::testing::Test {
   protected:
@@ -103,7 +96,7 @@ TEST_F(Program, OpenAndSaveLeaveTheGameWhereItWas) {
         file.write("keep me");
     }
     {
-        ModalWatch watch([&](QWidget* modal) { Choose(modal, opened); });
+        ModalWatch watch([&](QWidget* modal) { ChooseFile(modal, opened); });
         Press(Qt::Key_O, Qt::ControlModifier);
         EXPECT_TRUE(watch.Seen());
         EXPECT_FALSE(watch.TimedOut());
@@ -114,7 +107,7 @@ TEST_F(Program, OpenAndSaveLeaveTheGameWhereItWas) {
     // The opened file is not the document's own: saving asks for a name.
     const QString saved = FilePath("saved.kopa");
     {
-        ModalWatch watch([&](QWidget* modal) { Choose(modal, saved); });
+        ModalWatch watch([&](QWidget* modal) { ChooseFile(modal, saved); });
         Press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(watch.Seen());
     }

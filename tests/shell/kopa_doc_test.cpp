@@ -51,8 +51,7 @@ struct ChooserAnswer {
         if (path.isEmpty()) {
             chooser->reject();
         } else {
-            chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept();
+            test::ChooseFile(chooser, path);
         }
     }
 };
