@@ -163,10 +163,6 @@ void Board::DrawChildren(Surface& surface, int x, int y) {
                       ViewportRect.x, ViewportRect.y);
 }
 
-int Board::HitTest(int, int) {
-    return 0;
-}
-
 void Board::UpdateCamera() {
     const int wanted = piece.y + scrollOffset - ViewportRect.height / 2;
     // The track is rows * 70 + 40 high: a 30 margin above, 20 below.

@@ -57,7 +57,7 @@ class Board : public Scene {
     // is under way; always returns 0.
     int StartMove(int code);
     // One tick of the move, its effects and the manual scroll; a BoardResult.
-    int Update() override;
+    int Update();
     // Shifts the viewport one row up (-1) or down (+1); 1 when the shift
     // started, 0 when refused.
     int ManualScroll(int towards);
@@ -67,7 +67,6 @@ class Board : public Scene {
     void DrawChildren(Surface& surface, int x, int y) override;
     void DrawBackground(Surface& surface, int x, int y) override;
     void InvalidateChildren() override;
-    int HitTest(int x, int y) override;
 
     int moving = 0;
     int stepsLeft = 0;

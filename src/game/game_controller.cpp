@@ -65,7 +65,8 @@ void GameController::RunSchedule() {
 
 bool GameController::Tick() {
     RunSchedule();
-    const int result = currentScene->Update();
+    // Only the play screen has work of its own in a tick.
+    const int result = currentScene == &gameScene ? gameScene.Update() : SceneResult::Continue;
     if (result == SceneResult::LostPastGoal || result == SceneResult::LostOnTime ||
         result == SceneResult::LostKnockedOut) {
         mode = ControllerMode::GameEnded;
@@ -87,17 +88,17 @@ bool GameController::Tick() {
 }
 
 void GameController::Click(int x, int y) {
-    const int code = AcceptsInput() ? currentScene->HitTest(x, y) : CommandCode::None;
-    Dispatch(code);
+    Dispatch(AcceptsInput() ? currentScene->HitTest(x, y) : Command());
 }
 
-void GameController::Dispatch(int code) {
+void GameController::Dispatch(Command command) {
+    const CommandCode code = command.code;
     switch (mode) {
         case ControllerMode::Title:
-            if (code >= CommandCode::StartBase) {
+            if (code == CommandCode::Start) {
                 mode = ControllerMode::Switching;
                 Schedule(5, PendingAction::StartGame);
-                gameScene.SetLevel(code - CommandCode::StartBase);
+                gameScene.SetLevel(command.level);
             } else if (code == CommandCode::RaiseLevel || code == CommandCode::LowerLevel) {
                 mode = ControllerMode::Switching;
                 Schedule(2, PendingAction::RefreshTitle);
@@ -107,7 +108,7 @@ void GameController::Dispatch(int code) {
             }
             break;
         case ControllerMode::Playing:
-            if (code >= CommandCode::Number1 && code <= CommandCode::Number6) KeyCommand(code);
+            if (IsNumber(code)) KeyCommand(code);
             break;
         case ControllerMode::Records:
             if (code == CommandCode::Back) {
@@ -120,17 +121,17 @@ void GameController::Dispatch(int code) {
     }
 }
 
-void GameController::KeyCommand(int code) {
+void GameController::KeyCommand(CommandCode code) {
     if (mode == ControllerMode::Playing) {
-        if (code >= CommandCode::Number1 && code <= CommandCode::ScrollDown)
+        if (IsNumber(code) || code == CommandCode::ScrollUp || code == CommandCode::ScrollDown)
             gameScene.Command(code);
     } else if (mode == ControllerMode::Title) {
         if (code == CommandCode::ScrollUp)
-            Click(200, 405);
+            ClickAt(TitleScene::RaiseKeyPoint);
         else if (code == CommandCode::ScrollDown)
-            Click(320, 405);
+            ClickAt(TitleScene::LowerKeyPoint);
         else if (code == CommandCode::Enter)
-            Click(175, 305);
+            ClickAt(TitleScene::StartKeyPoint);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "play/game_scene.h"
 #include "progress/progress_file.h"
 #include "records/records_scene.h"
+#include "scene/command_code.h"
 #include "title/title_scene.h"
 
 namespace kopa {
@@ -47,12 +48,12 @@ class GameController {
     // cleared game failed; saveError then tells the player why.
     bool Tick();
     void Click(int x, int y);
-    void KeyCommand(int code);
+    void KeyCommand(CommandCode code);
     // Loads the progress file into the title and records screens (once, at
     // the first paint).
     ProgressFile::LoadResult LoadProgress();
-    // Acts on a command code by mode; what a click does after its hit test.
-    void Dispatch(int code);
+    // Acts on a command by mode; what a click does after its hit test.
+    void Dispatch(Command command);
 
     ControllerMode mode = ControllerMode::Title;
     int countdown = 0;
@@ -68,6 +69,7 @@ class GameController {
     void Schedule(int tenths, PendingAction action);
     void Carry(PendingAction action);
     void MakeCurrent(Scene& scene);
+    void ClickAt(Point point) { Click(point.x, point.y); }
     bool AcceptsInput() const { return static_cast<int>(mode) % 4 == 0; }
 
     RandomSource& random;

@@ -20,12 +20,12 @@ void GameScene::StartGame() {
     statusPanel.SetMessage(0);
 }
 
-int GameScene::Command(int code) {
-    if (code >= CommandCode::Number1 && code <= CommandCode::Number6) {
+void GameScene::Command(CommandCode code) {
+    if (IsNumber(code)) {
         if (clock.state == ClockState::Opening || clock.state == ClockState::Due) {
             clock.state = ClockState::Chosen;
-            board.StartMove(code);
-            numberPad.Mark(code - CommandCode::Number1, 1);
+            board.StartMove(static_cast<int>(code));
+            numberPad.Mark(NumberOf(code) - 1, 1);
         } else {
             clock.Penalise();
         }
@@ -34,7 +34,6 @@ int GameScene::Command(int code) {
     } else if (code == CommandCode::ScrollDown) {
         board.ManualScroll(+1);
     }
-    return 0;
 }
 
 int GameScene::Update() {
@@ -93,16 +92,17 @@ int GameScene::FinalScore() {
     return board.total + clock.FinalAdjustment();
 }
 
-int GameScene::HitTest(int x, int y) {
-    if (82 < x && x < 318 && 102 < y && y < 138) return CommandCode::Number1 + (x - 82) / 40;
+Command GameScene::HitTest(int x, int y) {
+    if (NumberBoxesRect.StrictlyContains(x, y))
+        return NumberCode(1 + (x - NumberBoxesRect.left) / NumberPad::BoxPitch);
     return CommandCode::None;
 }
 
 void GameScene::DrawChildren(Surface& surface, int x, int y) {
     board.Render(surface, 0, 0);
-    statusPanel.Render(surface, x + 50, y + 20);
-    clock.Render(surface, x + 370, y + 30);
-    numberPad.Render(surface, x + 77, y + 97);
+    statusPanel.Render(surface, x + StatusPanelPosition.x, y + StatusPanelPosition.y);
+    clock.Render(surface, x + ClockPosition.x, y + ClockPosition.y);
+    numberPad.Render(surface, x + NumberPadPosition.x, y + NumberPadPosition.y);
 }
 
 void GameScene::DrawBackground(Surface& surface, int, int) {

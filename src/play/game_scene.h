@@ -5,6 +5,7 @@
 #include "play/number_pad.h"
 #include "play/status_panel.h"
 #include "play/turn_clock.h"
+#include "scene/command_code.h"
 #include "scene/scene.h"
 
 namespace kopa {
@@ -16,6 +17,13 @@ namespace kopa {
 class GameScene : public Scene {
   public:
     static constexpr Colour Background = 0x00FFFF80;
+    // Where the instruments stand, from the screen's origin.
+    static constexpr Point StatusPanelPosition = {50, 20};
+    static constexpr Point ClockPosition = {370, 30};
+    static constexpr Point NumberPadPosition = {77, 97};
+    // Where a click chooses a number.
+    static constexpr Rect NumberBoxesRect =
+        NumberPad::BoxRow.Moved(NumberPadPosition.x, NumberPadPosition.y);
 
     // Lays out a first track for level 0 at once.
     explicit GameScene(RandomSource& random);
@@ -25,13 +33,14 @@ class GameScene : public Scene {
     // A new track at `level`, the clock restarted, the pad and message cleared.
     void StartGame();
     // One tick of play: a SceneResult.
-    int Update() override;
-    // Codes 21 to 26 choose 1 to 6, 27 and 28 scroll the track; always 0.
-    int Command(int code);
+    int Update();
+    // Number1 to Number6 choose 1 to 6, ScrollUp and ScrollDown scroll the
+    // track; other codes do nothing.
+    void Command(CommandCode code);
     // The score of a cleared game; asked once, as it uses up the clock's counters.
     int FinalScore();
-    // The code of the number box under the point (21 to 26), or 0.
-    int HitTest(int x, int y) override;
+    // The code of the number box under the point (Number1 to Number6), or None.
+    kopa::Command HitTest(int x, int y) override;
 
     void DrawChildren(Surface& surface, int x, int y) override;
     void DrawBackground(Surface& surface, int x, int y) override;

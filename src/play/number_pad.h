@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gfx/rect.h"
 #include "gfx/surface.h"
 #include "scene/component.h"
 
@@ -15,6 +16,11 @@ class NumberPad : public Component {
     static constexpr int BoxSize = 36;
     static constexpr int BoxPitch = 40;  // box and the 4-pixel gap after it
     static constexpr int PipRadius = 3;
+    // The six boxes from the first one's left edge to the last one's right,
+    // from the pad's top-left corner; a click in a gap counts for the box
+    // before it.
+    static constexpr Rect BoxRow = {Margin, Margin, Margin + 5 * BoxPitch + BoxSize,
+                                    Margin + BoxSize};
 
     // The pip centres of faces 1 to 6 one after another (1 + 2 + ... + 6 = 21
     // entries), from the top left corner of a box.

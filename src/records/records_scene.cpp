@@ -8,19 +8,17 @@
 
 namespace kopa {
 
-RecordsScene::RecordsScene() {
-    backButton.SetState(1);
-    backButton.caption = DecodeCaption(captions::BackButtonCaption);
+RecordsScene::RecordsScene() : backButton(DecodeCaption(captions::BackButtonCaption)) {
+    backButton.SetState(LabelButton::ButtonState::Normal);
 }
 
 void RecordsScene::Show() {
-    backButton.SetState(1);
+    backButton.SetState(LabelButton::ButtonState::Normal);
 }
 
-int RecordsScene::HitTest(int x, int y) {
-    if (BackPosition.x < x && x < BackPosition.x + LabelButton::Width && BackPosition.y < y &&
-        y < BackPosition.y + LabelButton::Height) {
-        backButton.SetState(2);
+Command RecordsScene::HitTest(int x, int y) {
+    if (BackRect.StrictlyContains(x, y)) {
+        backButton.SetState(LabelButton::ButtonState::Pressed);
         return CommandCode::Back;
     }
     return CommandCode::None;
@@ -49,7 +47,7 @@ void RecordsScene::DrawBackground(Surface& surface, int, int) {
 }
 
 void RecordsScene::DrawChildren(Surface& surface, int, int) {
-    backButton.Render(surface, BackPosition.x, BackPosition.y);
+    backButton.Render(surface, BackRect.left, BackRect.top);
 }
 
 void RecordsScene::InvalidateChildren() {

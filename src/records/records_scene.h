@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+
+#include "gfx/rect.h"
 #include "gfx/surface.h"
 #include "scene/scene.h"
 #include "widgets/label_button.h"
@@ -14,7 +17,8 @@ class RecordsScene : public Scene {
   public:
     static constexpr Colour Background = 0x00400000;
     static constexpr Colour TextColour = 0x00FFFFFF;
-    static constexpr Point BackPosition = {480, 450};
+    // Where the back button is drawn and hit.
+    static constexpr Rect BackRect = Rect::At({480, 450}, LabelButton::Width, LabelButton::Height);
     static constexpr int NoScore = -1;
 
     // Every level without a score; the back button shown normal.
@@ -22,8 +26,8 @@ class RecordsScene : public Scene {
 
     // Makes the back button normal again before the screen is shown.
     void Show();
-    // 15 (and the back button pressed) strictly inside the back button, else 0.
-    int HitTest(int x, int y) override;
+    // Back (and the back button pressed) strictly inside the back button, else None.
+    Command HitTest(int x, int y) override;
     void DrawBackground(Surface& surface, int x, int y) override;
     void DrawChildren(Surface& surface, int x, int y) override;
     void InvalidateChildren() override;
@@ -36,8 +40,15 @@ class RecordsScene : public Scene {
     // Takes five best scores, level 0 first, as they are.
     void CopyBestFrom(const int* in);
 
+    // The best score of `level` (0 to 4), NoScore for none.
+    int Best(int level) const { return best[level]; }
+    const LabelButton& BackButton() const { return backButton; }
+
+  private:
+    friend struct TestAccess;
+
     LabelButton backButton;
-    int best[5] = {NoScore, NoScore, NoScore, NoScore, NoScore};
+    std::array<int, 5> best = {NoScore, NoScore, NoScore, NoScore, NoScore};
 };
 
 }  // namespace kopa

@@ -14,14 +14,16 @@ class Component {
     // Draws when invalid, then marks the component valid.
     virtual void Render(Surface& surface, int x, int y);
     virtual void Draw(Surface& surface, int x, int y);
-    // One tick of the component's own work; 0 means nothing to report.
-    virtual int Update();
 
-    // Stores 0 or 1; any other value is ignored.
-    void SetValid(int flag);
-    void Invalidate() { SetValid(0); }
+    bool Valid() const { return valid; }
+    void SetValid(bool flag) { valid = flag; }
+    // Only a bool: a number is no valid flag.
+    template <typename T>
+    void SetValid(T) = delete;
+    void Invalidate() { valid = false; }
 
-    int valid = 0;
+  private:
+    bool valid = false;
 };
 
 }  // namespace kopa

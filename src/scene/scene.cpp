@@ -18,8 +18,8 @@ void Scene::DrawBackground(Surface&, int, int) {}
 
 void Scene::InvalidateChildren() {}
 
-int Scene::HitTest(int, int) {
-    return 0;
+Command Scene::HitTest(int, int) {
+    return CommandCode::None;
 }
 
 }  // namespace kopa

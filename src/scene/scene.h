@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/command_code.h"
 #include "scene/component.h"
 
 namespace kopa {
@@ -16,8 +17,8 @@ class Scene : public Component {
     virtual void DrawChildren(Surface& surface, int x, int y);
     virtual void DrawBackground(Surface& surface, int x, int y);
     virtual void InvalidateChildren();
-    // The command code of whatever lies under (x, y); 0 for none.
-    virtual int HitTest(int x, int y);
+    // The command of whatever lies under (x, y); CommandCode::None for none.
+    virtual Command HitTest(int x, int y);
 };
 
 }  // namespace kopa

@@ -29,7 +29,7 @@ CKopaView::CKopaView(QWidget* parent, std::string progressPath)
 
 CKopaView::~CKopaView() = default;
 
-int CKopaView::CommandForKey(int key) {
+CommandCode CKopaView::CommandForKey(int key) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -45,13 +45,13 @@ int CKopaView::CommandForKey(int key) {
         case Qt::Key_D:
             return CommandCode::Number1;
         case Qt::Key_F:
-            return CommandCode::Number1 + 1;
+            return CommandCode::Number2;
         case Qt::Key_G:
-            return CommandCode::Number1 + 2;
+            return CommandCode::Number3;
         case Qt::Key_H:
-            return CommandCode::Number1 + 3;
+            return CommandCode::Number4;
         case Qt::Key_J:
-            return CommandCode::Number1 + 4;
+            return CommandCode::Number5;
         case Qt::Key_K:
             return CommandCode::Number6;
         default:
@@ -59,7 +59,7 @@ int CKopaView::CommandForKey(int key) {
     }
 }
 
-int CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
+CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool systemKey =
         modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier);
     return systemKey ? CommandCode::None : CommandForKey(key);
@@ -166,9 +166,9 @@ void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CKopaView::keyPressEvent(QKeyEvent* event) {
     // Auto-repeats count like first presses; of the modifiers only Alt
     // without Control is looked at.
-    const int code = CommandForKey(event->key(), event->modifiers());
+    const CommandCode code = CommandForKey(event->key(), event->modifiers());
     controller.KeyCommand(code);
-    emit KeyCommandSent(code);
+    emit KeyCommandSent(static_cast<int>(code));
     if (code == CommandCode::None) QWidget::keyPressEvent(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/game_controller.h"
 #include "gfx/std_random.h"
+#include "scene/command_code.h"
 
 class QMessageBox;
 
@@ -39,12 +40,12 @@ class CKopaView : public QWidget {
     ~CKopaView() override;
 
     // The command code of a key (Qt::Key value); 0 for keys the game does not use.
-    static int CommandForKey(int key);
+    static CommandCode CommandForKey(int key);
     // The same for a key pressed with `modifiers` held. A key pressed with Alt
     // and without Control is a system key (a menu's mnemonic, say), never a
     // game key; AltGr, which some layouts send as Alt and Control together,
     // and Shift and Control alone change nothing.
-    static int CommandForKey(int key, Qt::KeyboardModifiers modifiers);
+    static CommandCode CommandForKey(int key, Qt::KeyboardModifiers modifiers);
 
     GameController& Controller() { return controller; }
     // True once the first paint has set everything up and the clock runs.

@@ -6,10 +6,11 @@
 
 namespace kopa {
 
-TitleScene::TitleScene() {
-    startButton.caption = "START";
-    recordsButton.caption = DecodeCaption(captions::RecordsButtonCaption);
-    recordsButton.SetState(0);
+using RecordsState = LabelButton::ButtonState;
+
+TitleScene::TitleScene()
+    : startButton("START"), recordsButton(DecodeCaption(captions::RecordsButtonCaption)) {
+    recordsButton.SetState(RecordsState::Hidden);
 }
 
 void TitleScene::DrawBackground(Surface& surface, int, int) {
@@ -19,9 +20,9 @@ void TitleScene::DrawBackground(Surface& surface, int, int) {
 }
 
 void TitleScene::DrawChildren(Surface& surface, int, int) {
-    startButton.Render(surface, startPosition.x, startPosition.y);
+    startButton.Render(surface, StartRect.left, StartRect.top);
     levelSelector.Render(surface, SelectorPosition.x, SelectorPosition.y);
-    recordsButton.Render(surface, RecordsPosition.x, RecordsPosition.y);
+    recordsButton.Render(surface, RecordsRect.left, RecordsRect.top);
 }
 
 void TitleScene::InvalidateChildren() {
@@ -30,28 +31,29 @@ void TitleScene::InvalidateChildren() {
     recordsButton.Invalidate();
 }
 
-int TitleScene::HitTest(int x, int y) {
-    if (170 < x && x < 370 && 300 < y && y < 350) {
-        startButton.SetState(1);
-        return CommandCode::StartBase + levelSelector.selectedLevel;
+Command TitleScene::HitTest(int x, int y) {
+    if (StartRect.StrictlyContains(x, y)) {
+        startButton.SetState(TextButton::ButtonState::Pressed);
+        return Command::Start(levelSelector.SelectedLevel());
     }
-    if (198 < x && x < 222 && 403 < y && y < 427) {
-        if (levelSelector.StepLevel(+1) == 1) return CommandCode::RaiseLevel;
+    if (RaiseRect.StrictlyContains(x, y)) {
+        if (levelSelector.StepLevel(+1)) return CommandCode::RaiseLevel;
     }
-    if (318 < x && x < 342 && 403 < y && y < 427) {
-        if (levelSelector.StepLevel(-1) == 1) return CommandCode::LowerLevel;
+    if (LowerRect.StrictlyContains(x, y)) {
+        if (levelSelector.StepLevel(-1)) return CommandCode::LowerLevel;
     }
-    if (480 < x && x < 530 && 450 < y && y < 480 && recordsButton.buttonState == 1) {
-        recordsButton.SetState(2);
+    if (RecordsRect.StrictlyContains(x, y) && recordsButton.State() == RecordsState::Normal) {
+        recordsButton.SetState(RecordsState::Pressed);
         return CommandCode::Records;
     }
     return CommandCode::None;
 }
 
 void TitleScene::Reset() {
-    startButton.SetState(0);
+    startButton.SetState(TextButton::ButtonState::Idle);
     levelSelector.StepLevel(0);
-    if (recordsButton.buttonState >= 2) recordsButton.SetState(1);
+    if (recordsButton.State() == RecordsState::Pressed)
+        recordsButton.SetState(RecordsState::Normal);
 }
 
 void TitleScene::Refresh() {
@@ -60,7 +62,7 @@ void TitleScene::Refresh() {
 
 void TitleScene::LevelCleared(int level) {
     levelSelector.RaiseMax(level);
-    if (level >= 4) recordsButton.SetState(1);
+    if (level >= 4) recordsButton.SetState(RecordsState::Normal);
     if (clearedLevels < level + 1) clearedLevels = level + 1;
 }
 
@@ -71,7 +73,7 @@ ProgressRecord TitleScene::GetProgress() const {
 void TitleScene::SetProgress(const ProgressRecord& record) {
     const int n = record.clearedLevels;
     if (n >= 5) {
-        recordsButton.SetState(1);
+        recordsButton.SetState(RecordsState::Normal);
         levelSelector.SetMax(4);
     } else {
         levelSelector.SetMax(n);

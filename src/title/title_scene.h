@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gfx/rect.h"
 #include "gfx/surface.h"
 #include "progress/progress_record.h"
 #include "scene/scene.h"
@@ -19,17 +20,33 @@ class TitleScene : public Scene {
     static constexpr char TitleText[] = "\x83\x8B\x83\x8B\x83\x7C";
     static constexpr Colour Background = 0x00400000;
     static constexpr Colour TitleColour = 0x00FFFFFF;
+
+    // Where each control is drawn and hit.
+    static constexpr Rect StartRect = Rect::At({170, 300}, TextButton::Width, TextButton::Height);
     static constexpr Point SelectorPosition = {195, 400};
-    static constexpr Point RecordsPosition = {480, 450};
+    static constexpr Rect RaiseRect =
+        LevelSelector::RaiseBox.Moved(SelectorPosition.x, SelectorPosition.y);
+    static constexpr Rect LowerRect =
+        LevelSelector::LowerBox.Moved(SelectorPosition.x, SelectorPosition.y);
+    static constexpr Rect RecordsRect =
+        Rect::At({480, 450}, LabelButton::Width, LabelButton::Height);
+
+    // The points that the keys click: 5 pixels inside START and inside each
+    // end of the level selector.
+    static constexpr Point StartKeyPoint = {StartRect.left + 5, StartRect.top + 5};
+    static constexpr Point RaiseKeyPoint = {SelectorPosition.x + LevelSelector::RaiseEnd.left + 5,
+                                            SelectorPosition.y + LevelSelector::RaiseEnd.top + 5};
+    static constexpr Point LowerKeyPoint = {SelectorPosition.x + LevelSelector::LowerEnd.left + 5,
+                                            SelectorPosition.y + LevelSelector::LowerEnd.top + 5};
 
     TitleScene();
 
     void DrawChildren(Surface& surface, int x, int y) override;
     void DrawBackground(Surface& surface, int x, int y) override;
     void InvalidateChildren() override;
-    // 50 + the selected level (START), 10 or 11 (the level moved up or down),
-    // 14 (records button) or 0.
-    int HitTest(int x, int y) override;
+    // START with the selected level, RaiseLevel or LowerLevel (the level
+    // moved up or down), Records (records button) or None.
+    Command HitTest(int x, int y) override;
 
     // Makes the screen ready to be shown again after a game or the records.
     void Reset();
@@ -40,9 +57,14 @@ class TitleScene : public Scene {
     ProgressRecord GetProgress() const;
     void SetProgress(const ProgressRecord& record);
 
+    int ClearedLevels() const { return clearedLevels; }
+    const TextButton& StartButton() const { return startButton; }
+    const LevelSelector& Selector() const { return levelSelector; }
+    const LabelButton& RecordsButton() const { return recordsButton; }
+
+  private:
     int clearedLevels = 0;
     TextButton startButton;
-    Point startPosition = {170, 300};
     LevelSelector levelSelector;
     LabelButton recordsButton;
 };

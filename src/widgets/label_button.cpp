@@ -8,15 +8,20 @@ void LabelButton::Draw(Surface& surface, int x, int y) {
     surface.TextOut(x + 25 - w / 2, y + 6, caption, TextColour, fillColour);
 }
 
-void LabelButton::SetState(int state) {
+void LabelButton::SetState(ButtonState state) {
     buttonState = state;
     Invalidate();
-    if (state == 0)
-        fillColour = HiddenFill;
-    else if (state == 1)
-        fillColour = NormalFill;
-    else if (state == 2)
-        fillColour = PressedFill;
+    switch (state) {
+        case ButtonState::Hidden:
+            fillColour = HiddenFill;
+            break;
+        case ButtonState::Normal:
+            fillColour = NormalFill;
+            break;
+        case ButtonState::Pressed:
+            fillColour = PressedFill;
+            break;
+    }
 }
 
 }  // namespace kopa

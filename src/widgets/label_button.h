@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "scene/component.h"
 
@@ -17,12 +18,19 @@ class LabelButton : public Component {
     static constexpr Colour PressedFill = 0x000080FF;
     static constexpr Colour TextColour = 0x00400000;
 
-    void Draw(Surface& surface, int x, int y) override;
-    // 0 hidden, 1 normal, 2 pressed: takes that state's fill and is drawn
-    // again at the next render.
-    void SetState(int state);
+    enum class ButtonState : int { Hidden = 0, Normal = 1, Pressed = 2 };
 
-    int buttonState = 0;
+    explicit LabelButton(std::string text = {}) : caption(std::move(text)) {}
+
+    void Draw(Surface& surface, int x, int y) override;
+    // Takes that state's fill and is drawn again at the next render.
+    void SetState(ButtonState state);
+    ButtonState State() const { return buttonState; }
+    Colour Fill() const { return fillColour; }
+    const std::string& Caption() const { return caption; }
+
+  private:
+    ButtonState buttonState = ButtonState::Hidden;
     Colour fillColour = HiddenFill;
     std::string caption;
 };

@@ -12,18 +12,22 @@ namespace {
 constexpr Colour White = 0x00FFFFFF;
 constexpr Colour Black = 0x00000000;
 
-Colour ArrowColour(int look) {
-    return look >= 0 && look <= 2 ? LevelSelector::ArrowColours[look]
-                                  : LevelSelector::ArrowColours[0];
+Colour ArrowColour(LevelSelector::Arrow look) {
+    return LevelSelector::ArrowColours[static_cast<int>(look)];
+}
+
+void FillBox(Surface& surface, int x, int y, const Rect& box, Colour colour) {
+    const Rect at = box.Moved(x, y);
+    surface.FillRect(at.left, at.top, at.right, at.bottom, colour);
 }
 
 }  // namespace
 
 void LevelSelector::Draw(Surface& surface, int x, int y) {
-    if (shown == 0) return;
+    if (!shown) return;
     surface.FillRect(x, y, x + Width, y + Height, White);
-    surface.FillRect(x + 3, y + 3, x + 27, y + 27, ArrowColour(raiseArrow));
-    surface.FillRect(x + 123, y + 3, x + 147, y + 27, ArrowColour(lowerArrow));
+    FillBox(surface, x, y, RaiseBox, ArrowColour(raiseArrow));
+    FillBox(surface, x, y, LowerBox, ArrowColour(lowerArrow));
     surface.Triangle({x + 15, y + 8}, {x + 8, y + 22}, {x + 22, y + 22}, Black, Black);
     surface.Triangle({x + 135, y + 22}, {x + 128, y + 8}, {x + 142, y + 8}, Black, Black);
     const std::string text =
@@ -32,40 +36,40 @@ void LevelSelector::Draw(Surface& surface, int x, int y) {
     surface.TextOut(x + 75 - w / 2, y + 5, text, Black, White);
 }
 
-int LevelSelector::StepLevel(int delta) {
-    if (shown == 0) return 0;
+bool LevelSelector::StepLevel(int delta) {
+    if (!shown) return false;
     switch (delta) {
         case 1:
-            if (selectedLevel >= maxLevel) return 0;
+            if (selectedLevel >= maxLevel) return false;
             ++selectedLevel;
-            raiseArrow = Pressed;
+            raiseArrow = Arrow::Pressed;
             Invalidate();
-            return 1;
+            return true;
         case -1:
-            if (selectedLevel <= 0) return 0;
+            if (selectedLevel <= 0) return false;
             --selectedLevel;
-            lowerArrow = Pressed;
+            lowerArrow = Arrow::Pressed;
             Invalidate();
-            return 1;
+            return true;
         case 0:
-            raiseArrow = selectedLevel < maxLevel ? Enabled : Disabled;
-            lowerArrow = selectedLevel > 0 ? Enabled : Disabled;
+            raiseArrow = selectedLevel < maxLevel ? Arrow::Enabled : Arrow::Disabled;
+            lowerArrow = selectedLevel > 0 ? Arrow::Enabled : Arrow::Disabled;
             Invalidate();
-            return 1;
+            return true;
         default:
-            return 0;
+            return false;
     }
 }
 
 void LevelSelector::RaiseMax(int cleared) {
     if (maxLevel < cleared + 1 && maxLevel < TopLevel) maxLevel = cleared + 1;
-    shown = 1;
+    shown = true;
 }
 
 void LevelSelector::SetMax(int n) {
     if (n < 0) return;
     if (n <= TopLevel) maxLevel = n;
-    if (n > 0) shown = 1;
+    if (n > 0) shown = true;
 }
 
 }  // namespace kopa

@@ -3,14 +3,20 @@
 namespace kopa {
 
 void TextButton::Draw(Surface& surface, int x, int y) {
-    const Colour fill = buttonState == 0 ? Rgb(idleGrey, idleGrey, idleGrey) : PressedFill;
+    const Colour fill =
+        buttonState == ButtonState::Idle ? Rgb(idleGrey, idleGrey, idleGrey) : PressedFill;
     surface.FillRect(x, y, x + Width, y + Height, fill);
     const int w = surface.TextWidth(caption);
     surface.TextOut(x + 100 - w / 2, y + 16, caption, TextColour, fill);
 }
 
-void TextButton::SetState(int state) {
+void TextButton::SetState(ButtonState state) {
     buttonState = state;
+    Invalidate();
+}
+
+void TextButton::SetIdleGrey(int grey) {
+    idleGrey = grey;
     Invalidate();
 }
 

@@ -203,9 +203,9 @@ TEST(BoardGenerate, ResetsTheBoardForANewGameButNoValidFlag) {
     board.scrollOffset = 140;
     board.camera = 300;
     board.InvalidateChildren();
-    board.valid = 1;
-    board.squares[4].valid = 1;
-    board.piece.valid = 1;
+    board.SetValid(true);
+    board.squares[4].SetValid(true);
+    board.piece.SetValid(true);
 
     board.Generate(2);
     EXPECT_EQ(board.current, &board.squares[0]);
@@ -216,10 +216,10 @@ TEST(BoardGenerate, ResetsTheBoardForANewGameButNoValidFlag) {
     EXPECT_EQ(board.moving, 0);
     EXPECT_EQ(board.scrollOffset, 0);
     EXPECT_EQ(board.camera, 0);
-    EXPECT_EQ(board.valid, 1);
-    EXPECT_EQ(board.squares[4].valid, 1);
-    EXPECT_EQ(board.squares[5].valid, 0);
-    EXPECT_EQ(board.piece.valid, 1);
+    EXPECT_TRUE(board.Valid());
+    EXPECT_TRUE(board.squares[4].Valid());
+    EXPECT_FALSE(board.squares[5].Valid());
+    EXPECT_TRUE(board.piece.Valid());
 }
 
 TEST(BoardGenerate, AShorterTrackLeavesTheSquaresBeyondItAsTheyWere) {

@@ -347,19 +347,19 @@ TEST(BoardMove, EachMovingTickRepaintsTheSquareUnderThePieceAndItsNeighbours) {
     p.board.StartMove(22);
     for (int tick = 1; p.board.moving == 1; ++tick) {
         SCOPED_TRACE(tick);
-        for (Square& s : p.board.squares) s.valid = 1;
+        for (Square& s : p.board.squares) s.SetValid(true);
         const int pos = p.PositionOfCurrent();
         p.board.Update();
         std::set<int> want = {pos, pos + 1};
         if (pos > 0) want.insert(pos - 1);
         for (int q = 0; q < p.Length(); ++q)
-            EXPECT_EQ(p.At(q).valid, want.count(q) ? 0 : 1) << "position " << q;
+            EXPECT_EQ(p.At(q).Valid(), want.count(q) ? 0 : 1) << "position " << q;
     }
 
     // At rest nothing is repainted.
-    for (Square& s : p.board.squares) s.valid = 1;
+    for (Square& s : p.board.squares) s.SetValid(true);
     p.board.Update();
-    for (const Square& s : p.board.squares) EXPECT_EQ(s.valid, 1);
+    for (const Square& s : p.board.squares) EXPECT_TRUE(s.Valid());
 }
 
 TEST(BoardMove, TheCameraFollowsThePieceOnEveryMovingTick) {

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/plain_board.h"
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
 
@@ -186,7 +187,7 @@ TEST(BoardDraw, FirstRenderPaintsGroundTrackPieceAndCopiesTheViewport) {
     EXPECT_EQ(surface.calls[n - 3], "triangle 60 645 70 675 50 675 00FFFF 000000");
     EXPECT_EQ(surface.calls[n - 2], "ellipse 53 638 67 652 00FFFF 000000");
     EXPECT_EQ(surface.calls[n - 1], "copy 0 600 400 300 70 170");
-    EXPECT_EQ(p.board.valid, 1);
+    EXPECT_TRUE(p.board.Valid());
 }
 
 TEST(BoardDraw, LaterRendersPaintOnlyThePieceAndWhatWasInvalidated) {
@@ -232,7 +233,7 @@ TEST(BoardDraw, SquaresBeyondTheTrackAreNeverDrawn) {
     surface.Clear();
     board.Render(surface, 0, 0);
     EXPECT_TRUE(SquaresPainted(surface).empty());
-    EXPECT_EQ(board.squares[45].valid, 0);
+    EXPECT_FALSE(board.squares[45].Valid());
 }
 
 TEST(BoardDraw, TheCopyFollowsTheCameraAndIgnoresTheRenderOrigin) {
@@ -254,12 +255,12 @@ TEST(BoardDraw, InvalidateChildrenClearsEveryFlag) {
     PlainBoard p(1);
     RecordingSurface surface;
     p.board.Render(surface, 0, 0);
-    for (Square& s : p.board.squares) s.valid = 1;
+    for (Square& s : p.board.squares) s.SetValid(true);
     p.board.InvalidateChildren();
-    EXPECT_EQ(p.board.valid, 0);
-    EXPECT_EQ(p.board.piece.valid, 0);
-    for (const Square& s : p.board.squares) EXPECT_EQ(s.valid, 0);
-    EXPECT_EQ(p.board.HitTest(100, 200), 0);
+    EXPECT_FALSE(p.board.Valid());
+    EXPECT_FALSE(p.board.piece.Valid());
+    for (const Square& s : p.board.squares) EXPECT_FALSE(s.Valid());
+    EXPECT_EQ(test::Number(p.board.HitTest(100, 200)), 0);
 }
 
 }  // namespace

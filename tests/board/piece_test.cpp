@@ -27,10 +27,10 @@ TEST(Piece, SetColourTakesTheStateModuloThreeAndAsksForARepaint) {
         SCOPED_TRACE(c.state);
         Piece piece;
         piece.SetColour(1);
-        piece.valid = 1;
+        piece.SetValid(true);
         piece.SetColour(c.state);
         EXPECT_EQ(piece.colour, c.colour);
-        EXPECT_EQ(piece.valid, 0);
+        EXPECT_FALSE(piece.Valid());
     }
 }
 
@@ -40,9 +40,9 @@ TEST(Piece, GlidesLinearlyAndReportsItsLastTick) {
     piece.MoveBy(70, -70, 6);
     std::vector<int> xs, ys, running;
     for (int i = 0; i < 6; ++i) {
-        piece.valid = 1;
+        piece.SetValid(true);
         running.push_back(piece.StepMove());
-        EXPECT_EQ(piece.valid, 0);
+        EXPECT_FALSE(piece.Valid());
         xs.push_back(piece.x);
         ys.push_back(piece.y);
     }

@@ -58,7 +58,7 @@ TEST(Square, NewSquareIsAnUnlinkedBlankAtTheOrigin) {
     EXPECT_EQ(s.next, nullptr);
     EXPECT_EQ(s.prev, nullptr);
     for (int flag : s.connectors) EXPECT_EQ(flag, 0);
-    EXPECT_EQ(s.valid, 0);
+    EXPECT_FALSE(s.Valid());
 }
 
 // Every kind is set on a square that was an Advance 5 square, so that the
@@ -99,7 +99,7 @@ TEST(Square, SetKindLeavesPositionLinksConnectorsAndValidFlag) {
     b.SetPosition(30, 100);
     s.SetPosition(30, 30);
     s.Link(&a, &b);
-    s.valid = 1;
+    s.SetValid(true);
     for (int kind = 0; kind < SquareKind::Count; ++kind) {
         SCOPED_TRACE(kind);
         s.SetKind(kind, 2);
@@ -111,7 +111,7 @@ TEST(Square, SetKindLeavesPositionLinksConnectorsAndValidFlag) {
         EXPECT_EQ(s.connectors[Square::Down], 1);
         EXPECT_EQ(s.connectors[Square::Up], 0);
         EXPECT_EQ(s.connectors[Square::Left], 0);
-        EXPECT_EQ(s.valid, 1);
+        EXPECT_TRUE(s.Valid());
     }
 }
 
@@ -239,18 +239,18 @@ TEST(Square, InvalidateNeighboursClearsTheSquareAndItsLinkedOnesOnly) {
     Square squares[5];
     for (int i = 0; i < 5; ++i) squares[i].SetPosition(30 + 70 * i, 30);
     for (int i = 1; i < 4; ++i) squares[i].Link(&squares[i + 1], &squares[i - 1]);
-    for (Square& s : squares) s.valid = 1;
+    for (Square& s : squares) s.SetValid(true);
     squares[2].InvalidateNeighbours();
-    EXPECT_EQ(squares[0].valid, 1);
-    EXPECT_EQ(squares[1].valid, 0);
-    EXPECT_EQ(squares[2].valid, 0);
-    EXPECT_EQ(squares[3].valid, 0);
-    EXPECT_EQ(squares[4].valid, 1);
+    EXPECT_TRUE(squares[0].Valid());
+    EXPECT_FALSE(squares[1].Valid());
+    EXPECT_FALSE(squares[2].Valid());
+    EXPECT_FALSE(squares[3].Valid());
+    EXPECT_TRUE(squares[4].Valid());
 
     Square alone;
-    alone.valid = 1;
+    alone.SetValid(true);
     alone.InvalidateNeighbours();
-    EXPECT_EQ(alone.valid, 0);
+    EXPECT_FALSE(alone.Valid());
 }
 
 std::string Fill(int l, int t, int r, int b, const char* colour) {
@@ -290,7 +290,7 @@ TEST(Square, DrawPaintsBorderFillStubsAndTwoCaptionLines) {
         Text(l, t + 30, l + 60, t + 50, "FFFFFF", "6060FF", Susumu),
     };
     EXPECT_EQ(surface.calls, want);
-    EXPECT_EQ(s.valid, 1);
+    EXPECT_TRUE(s.Valid());
 
     surface.Clear();
     s.Render(surface, 0, 600);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scene/command_code.h"
+#include "support/numbers.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
@@ -55,7 +56,7 @@ class TitleCodes : public ControllerTest, public ::testing::WithParamInterface<T
 
 TEST_P(TitleCodes, ScheduleAndRunAfterTheirDelay) {
     const TitleCodeCase& c = GetParam();
-    controller.Dispatch(c.code);
+    controller.Dispatch(test::CommandOf(c.code));
     ExpectState(ControllerMode::Switching, c.action, c.ticks);
     Ticks(c.ticks - 1);
     EXPECT_EQ(controller.mode, ControllerMode::Switching);
@@ -75,17 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ControllerTest, StartSetsTheLevelAndMakesThePlayScreenCurrent) {
-    controller.Dispatch(CommandCode::StartBase + 3);
+    controller.Dispatch(Command::Start(3));
     EXPECT_EQ(controller.gameScene.level, 3);
     EXPECT_EQ(controller.currentScene, &controller.titleScene);  // title stays during the switch
     Ticks(10);
     EXPECT_EQ(controller.currentScene, &controller.gameScene);
-    EXPECT_EQ(controller.gameScene.valid, 0);  // repainted whole at the next render
+    EXPECT_FALSE(controller.gameScene.Valid());  // repainted whole at the next render
 }
 
 TEST_F(ControllerTest, StartCodeAboveTheLastLevelKeepsTheFormerLevel) {
     controller.gameScene.SetLevel(2);
-    controller.Dispatch(CommandCode::StartBase + 7);
+    controller.Dispatch(Command::Start(7));
     EXPECT_EQ(controller.gameScene.level, 2);
     ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
 }
@@ -107,7 +108,7 @@ TEST_F(ControllerTest, WaitingModesIgnoreClicksAndKeys) {
 }
 
 TEST_F(ControllerTest, KeysWithoutMeaningDoNothingOnTheTitle) {
-    for (int code : {0, 21, 22, 26, 15, 14}) controller.KeyCommand(code);
+    for (int code : {0, 21, 22, 26, 15, 14}) controller.KeyCommand(test::As<CommandCode>(code));
     ExpectState(ControllerMode::Title, PendingAction::None, 0);
 }
 
@@ -126,11 +127,11 @@ TEST_F(ControllerTest, RecordsScreenGoesBackAfterSixTicks) {
     Ticks(6);
     ExpectState(ControllerMode::Title, PendingAction::None, 0);
     EXPECT_EQ(controller.currentScene, &controller.titleScene);
-    EXPECT_EQ(controller.titleScene.valid, 0);
+    EXPECT_FALSE(controller.titleScene.Valid());
 }
 
 TEST_F(ControllerTest, PlayingPassesOnlyNumberCodesFromDispatch) {
-    controller.Dispatch(CommandCode::StartBase);
+    controller.Dispatch(Command::Start(0));
     Ticks(10);
     ASSERT_EQ(controller.mode, ControllerMode::Playing);
     controller.Dispatch(CommandCode::Enter);

@@ -55,7 +55,7 @@ class PlayController : public ::testing::Test {
         for (int n : numbers) {
             for (int i = 0; i < 1000 && !ChoiceOpen() && !Ended(); ++i) Tick();
             if (Ended()) return endedAt;
-            controller.KeyCommand(CommandCode::Number1 + n - 1);
+            controller.KeyCommand(NumberCode(n));
         }
         for (int i = 0; i < 1000 && !Ended(); ++i) Tick();
         return endedAt;
@@ -81,7 +81,7 @@ TEST_F(PlayController, StartShowsAFreshGameThatIsUpdatedAtOnce) {
     EXPECT_EQ(game.clock.state, ClockState::Opening);
     EXPECT_EQ(game.clock.remaining, 99) << "the tick that starts the game updates it";
     EXPECT_EQ(game.board.total, 30);
-    EXPECT_EQ(game.valid, 0) << "the play screen is painted afresh";
+    EXPECT_FALSE(game.Valid()) << "the play screen is painted afresh";
 }
 
 TEST_F(PlayController, ClickedAndKeyedChoicesReachTheGame) {
@@ -90,7 +90,7 @@ TEST_F(PlayController, ClickedAndKeyedChoicesReachTheGame) {
     EXPECT_EQ(controller.gameScene.numberPad.lit[4], 1);
     EXPECT_EQ(controller.gameScene.clock.state, ClockState::Chosen);
     controller.Click(82 + 10, 120);  // refused while the gauge is red
-    controller.KeyCommand(CommandCode::Number1 + 2);
+    controller.KeyCommand(CommandCode::Number3);
     EXPECT_EQ(controller.gameScene.clock.scoreAdjust, -2);
     controller.KeyCommand(CommandCode::ScrollDown);
     Ticks(40);
@@ -123,7 +123,7 @@ TEST_P(GameEnding, ShowsItsMessageAndReturnsToTheTitleSixtyTicksLater) {
     // No more choices while the game screen stays on view.
     const int x = controller.gameScene.board.piece.x;
     const int y = controller.gameScene.board.piece.y;
-    controller.KeyCommand(CommandCode::Number1 + 1);
+    controller.KeyCommand(CommandCode::Number2);
     controller.Click(100, 120);
     Ticks(59);
     EXPECT_EQ(controller.currentScene, &controller.gameScene);
@@ -135,14 +135,14 @@ TEST_P(GameEnding, ShowsItsMessageAndReturnsToTheTitleSixtyTicksLater) {
     EXPECT_EQ(controller.mode, ControllerMode::Title);
 
     if (c.cleared) {
-        EXPECT_EQ(controller.titleScene.clearedLevels, 1);
-        EXPECT_EQ(controller.titleScene.levelSelector.maxLevel, 1) << "level 2 is open now";
-        EXPECT_EQ(controller.recordsScene.best[0], 40);
+        EXPECT_EQ(controller.titleScene.ClearedLevels(), 1);
+        EXPECT_EQ(controller.titleScene.Selector().MaxLevel(), 1) << "level 2 is open now";
+        EXPECT_EQ(controller.recordsScene.Best(0), 40);
         EXPECT_TRUE(fs::exists(path)) << "the progress is saved";
     } else {
-        EXPECT_EQ(controller.titleScene.clearedLevels, 0);
-        EXPECT_EQ(controller.titleScene.levelSelector.maxLevel, 0);
-        EXPECT_EQ(controller.recordsScene.best[0], -1);
+        EXPECT_EQ(controller.titleScene.ClearedLevels(), 0);
+        EXPECT_EQ(controller.titleScene.Selector().MaxLevel(), 0);
+        EXPECT_EQ(controller.recordsScene.Best(0), -1);
         EXPECT_FALSE(fs::exists(path)) << "a lost game saves nothing";
     }
 }
@@ -157,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(PlayController, GameEnding,
 TEST_F(PlayController, SlowFirstChoiceAndRefusalsLowerTheRecordedScore) {
     StartWithEnter();
     Ticks(2 * 101);
-    controller.KeyCommand(CommandCode::Number1 + 4);
-    controller.KeyCommand(CommandCode::Number1 + 4);
+    controller.KeyCommand(CommandCode::Number5);
+    controller.KeyCommand(CommandCode::Number5);
     ASSERT_NE(Play({6, 5, 6}), 0);
     EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
-    EXPECT_EQ(controller.recordsScene.best[0], 40 - 1 - 2 * 2);
+    EXPECT_EQ(controller.recordsScene.Best(0), 40 - 1 - 2 * 2);
 }
 
 TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
@@ -171,7 +171,7 @@ TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
     ASSERT_EQ(controller.mode, ControllerMode::Title);
     controller.KeyCommand(CommandCode::ScrollUp);  // the level selector's raise arrow
     Ticks(4);
-    ASSERT_EQ(controller.titleScene.levelSelector.selectedLevel, 1);
+    ASSERT_EQ(controller.titleScene.Selector().SelectedLevel(), 1);
     StartWithEnter();
     EXPECT_EQ(controller.gameScene.level, 1);
     EXPECT_EQ(controller.gameScene.board.rows, 7);
@@ -193,7 +193,7 @@ TEST_F(PlayController, ASecondGameStartsAfresh) {
     EXPECT_EQ(controller.gameScene.clock.running, 1);
     ASSERT_NE(Play({5, 6, 5, 6}), 0);
     EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
-    EXPECT_EQ(controller.recordsScene.best[0], 40);
+    EXPECT_EQ(controller.recordsScene.Best(0), 40);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "game/game_controller.h"
 #include "scene/command_code.h"
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
@@ -24,7 +25,7 @@ class TitleControllerTest : public ::testing::Test {
             random, (dir / ("brb" + std::to_string(counter++) + ".dat")).string());
         TitleScene& title = controller->titleScene;
         title.SetProgress({0, clearedLevels});
-        for (int i = 0; i < raises; ++i) title.levelSelector.StepLevel(+1);
+        for (int i = 0; i < raises; ++i) title.HitTest(200, 405);  // the raise arrow
         title.Refresh();
         test::RecordingSurface surface;
         controller->Render(surface);  // everything on screen and valid
@@ -42,7 +43,7 @@ class TitleControllerTest : public ::testing::Test {
 struct KeyCase {
     int clearedLevels;
     int raises;  // steps up the selector before the key
-    int key;
+    CommandCode key;
     int x, y;  // the click that the key stands for
     ControllerMode mode;
     PendingAction action;
@@ -69,16 +70,16 @@ TEST_P(KeysAsClicks, KeyLeavesTheSameStateAsItsClick) {
         EXPECT_EQ(controller->mode, c.mode) << how;
         EXPECT_EQ(controller->pendingAction, c.action) << how;
         EXPECT_EQ(controller->countdown, c.countdown) << how;
-        EXPECT_EQ(controller->titleScene.levelSelector.selectedLevel, c.selectedAfter) << how;
+        EXPECT_EQ(controller->titleScene.Selector().SelectedLevel(), c.selectedAfter) << how;
         EXPECT_EQ(controller->currentScene, &controller->titleScene) << how;
     }
     const TitleScene& a = byKey->titleScene;
     const TitleScene& b = byClick->titleScene;
-    EXPECT_EQ(a.startButton.buttonState, b.startButton.buttonState);
-    EXPECT_EQ(a.startButton.valid, b.startButton.valid);
-    EXPECT_EQ(a.levelSelector.raiseArrow, b.levelSelector.raiseArrow);
-    EXPECT_EQ(a.levelSelector.lowerArrow, b.levelSelector.lowerArrow);
-    EXPECT_EQ(a.levelSelector.valid, b.levelSelector.valid);
+    EXPECT_EQ(a.StartButton().State(), b.StartButton().State());
+    EXPECT_EQ(a.StartButton().Valid(), b.StartButton().Valid());
+    EXPECT_EQ(a.Selector().RaiseArrow(), b.Selector().RaiseArrow());
+    EXPECT_EQ(a.Selector().LowerArrow(), b.Selector().LowerArrow());
+    EXPECT_EQ(a.Selector().Valid(), b.Selector().Valid());
     EXPECT_EQ(byKey->gameScene.level, byClick->gameScene.level);
     EXPECT_EQ(byKey->gameScene.level, c.action == PendingAction::StartGame ? c.selectedAfter : 0);
 }
@@ -107,8 +108,8 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
     auto controller = NewController(3, 0);
     TitleScene& title = controller->titleScene;
     controller->KeyCommand(CommandCode::ScrollUp);
-    ASSERT_EQ(title.levelSelector.selectedLevel, 1);
-    EXPECT_EQ(title.levelSelector.raiseArrow, 2);
+    ASSERT_EQ(title.Selector().SelectedLevel(), 1);
+    EXPECT_EQ(test::Number(title.Selector().RaiseArrow()), 2);
 
     test::RecordingSurface surface;
     for (int tick = 1; tick <= 3; ++tick) {
@@ -119,17 +120,17 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
         controller->Click(175, 305);
         controller->Tick();
         EXPECT_EQ(controller->mode, ControllerMode::Switching) << "tick " << tick;
-        EXPECT_EQ(title.levelSelector.selectedLevel, 1);
-        EXPECT_EQ(title.startButton.buttonState, 0);
-        EXPECT_EQ(title.levelSelector.raiseArrow, 2);
+        EXPECT_EQ(title.Selector().SelectedLevel(), 1);
+        EXPECT_EQ(test::Number(title.StartButton().State()), 0);
+        EXPECT_EQ(test::Number(title.Selector().RaiseArrow()), 2);
         surface.Clear();
         controller->Render(surface);
     }
     controller->Tick();
     EXPECT_EQ(controller->mode, ControllerMode::Title);
     EXPECT_EQ(controller->pendingAction, PendingAction::None);
-    EXPECT_EQ(title.levelSelector.raiseArrow, 1);
-    EXPECT_EQ(title.levelSelector.lowerArrow, 1);
+    EXPECT_EQ(test::Number(title.Selector().RaiseArrow()), 1);
+    EXPECT_EQ(test::Number(title.Selector().LowerArrow()), 1);
 
     // The refresh repaints the selector only, not the whole screen.
     surface.Clear();
@@ -141,7 +142,7 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
 
     // Input is open again.
     controller->KeyCommand(CommandCode::ScrollUp);
-    EXPECT_EQ(title.levelSelector.selectedLevel, 2);
+    EXPECT_EQ(title.Selector().SelectedLevel(), 2);
     EXPECT_EQ(controller->pendingAction, PendingAction::RefreshTitle);
 }
 
@@ -153,7 +154,7 @@ TEST_F(TitleControllerTest, EnterKeepsStartOrangeUntilTheGameBegins) {
     EXPECT_EQ(surface.calls.at(0), "fill 170 300 370 350 0080FF");
     for (int tick = 1; tick < 10; ++tick) {
         controller->Tick();
-        EXPECT_EQ(controller->titleScene.startButton.buttonState, 1);
+        EXPECT_EQ(test::Number(controller->titleScene.StartButton().State()), 1);
         EXPECT_EQ(controller->currentScene, &controller->titleScene);
     }
     controller->Tick();
@@ -168,7 +169,7 @@ TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNorma
         locked->Click(500, 465);  // hidden: nothing happens
         EXPECT_EQ(locked->mode, ControllerMode::Title);
         EXPECT_EQ(locked->pendingAction, PendingAction::None);
-        EXPECT_EQ(locked->titleScene.recordsButton.buttonState, 0);
+        EXPECT_EQ(test::Number(locked->titleScene.RecordsButton().State()), 0);
     }
 
     auto controller = NewController(5, 0);
@@ -177,7 +178,7 @@ TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNorma
     EXPECT_EQ(controller->mode, ControllerMode::Switching);
     EXPECT_EQ(controller->pendingAction, PendingAction::ShowRecords);
     EXPECT_EQ(controller->countdown, 6);
-    EXPECT_EQ(unlocked.recordsButton.buttonState, 2);
+    EXPECT_EQ(test::Number(unlocked.RecordsButton().State()), 2);
     Ticks(*controller, 6);
     ASSERT_EQ(controller->mode, ControllerMode::Records);
 
@@ -186,7 +187,7 @@ TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNorma
     Ticks(*controller, 6);
     ASSERT_EQ(controller->mode, ControllerMode::Title);
     ASSERT_EQ(controller->currentScene, &unlocked);
-    EXPECT_EQ(unlocked.recordsButton.buttonState, 1);
+    EXPECT_EQ(test::Number(unlocked.RecordsButton().State()), 1);
 
     // The whole title screen is painted again, the records button white.
     test::RecordingSurface surface;

@@ -48,7 +48,7 @@ TEST(GameScenePixels, PlayScreenLayout) {
         EXPECT_EQ(At(surface, 70 + x, 170 + y), At(surface, x, 600 + y)) << x << ", " << y;
 
     // A choice lights its box and turns the gauge red; the bar shrinks.
-    scene.Command(CommandCode::Number1 + 1);
+    scene.Command(CommandCode::Number2);
     for (int i = 0; i < 5; ++i) scene.Update();
     scene.Render(surface, 0, 0);
     check({

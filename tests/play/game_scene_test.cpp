@@ -9,6 +9,7 @@
 
 #include "play/scene_result.h"
 #include "scene/command_code.h"
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
 #include "widgets/caption.h"
@@ -78,7 +79,7 @@ class PlayTest : public ::testing::Test {
         for (int n : numbers) {
             const int r = TicksUntilDue();
             if (r != SceneResult::Continue) return r;
-            scene.Command(CommandCode::Number1 + n - 1);
+            scene.Command(NumberCode(n));
         }
         for (int i = 0; i < 10 * Beat; ++i) {
             const int r = Tick();
@@ -166,7 +167,7 @@ TEST_F(PlayTest, FirstChoiceMayComeAnyTimeButIdleBeatsAreCounted) {
     EXPECT_EQ(Bar(), 0xFFFFFFu);
     EXPECT_EQ(clock().scoreAdjust, 0);
 
-    scene.Command(CommandCode::Number1 + 4);
+    scene.Command(CommandCode::Number5);
     EXPECT_EQ(clock().state, ClockState::Chosen);
     EXPECT_EQ(Bar(), 0x0000FFu);
     EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 1, 0}));
@@ -246,7 +247,7 @@ TEST_F(PlayTest, ChoiceIsTakenTheMomentAWaitingMoveEnds) {
     EXPECT_EQ(clock().state, ClockState::Waiting);
     Tick();
     EXPECT_EQ(clock().state, ClockState::Due);
-    scene.Command(CommandCode::Number1 + 1);
+    scene.Command(CommandCode::Number2);
     EXPECT_EQ(clock().state, ClockState::Chosen);
     EXPECT_EQ(Lit(), (std::vector<int>{0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(clock().scoreAdjust, 0);
@@ -285,7 +286,7 @@ TEST_P(RefusedChoice, CostsOnePointAndNothingElse) {
         if (c.state == ClockState::Waiting) {
             for (int i = 0; i < 95; ++i) s.Update();
         }
-        s.Command(CommandCode::Number1 + 4);
+        s.Command(CommandCode::Number5);
         if (c.state == ClockState::Resting) {
             for (int i = 0; i < 2 * Beat && s.clock.state != ClockState::Due; ++i) s.Update();
             s.Command(CommandCode::Number1);
@@ -299,8 +300,8 @@ TEST_P(RefusedChoice, CostsOnePointAndNothingElse) {
     EXPECT_EQ(BarColour(refused.clock), c.bar);
 
     const std::vector<int> litBefore(refused.numberPad.lit, refused.numberPad.lit + 6);
-    refused.Command(CommandCode::Number1 + 2);
-    refused.Command(CommandCode::Number1 + 5);
+    refused.Command(CommandCode::Number3);
+    refused.Command(CommandCode::Number6);
     EXPECT_EQ(refused.clock.scoreAdjust, -2);
     EXPECT_EQ(refused.clock.state, c.state);
     EXPECT_EQ(std::vector<int>(refused.numberPad.lit, refused.numberPad.lit + 6), litBefore);
@@ -326,11 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayTest, RestOfOneTurnEnteredMidBeatEndsAtTheSecondBeatEnd) {
-    scene.Command(CommandCode::Number1 + 3);  // 4: a plain square
+    scene.Command(CommandCode::Number4);  // 4: a plain square
     EXPECT_EQ(TicksUntilDue(), SceneResult::Continue);
     EXPECT_EQ(ticks, Beat);
     Ticks(10);
-    scene.Command(CommandCode::Number1 + 4);  // 5: the rest square, 20 ticks on
+    scene.Command(CommandCode::Number5);  // 5: the rest square, 20 ticks on
     Ticks(19);
     EXPECT_EQ(clock().state, ClockState::Chosen);
     EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 1, 0}));
@@ -396,7 +397,7 @@ TEST_P(WholeGame, EndsOnceWithItsMessage) {
     EXPECT_EQ(clock().running, 0);
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
     EXPECT_EQ(Bar(), bar) << "the gauge keeps its last picture";
-    EXPECT_EQ(clock().valid, 1);
+    EXPECT_TRUE(clock().Valid());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -418,7 +419,7 @@ TEST_F(PlayTest, FinalScoreTakesOffIdleBeatsAndRefusals) {
         SCOPED_TRACE(::testing::Message() << c.idleBeats << " idle, " << c.refusals << " refused");
         scene.StartGame();
         Ticks(c.idleBeats * Beat);
-        scene.Command(CommandCode::Number1 + 4);
+        scene.Command(CommandCode::Number5);
         for (int i = 0; i < c.refusals; ++i) scene.Command(CommandCode::Number1);
         ASSERT_EQ(Play({6, 5, 6}), SceneResult::Cleared);
         EXPECT_EQ(board().total, 40);
@@ -437,7 +438,7 @@ TEST_F(PlayTest, ScrollKeysWorkInEveryStateAndCostNothing) {
         return moved == 70 && board().scrollOffset == before;
     };
     EXPECT_TRUE(scrollsDown()) << "opening";
-    scene.Command(CommandCode::Number1 + 4);
+    scene.Command(CommandCode::Number5);
     EXPECT_TRUE(scrollsDown()) << "moving";
     Ticks(Beat - ticks - 5);
     EXPECT_TRUE(scrollsDown()) << "chosen, at rest";
@@ -452,17 +453,15 @@ TEST_F(PlayTest, ScrollKeysWorkInEveryStateAndCostNothing) {
 }
 
 TEST_F(PlayTest, OtherCodesDoNothing) {
-    for (int code : {0, 10, 20, 29, 50, 54, -21}) {
-        EXPECT_EQ(scene.Command(code), 0);
-    }
+    for (int code : {0, 10, 20, 29, 50, 54, -21}) scene.Command(test::As<CommandCode>(code));
     EXPECT_EQ(clock().state, ClockState::Opening);
     EXPECT_EQ(board().moving, 0);
     EXPECT_EQ(board().scrolling, 0);
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
     EXPECT_EQ(clock().scoreAdjust, 0);
-    EXPECT_EQ(scene.Command(CommandCode::Number1), 0);
-    EXPECT_EQ(scene.Command(CommandCode::Number1), 0);
-    EXPECT_EQ(scene.Command(CommandCode::ScrollDown), 0);
+    scene.Command(CommandCode::Number1);
+    scene.Command(CommandCode::Number1);
+    scene.Command(CommandCode::ScrollDown);
 }
 
 TEST(GameSceneHitTest, NumberBoxesAndTheirEdges) {
@@ -477,11 +476,11 @@ TEST(GameSceneHitTest, NumberBoxesAndTheirEdges) {
                           Case{83, 103, 21}, Case{121, 120, 21}, Case{122, 120, 22},
                           Case{161, 137, 22}, Case{162, 103, 23}, Case{250, 120, 25},
                           Case{317, 137, 26}, Case{0, 0, 0}, Case{300, 300, 0}}) {
-        EXPECT_EQ(scene.HitTest(c.x, c.y), c.code) << c.x << ", " << c.y;
+        EXPECT_EQ(test::Number(scene.HitTest(c.x, c.y)), c.code) << c.x << ", " << c.y;
     }
     // The hit test does not ask the clock.
     scene.clock.state = ClockState::Resting;
-    EXPECT_EQ(scene.HitTest(202, 120), 24);
+    EXPECT_EQ(test::Number(scene.HitTest(202, 120)), 24);
 }
 
 TEST(GameSceneDrawing, BackgroundThenBoardPanelClockAndPad) {
@@ -538,7 +537,7 @@ TEST(GameSceneDrawing, TicksRepaintTheGaugeAndChoicesThePad) {
     EXPECT_TRUE(surface.Drew("fill 370 30 470 80"));
     EXPECT_FALSE(surface.Drew("fill 77 97"));
     surface.Clear();
-    scene.Command(CommandCode::Number1 + 1);
+    scene.Command(CommandCode::Number2);
     scene.Render(surface, 0, 0);
     EXPECT_TRUE(surface.Drew("fill 122 102 158 138 00FFFF"));
 }

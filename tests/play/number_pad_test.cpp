@@ -55,21 +55,21 @@ TEST(NumberPad, MarkSetsOnlyValidPairsAndAlwaysRedraws) {
          }) {
         SCOPED_TRACE(::testing::Message() << "Mark(" << c.index << ", " << c.value << ")");
         NumberPad pad;
-        pad.lit[1] = 1;
-        pad.valid = 1;
+        pad.Mark(1, 1);
+        pad.SetValid(true);
         pad.Mark(c.index, c.value);
         EXPECT_EQ(FlagsOf(pad), c.after);
-        EXPECT_EQ(pad.valid, 0);
+        EXPECT_FALSE(pad.Valid());
     }
 }
 
 TEST(NumberPad, ClearMarksUnlightsEveryBoxAndRedraws) {
     NumberPad pad;
     for (int i = 0; i < 6; ++i) pad.Mark(i, 1);
-    pad.valid = 1;
+    pad.SetValid(true);
     pad.ClearMarks();
     EXPECT_EQ(FlagsOf(pad), Flags{});
-    EXPECT_EQ(pad.valid, 0);
+    EXPECT_FALSE(pad.Valid());
 }
 
 TEST(NumberPad, FreshPadDrawsSixWhiteDieFacesOnABlackStrip) {
@@ -99,7 +99,7 @@ TEST(NumberPad, FreshPadDrawsSixWhiteDieFacesOnABlackStrip) {
         }
     }
     EXPECT_EQ(surface.calls, expected);
-    EXPECT_EQ(pad.valid, 1);
+    EXPECT_TRUE(pad.Valid());
 }
 
 TEST(NumberPad, LitBoxesAreYellowAndGoBackToWhite) {

@@ -39,7 +39,7 @@ std::vector<std::string> Panel(int x, int y, const std::string& text) {
 TEST(StatusPanel, FreshPanelDrawsTheFrameAndAnEmptyBlackArea) {
     StatusPanel panel;
     EXPECT_EQ(panel.text, "");
-    EXPECT_EQ(panel.valid, 0);
+    EXPECT_FALSE(panel.Valid());
     test::RecordingSurface surface;
     panel.Render(surface, 50, 20);
     EXPECT_EQ(surface.calls, Panel(50, 20, ""));
@@ -50,10 +50,10 @@ TEST(StatusPanel, EachMessageShowsItsTextWhiteOnBlack) {
         SCOPED_TRACE(n);
         StatusPanel panel;
         panel.SetMessage(3);
-        panel.valid = 1;
+        panel.SetValid(true);
         panel.SetMessage(n);
         EXPECT_EQ(panel.text, Messages[n]);
-        EXPECT_EQ(panel.valid, 0);
+        EXPECT_FALSE(panel.Valid());
         test::RecordingSurface surface;
         panel.Render(surface, 50, 20);
         EXPECT_EQ(surface.calls, Panel(50, 20, Messages[n]));

@@ -28,7 +28,7 @@ TEST(TurnClock, ConstructedStoppedInOpeningWithOneTickBeats) {
     EXPECT_EQ(clock.restTurns, 0);
     EXPECT_EQ(clock.scoreAdjust, 0);
     EXPECT_EQ(clock.idleBeats, 0);
-    EXPECT_EQ(clock.valid, 0);
+    EXPECT_FALSE(clock.Valid());
     EXPECT_EQ(clock.TickClock(), TurnClock::Stopped);
 }
 
@@ -41,7 +41,7 @@ TEST(TurnClock, RestartResetsTheGameButNotTheRestCountOrTheLook) {
     clock.idleBeats = 3;
     clock.remaining = 4;
     clock.running = 0;
-    clock.valid = 1;
+    clock.SetValid(true);
 
     clock.Restart(100);
     EXPECT_EQ(clock.remaining, 100);
@@ -51,7 +51,7 @@ TEST(TurnClock, RestartResetsTheGameButNotTheRestCountOrTheLook) {
     EXPECT_EQ(clock.scoreAdjust, 0);
     EXPECT_EQ(clock.idleBeats, 0);
     EXPECT_EQ(clock.restTurns, 2);
-    EXPECT_EQ(clock.valid, 1);
+    EXPECT_TRUE(clock.Valid());
 }
 
 TEST(TurnClock, BeatOfAHundredTicksEndsOnTheHundredAndFirst) {
@@ -59,15 +59,15 @@ TEST(TurnClock, BeatOfAHundredTicksEndsOnTheHundredAndFirst) {
     clock.Restart(100);
     for (int beat = 1; beat <= 3; ++beat) {
         for (int i = 1; i <= 100; ++i) {
-            clock.valid = 1;
+            clock.SetValid(true);
             ASSERT_EQ(clock.TickClock(), TurnClock::BeatGoesOn) << "beat " << beat << " tick " << i;
             ASSERT_EQ(clock.remaining, 100 - i);
-            ASSERT_EQ(clock.valid, 0) << "the gauge is repainted on every tick";
+            ASSERT_FALSE(clock.Valid()) << "the gauge is repainted on every tick";
         }
-        clock.valid = 1;
+        clock.SetValid(true);
         EXPECT_EQ(clock.TickClock(), TurnClock::BeatEnded);
         EXPECT_EQ(clock.remaining, 100);
-        EXPECT_EQ(clock.valid, 0);
+        EXPECT_FALSE(clock.Valid());
         EXPECT_EQ(clock.idleBeats, beat);
     }
 }
@@ -98,13 +98,13 @@ TEST_P(BeatEnd, ByState) {
     clock.state = c.state;
     clock.restTurns = c.restTurns;
     clock.remaining = 0;
-    clock.valid = 1;
+    clock.SetValid(true);
     EXPECT_EQ(clock.TickClock(), c.result);
     EXPECT_EQ(clock.state, c.stateAfter);
     EXPECT_EQ(clock.restTurns, c.restTurnsAfter);
     EXPECT_EQ(clock.idleBeats, c.idleBeatsAfter);
     EXPECT_EQ(clock.remaining, 3);
-    EXPECT_EQ(clock.valid, 0);
+    EXPECT_FALSE(clock.Valid());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,9 +149,9 @@ TEST(TurnClock, RestOfNTurnsEndsAtTheBeatEndAfterNFurtherBeats) {
 
 TEST(TurnClock, StartRestKeepsTheLook) {
     TurnClock clock;
-    clock.valid = 1;
+    clock.SetValid(true);
     clock.StartRest(1);
-    EXPECT_EQ(clock.valid, 1);
+    EXPECT_TRUE(clock.Valid());
 }
 
 TEST(TurnClock, StoppedClockChangesNothing) {
@@ -159,11 +159,11 @@ TEST(TurnClock, StoppedClockChangesNothing) {
     clock.Restart(10);
     Tick(clock, 4);
     clock.running = 0;
-    clock.valid = 1;
+    clock.SetValid(true);
     EXPECT_EQ(Tick(clock, 30), std::vector<int>(30, TurnClock::Stopped));
     EXPECT_EQ(clock.remaining, 6);
     EXPECT_EQ(clock.idleBeats, 0);
-    EXPECT_EQ(clock.valid, 1) << "the gauge keeps its last picture";
+    EXPECT_TRUE(clock.Valid()) << "the gauge keeps its last picture";
 }
 
 TEST(TurnClock, PenaliseCostsAPointOnlyWhereAChoiceIsRefused) {
@@ -249,7 +249,7 @@ TEST(TurnClock, GaugeShrinksFromTheLeftInTheColourOfTheState) {
         std::snprintf(bar, sizeof bar, "fill %d 40 460 70 %06X", c.barLeft, c.bar);
         EXPECT_EQ(surface.calls, (std::vector<std::string>{"fill 370 30 470 80 A08080",
                                                            "fill 380 40 460 70 000000", bar}));
-        EXPECT_EQ(clock.valid, 1);
+        EXPECT_TRUE(clock.Valid());
     }
 }
 

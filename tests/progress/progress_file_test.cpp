@@ -20,6 +20,7 @@
 #include "game/screen_progress.h"
 #include "progress/progress_codec.h"
 #include "records/records_scene.h"
+#include "support/numbers.h"
 #include "support/scripted_random.h"
 #include "title/title_scene.h"
 
@@ -102,7 +103,7 @@ class ProgressFileTest : public testing::Test {
         records.CopyBestFrom(best);
     }
     void ExpectScenesAsFilled() {
-        EXPECT_EQ(title.clearedLevels, 2);
+        EXPECT_EQ(title.ClearedLevels(), 2);
         EXPECT_EQ(Best(records), (std::vector<int>{1, 2, 3, 4, 5}));
     }
 
@@ -155,9 +156,9 @@ TEST_F(ProgressFileTest, FirstRunWritesTheDefaultsAndTheNextRunLoadsThem) {
     RecordsScene nextRecords;
     nextTitle.SetProgress({0, 3});  // to see the file's 0 arrive
     EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
-    EXPECT_EQ(nextTitle.clearedLevels, 0);
-    EXPECT_EQ(nextTitle.levelSelector.maxLevel, 0);
-    EXPECT_EQ(nextTitle.recordsButton.buttonState, 0);
+    EXPECT_EQ(nextTitle.ClearedLevels(), 0);
+    EXPECT_EQ(nextTitle.Selector().MaxLevel(), 0);
+    EXPECT_EQ(test::Number(nextTitle.RecordsButton().State()), 0);
     EXPECT_EQ(Best(nextRecords), (std::vector<int>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(ReadBytes(path), file) << "a sound file is not written again";
 }
@@ -172,10 +173,10 @@ TEST_F(ProgressFileTest, SaveThenLoadCarriesProgressAndBestScores) {
     TitleScene nextTitle;
     RecordsScene nextRecords;
     EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
-    EXPECT_EQ(nextTitle.clearedLevels, 5);
-    EXPECT_EQ(nextTitle.levelSelector.maxLevel, 4);
-    EXPECT_EQ(nextTitle.levelSelector.shown, 1);
-    EXPECT_EQ(nextTitle.recordsButton.buttonState, 1);
+    EXPECT_EQ(nextTitle.ClearedLevels(), 5);
+    EXPECT_EQ(nextTitle.Selector().MaxLevel(), 4);
+    EXPECT_EQ(nextTitle.Selector().Shown(), 1);
+    EXPECT_EQ(test::Number(nextTitle.RecordsButton().State()), 1);
     EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, 99, 99, -1}));
 }
 
@@ -197,7 +198,7 @@ TEST_F(ProgressFileTest, EverySaveDrawsFreshFillerAndBothFilesLoadAlike) {
         TitleScene nextTitle;
         RecordsScene nextRecords;
         EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
-        EXPECT_EQ(nextTitle.clearedLevels, 3);
+        EXPECT_EQ(nextTitle.ClearedLevels(), 3);
         EXPECT_EQ(Best(nextRecords), (std::vector<int>{12, -1, 34, -1, -1}));
     }
 }
@@ -267,7 +268,7 @@ TEST_F(ProgressFileTest, OnlyTheFirst160BytesCount) {
         TitleScene nextTitle;
         RecordsScene nextRecords;
         EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
-        EXPECT_EQ(nextTitle.clearedLevels, 4);
+        EXPECT_EQ(nextTitle.ClearedLevels(), 4);
         EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, -1, 99, 3}));
         EXPECT_EQ(ReadBytes(path), c.file);
     }
@@ -379,7 +380,7 @@ TEST_F(ProgressFileTest, FirstRunInAReadOnlyDirectoryReportsTheFailedSave) {
     if (!MakeReadOnly(sub)) GTEST_SKIP() << "no read-only bind mount on this system";
     EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::SaveFailed);
     EXPECT_TRUE(Listing(sub).empty());
-    EXPECT_EQ(title.clearedLevels, 0);
+    EXPECT_EQ(title.ClearedLevels(), 0);
 }
 
 TEST_F(ProgressFileTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {

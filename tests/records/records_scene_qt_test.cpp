@@ -6,6 +6,7 @@
 
 #include "records/records_scene.h"
 #include "shell/qt_surface.h"
+#include "support/numbers.h"
 #include "support/surface_pixels.h"
 
 namespace kopa {
@@ -157,7 +158,7 @@ TEST(RecordsScenePixels, PressedBackButtonTurnsOrangeAloneAndShowMakesItWhite) {
     scene.Render(surface, 0, 0);
     const QImage before = surface.Image().copy(Screen);
 
-    ASSERT_EQ(scene.HitTest(500, 465), 15);
+    ASSERT_EQ(test::Number(scene.HitTest(500, 465)), 15);
     scene.Render(surface, 0, 0);
     EXPECT_EQ(At(surface, 481, 451), Orange);
     EXPECT_EQ(At(surface, 529, 479), Orange);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 
 namespace kopa {
@@ -40,10 +41,10 @@ std::string Row(int i, TextAlign align, const std::string& text) {
 TEST(RecordsScene, NewSceneHasNoScoresAndAShownBackButton) {
     RecordsScene scene;
     EXPECT_EQ(Best(scene), (std::vector<int>{-1, -1, -1, -1, -1}));
-    EXPECT_EQ(scene.backButton.buttonState, 1);
-    EXPECT_EQ(scene.backButton.fillColour, LabelButton::NormalFill);
-    EXPECT_EQ(scene.backButton.caption, BackText);
-    EXPECT_EQ(scene.valid, 0);
+    EXPECT_EQ(test::Number(scene.BackButton().State()), 1);
+    EXPECT_EQ(scene.BackButton().Fill(), LabelButton::NormalFill);
+    EXPECT_EQ(scene.BackButton().Caption(), BackText);
+    EXPECT_FALSE(scene.Valid());
 }
 
 TEST(RecordsScene, FirstRenderPaintsHeadingOutlineFiveNumberedRowsAndTheButton) {
@@ -149,14 +150,14 @@ TEST(RecordsScene, HitTestPressesTheBackButtonOnlyStrictlyInsideIt) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         RecordsScene scene;
         RenderCalls(scene);
-        ASSERT_EQ(scene.backButton.valid, 1);
-        EXPECT_EQ(scene.HitTest(c.x, c.y), c.code);
+        ASSERT_TRUE(scene.BackButton().Valid());
+        EXPECT_EQ(test::Number(scene.HitTest(c.x, c.y)), c.code);
         if (c.code == 0) {
-            EXPECT_EQ(scene.backButton.buttonState, 1);
-            EXPECT_EQ(scene.backButton.valid, 1);
+            EXPECT_EQ(test::Number(scene.BackButton().State()), 1);
+            EXPECT_TRUE(scene.BackButton().Valid());
             EXPECT_TRUE(RenderCalls(scene).empty());
         } else {
-            EXPECT_EQ(scene.backButton.buttonState, 2);
+            EXPECT_EQ(test::Number(scene.BackButton().State()), 2);
             // Only the button is drawn again, in its pressed colour.
             EXPECT_EQ(RenderCalls(scene), (Calls{"fill 480 450 530 480 0080FF",
                                                  "textout 489 456 400000 0080FF " + BackText}));
@@ -167,10 +168,10 @@ TEST(RecordsScene, HitTestPressesTheBackButtonOnlyStrictlyInsideIt) {
 TEST(RecordsScene, ShowMakesThePressedButtonNormalAgain) {
     RecordsScene scene;
     RenderCalls(scene);
-    ASSERT_EQ(scene.HitTest(500, 465), 15);
+    ASSERT_EQ(test::Number(scene.HitTest(500, 465)), 15);
     RenderCalls(scene);
     scene.Show();
-    EXPECT_EQ(scene.backButton.buttonState, 1);
+    EXPECT_EQ(test::Number(scene.BackButton().State()), 1);
     EXPECT_EQ(RenderCalls(scene),
               (Calls{"fill 480 450 530 480 FFFFFF", "textout 489 456 400000 FFFFFF " + BackText}));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 
 namespace kopa {
@@ -34,26 +35,30 @@ class TwoBoxScene : public Scene {
 TEST(Component, RenderDrawsOnlyWhileInvalid) {
     test::RecordingSurface s;
     Box b(0x123456);
-    EXPECT_EQ(b.valid, 0);
+    EXPECT_FALSE(b.Valid());
     b.Render(s, 5, 6);
     b.Render(s, 5, 6);
     ASSERT_EQ(s.calls.size(), 1u);
     EXPECT_EQ(s.calls[0], "fill 5 6 15 16 123456");
-    EXPECT_EQ(b.valid, 1);
+    EXPECT_TRUE(b.Valid());
     b.Invalidate();
     b.Render(s, 0, 0);
     EXPECT_EQ(s.calls.size(), 2u);
 }
 
-TEST(Component, SetValidTakesOnlyZeroOrOne) {
+template <typename T>
+concept TakesANumberAsValidFlag = requires(T& component) {
+    component.SetValid(2);
+};
+
+TEST(Component, SetValidTakesOnlyAFlag) {
     Box b(0);
-    b.SetValid(1);
-    b.SetValid(2);
-    EXPECT_EQ(b.valid, 1);
-    b.SetValid(-1);
-    EXPECT_EQ(b.valid, 1);
-    b.SetValid(0);
-    EXPECT_EQ(b.valid, 0);
+    b.SetValid(true);
+    EXPECT_TRUE(b.Valid());
+    b.SetValid(false);
+    EXPECT_FALSE(b.Valid());
+    // A number is refused at compile time, not stored.
+    static_assert(!TakesANumberAsValidFlag<Box>);
 }
 
 TEST(Scene, ValidSceneWithValidChildrenDrawsNothing) {
@@ -76,7 +81,7 @@ TEST(Scene, InvalidSceneDrawsBackgroundThenEveryChildInOneRender) {
     EXPECT_EQ(s.calls[0], "fill 0 0 100 100 400000");
     EXPECT_EQ(s.calls[1], "fill 1 1 11 11 0000FF");
     EXPECT_EQ(s.calls[2], "fill 20 20 30 30 00FF00");
-    EXPECT_EQ(scene.valid, 1);
+    EXPECT_TRUE(scene.Valid());
 }
 
 TEST(Scene, OnlyTheInvalidChildIsDrawnAgain) {
@@ -92,8 +97,7 @@ TEST(Scene, OnlyTheInvalidChildIsDrawnAgain) {
 
 TEST(Scene, BaseHitTestAnswersNothing) {
     TwoBoxScene scene;
-    EXPECT_EQ(scene.HitTest(5, 5), 0);
-    EXPECT_EQ(scene.Update(), 0);
+    EXPECT_EQ(test::Number(scene.HitTest(5, 5)), 0);
 }
 
 }  // namespace

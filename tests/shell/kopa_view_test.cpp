@@ -17,6 +17,7 @@
 #include "scene/command_code.h"
 #include "shell/main_frame.h"
 #include "shell/qt_surface.h"
+#include "support/numbers.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -53,7 +54,7 @@ TEST(KeyTable, MapsEveryGameKeyAndNothingElse) {
         {Qt::Key_F1, 0},      {Qt::Key_PageUp, 0}, {Qt::Key_Home, 0},   {Qt::Key_unknown, 0},
     };
     for (const auto& [key, code] : table)
-        EXPECT_EQ(CKopaView::CommandForKey(key), code) << "key 0x" << std::hex << key;
+        EXPECT_EQ(test::Number(CKopaView::CommandForKey(key)), code) << "key 0x" << std::hex << key;
 }
 
 TEST(KeyTable, AltWithoutControlMakesNoGameKey) {
@@ -80,7 +81,7 @@ TEST(KeyTable, AltWithoutControlMakesNoGameKey) {
         {Qt::Key_A, Qt::NoModifier, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CKopaView::CommandForKey(c.key, c.modifiers), c.code)
+        EXPECT_EQ(test::Number(CKopaView::CommandForKey(c.key, c.modifiers)), c.code)
             << "key 0x" << std::hex << c.key << " modifiers 0x" << c.modifiers.toInt();
 }
 
@@ -169,19 +170,19 @@ TEST_F(RunningWindow, KeysReachTheGameAsTheirCommandCodes) {
 // Alt combinations go past the game: the title stays, the level stays, and
 // in play no number is chosen. Alt+F still opens its menu.
 TEST_F(RunningWindow, AltCombinationsAreNoGameKeys) {
-    LevelSelector& levels = Game().titleScene.levelSelector;
-    levels.SetMax(LevelSelector::TopLevel);  // every level unlocked
+    Game().titleScene.SetProgress({0, LevelSelector::TopLevel});  // every level unlocked
+    const LevelSelector& levels = Game().titleScene.Selector();
     QSignalSpy sent(&View(), &CKopaView::KeyCommandSent);
     PressKey(Window(), Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
     PressKey(Window(), Qt::Key_Up, Qt::AltModifier);
     PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
     QTest::qWait(3 * CKopaView::TickMilliseconds);
     EXPECT_EQ(Game().mode, ControllerMode::Title);
-    EXPECT_EQ(levels.selectedLevel, 0);
+    EXPECT_EQ(levels.SelectedLevel(), 0);
     ASSERT_EQ(sent.size(), 3);
     for (int i = 0; i < sent.size(); ++i) EXPECT_EQ(sent.at(i).at(0).toInt(), 0) << "press " << i;
     PressKey(Window(), Qt::Key_Up);
-    EXPECT_EQ(levels.selectedLevel, 1) << "Up alone raises the level";
+    EXPECT_EQ(levels.SelectedLevel(), 1) << "Up alone raises the level";
     ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Title; }, 2000));
 
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -364,7 +365,7 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
             PressKey(Window(), Qt::Key_Up);
         },
         [&] { return Game().mode == ControllerMode::Title && WaitTicks(watch, 3); });
-    ASSERT_EQ(Game().titleScene.levelSelector.selectedLevel, 1);
+    ASSERT_EQ(Game().titleScene.Selector().SelectedLevel(), 1);
 
     // Records, then back to the title: the screens change whole, and only
     // the button that was clicked is painted alone.

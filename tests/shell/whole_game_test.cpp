@@ -84,7 +84,7 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     const QImage title = view.grab().toImage();
     EXPECT_EQ(At(title, 5, 5), 0x000040u);
     EXPECT_EQ(At(title, 175, 305), 0xFFFFFFu) << "START is idle again";
-    EXPECT_EQ(game.recordsScene.best[0], -1) << "a lost game records nothing";
+    EXPECT_EQ(game.recordsScene.Best(0), -1) << "a lost game records nothing";
 }
 
 }  // namespace

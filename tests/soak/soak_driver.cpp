@@ -46,6 +46,12 @@ int Held(int score) {
     return score > 99 ? 99 : score;
 }
 
+std::array<int, 5> BestOf(const RecordsScene& records) {
+    std::array<int, 5> scores{};
+    records.CopyBestTo(scores.data());
+    return scores;
+}
+
 std::string BestText(const int* scores) {
     std::string text;
     for (int i = 0; i < 5; ++i) text += (i ? " " : "") + std::to_string(scores[i]);
@@ -195,28 +201,29 @@ bool SoakDriver::Check(const char* after) {
         return Fail("clock state " + std::to_string(game.clock.state) + where);
 
     const TitleScene& title = c.titleScene;
-    const LevelSelector& selector = title.levelSelector;
-    if (title.clearedLevels < 0 || title.clearedLevels > 5)
-        return Fail("cleared levels " + std::to_string(title.clearedLevels) + where);
-    if (selector.maxLevel != std::min(title.clearedLevels, 4) || selector.selectedLevel < 0 ||
-        selector.selectedLevel > selector.maxLevel ||
-        selector.shown != (title.clearedLevels > 0 ? 1 : 0))
-        return Fail("level selector " + std::to_string(selector.selectedLevel) + " of " +
-                    std::to_string(selector.maxLevel) + " with " +
-                    std::to_string(title.clearedLevels) + " levels cleared" + where);
-    if ((title.recordsButton.buttonState >= 1) != (title.clearedLevels >= 5))
-        return Fail("records button " + std::to_string(title.recordsButton.buttonState) + " with " +
-                    std::to_string(title.clearedLevels) + " levels cleared" + where);
+    const LevelSelector& selector = title.Selector();
+    if (title.ClearedLevels() < 0 || title.ClearedLevels() > 5)
+        return Fail("cleared levels " + std::to_string(title.ClearedLevels()) + where);
+    if (selector.MaxLevel() != std::min(title.ClearedLevels(), 4) || selector.SelectedLevel() < 0 ||
+        selector.SelectedLevel() > selector.MaxLevel() ||
+        selector.Shown() != (title.ClearedLevels() > 0 ? 1 : 0))
+        return Fail("level selector " + std::to_string(selector.SelectedLevel()) + " of " +
+                    std::to_string(selector.MaxLevel()) + " with " +
+                    std::to_string(title.ClearedLevels()) + " levels cleared" + where);
+    const int recordsState = static_cast<int>(title.RecordsButton().State());
+    if ((recordsState >= 1) != (title.ClearedLevels() >= 5))
+        return Fail("records button " + std::to_string(recordsState) + " with " +
+                    std::to_string(title.ClearedLevels()) + " levels cleared" + where);
 
-    if (title.clearedLevels != clearedLevels)
+    if (title.ClearedLevels() != clearedLevels)
         return Fail("cleared levels went from " + std::to_string(clearedLevels) + " to " +
-                    std::to_string(title.clearedLevels) + " outside a cleared game" + where);
+                    std::to_string(title.ClearedLevels()) + " outside a cleared game" + where);
     for (int i = 0; i < 5; ++i) {
-        if (c.recordsScene.best[i] < best[i])
+        if (c.recordsScene.Best(i) < best[i])
             return Fail("the best score of level " + std::to_string(i + 1) + " fell from " +
-                        std::to_string(best[i]) + " to " + std::to_string(c.recordsScene.best[i]) +
+                        std::to_string(best[i]) + " to " + std::to_string(c.recordsScene.Best(i)) +
                         where);
-        if (c.recordsScene.best[i] != best[i])
+        if (c.recordsScene.Best(i) != best[i])
             return Fail("the best score of level " + std::to_string(i + 1) +
                         " changed outside a cleared game" + where);
     }
@@ -232,10 +239,10 @@ bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) 
             if (after.mode == ControllerMode::Title) return true;
             if (after.mode != ControllerMode::Switching) break;
             if (after.pendingAction == PendingAction::StartGame && after.countdown == 10) {
-                if (c.gameScene.level != c.titleScene.levelSelector.selectedLevel)
+                if (c.gameScene.level != c.titleScene.Selector().SelectedLevel())
                     return Fail(
                         "START set level " + std::to_string(c.gameScene.level) + " with level " +
-                        std::to_string(c.titleScene.levelSelector.selectedLevel) + " selected");
+                        std::to_string(c.titleScene.Selector().SelectedLevel()) + " selected");
                 return true;
             }
             if (after.pendingAction == PendingAction::RefreshTitle && after.countdown == 4)
@@ -420,14 +427,14 @@ bool SoakDriver::CheckGameEnd() {
     std::array<int, 5> wantBest = best;
     if (score > wantBest[static_cast<std::size_t>(level)])
         wantBest[static_cast<std::size_t>(level)] = score;
-    if (c.titleScene.clearedLevels != wantCleared)
+    if (c.titleScene.ClearedLevels() != wantCleared)
         return Fail("clearing level " + std::to_string(level + 1) + " left " +
-                    std::to_string(c.titleScene.clearedLevels) + " levels cleared, not " +
+                    std::to_string(c.titleScene.ClearedLevels()) + " levels cleared, not " +
                     std::to_string(wantCleared));
-    if (!std::equal(wantBest.begin(), wantBest.end(), c.recordsScene.best))
+    if (BestOf(c.recordsScene) != wantBest)
         return Fail("after a score of " + std::to_string(score) + " on level " +
                     std::to_string(level + 1) + " the best scores are " +
-                    BestText(c.recordsScene.best) + ", not " + BestText(wantBest.data()));
+                    BestText(BestOf(c.recordsScene).data()) + ", not " + BestText(wantBest.data()));
     clearedLevels = wantCleared;
     best = wantBest;
     return CheckSavedFile() && CheckRestartSees();
@@ -464,14 +471,15 @@ bool SoakDriver::CheckRestartSees() {
     GameController fresh(scratch, progressPath);
     if (fresh.LoadProgress() != ProgressFile::LoadResult::Applied)
         return Fail("a fresh controller did not load the saved file");
-    if (fresh.titleScene.clearedLevels != clearedLevels ||
-        fresh.titleScene.levelSelector.maxLevel != std::min(clearedLevels, 4))
-        return Fail("a fresh controller sees " + std::to_string(fresh.titleScene.clearedLevels) +
+    if (fresh.titleScene.ClearedLevels() != clearedLevels ||
+        fresh.titleScene.Selector().MaxLevel() != std::min(clearedLevels, 4))
+        return Fail("a fresh controller sees " + std::to_string(fresh.titleScene.ClearedLevels()) +
                     " levels cleared, not " + std::to_string(clearedLevels));
     for (int i = 0; i < 5; ++i)
-        if (fresh.recordsScene.best[i] != Held(best[static_cast<std::size_t>(i)]))
+        if (fresh.recordsScene.Best(i) != Held(best[static_cast<std::size_t>(i)]))
             return Fail("a fresh controller sees the best scores " +
-                        BestText(fresh.recordsScene.best) + ", not " + BestText(best.data()));
+                        BestText(BestOf(fresh.recordsScene).data()) + ", not " +
+                        BestText(best.data()));
     if (ReadFile() != fileBytes) return Fail("loading a sound file changed it");
     return true;
 }
@@ -504,12 +512,12 @@ void SoakDriver::NewStyle() {
 
 // Input.
 
-bool SoakDriver::Key(int code) {
+bool SoakDriver::Key(CommandCode code) {
     const Before before = Now();
-    event = "key " + std::to_string(code);
+    event = "key " + std::to_string(static_cast<int>(code));
     controller->KeyCommand(code);
     ++tally.keys;
-    const int choice = code >= CommandCode::Number1 && code <= CommandCode::Number6 ? code - 20 : 0;
+    const int choice = IsNumber(code) ? NumberOf(code) : 0;
     return CheckInput(before, "a key", choice);
 }
 
@@ -542,7 +550,7 @@ bool SoakDriver::Noise() {
         const int pick = input.Below(20);
         bool ok = true;
         if (pick < 9) {
-            ok = Key(input.Below(30));
+            ok = Key(static_cast<CommandCode>(input.Below(30)));
         } else if (pick < 17) {
             const int* box = HotSpots[input.Below(6)];
             ok = ClickIn(box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1);
@@ -570,11 +578,11 @@ bool SoakDriver::Play() {
 bool SoakDriver::PlayTitle() {
     if (!input.OneIn(playOdds)) return true;
     const TitleScene& title = controller->titleScene;
-    const int top = title.levelSelector.maxLevel;
+    const int top = title.Selector().MaxLevel();
     if (targetLevel < 0 || targetLevel > top)
         targetLevel = input.OneIn(2) ? top : input.Below(top + 1);
-    if (title.clearedLevels >= 5 && input.OneIn(8)) return ClickIn(481, 451, 529, 479);
-    const int selected = title.levelSelector.selectedLevel;
+    if (title.ClearedLevels() >= 5 && input.OneIn(8)) return ClickIn(481, 451, 529, 479);
+    const int selected = title.Selector().SelectedLevel();
     if (selected < targetLevel)
         return input.OneIn(2) ? Key(CommandCode::ScrollUp) : ClickIn(199, 404, 221, 426);
     if (selected > targetLevel)
@@ -588,7 +596,7 @@ bool SoakDriver::PlayGame() {
                                                  game.clock.state == ClockState::Due);
     if (!open || !input.OneIn(playOdds)) return true;
     const int n = ChooseMove();
-    if (input.OneIn(2)) return Key(CommandCode::Number1 + n - 1);
+    if (input.OneIn(2)) return Key(NumberCode(n));
     const int left = 82 + 40 * (n - 1);
     return ClickIn(left + 1, 103, std::min(left + 39, 317), 137);
 }

@@ -65,7 +65,7 @@ class SoakDriver {
     bool Restart();
     void NewStyle();
 
-    bool Key(int code);
+    bool Key(CommandCode code);
     bool Click(int x, int y);
     // A click at a point of the box, edges included.
     bool ClickIn(int left, int top, int right, int bottom);

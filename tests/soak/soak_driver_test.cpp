@@ -7,6 +7,7 @@
 #include <string>
 
 #include "soak/lcg_random.h"
+#include "support/test_access.h"
 
 namespace kopa::soak {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(SoakDriverTest, AFallingBestScoreFails) {
     SoakDriver driver(7, Path("brb.dat"));
     ASSERT_TRUE(driver.Run(60000)) << driver.Failure();
     ASSERT_GE(driver.Tally().best[0], 0);
-    driver.Controller().recordsScene.best[0] -= 1;
+    TestAccess::Best(driver.Controller().recordsScene, 0) -= 1;
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("fell"), std::string::npos) << driver.Failure();
 }

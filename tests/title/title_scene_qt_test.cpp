@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "shell/qt_surface.h"
+#include "support/numbers.h"
 #include "support/surface_pixels.h"
 #include "title/title_scene.h"
 
@@ -73,7 +74,7 @@ TEST(TitleScenePixels, StartTurnsOrangeWhenClicked) {
     const int whiteBefore = Count(surface, StartBox, White);
     ASSERT_GT(whiteBefore, 0);
 
-    ASSERT_EQ(scene.HitTest(175, 305), 50);
+    ASSERT_EQ(test::Number(scene.HitTest(175, 305)), 50);
     scene.Render(surface, 0, 0);
     EXPECT_EQ(Count(surface, StartBox, White), 0);
     EXPECT_EQ(Count(surface, StartBox, Orange), whiteBefore);  // the caption stays black
@@ -111,7 +112,7 @@ TEST(TitleScenePixels, SelectorIsDrawnOnceALevelIsUnlocked) {
     EXPECT_LE(std::abs(text.center().x() - 270), 4);
 
     // A click on the raise arrow turns it light red until the refresh.
-    ASSERT_EQ(scene.HitTest(200, 405), 10);
+    ASSERT_EQ(test::Number(scene.HitTest(200, 405)), 10);
     scene.Render(surface, 0, 0);
     EXPECT_EQ(At(surface, 199, 404), Rgb(0xFF, 0x80, 0x80));
     EXPECT_EQ(At(surface, 319, 404), DarkGrey);

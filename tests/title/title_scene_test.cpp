@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
@@ -28,17 +29,17 @@ Calls RenderCalls(TitleScene& scene, int x = 0, int y = 0) {
 
 TEST(TitleScene, NewSceneHoldsNoProgress) {
     TitleScene scene;
-    EXPECT_EQ(scene.clearedLevels, 0);
-    EXPECT_EQ(scene.startButton.caption, "START");
-    EXPECT_EQ(scene.startButton.buttonState, 0);
-    EXPECT_EQ(scene.startPosition.x, 170);
-    EXPECT_EQ(scene.startPosition.y, 300);
-    EXPECT_EQ(scene.levelSelector.shown, 0);
-    EXPECT_EQ(scene.levelSelector.maxLevel, 0);
-    EXPECT_EQ(scene.levelSelector.selectedLevel, 0);
-    EXPECT_EQ(scene.recordsButton.caption, RecordsText);
-    EXPECT_EQ(scene.recordsButton.buttonState, 0);
-    EXPECT_EQ(scene.recordsButton.fillColour, 0x00400000u);
+    EXPECT_EQ(scene.ClearedLevels(), 0);
+    EXPECT_EQ(scene.StartButton().Caption(), "START");
+    EXPECT_EQ(test::Number(scene.StartButton().State()), 0);
+    EXPECT_EQ(TitleScene::StartRect.TopLeft().x, 170);
+    EXPECT_EQ(TitleScene::StartRect.TopLeft().y, 300);
+    EXPECT_EQ(scene.Selector().Shown(), 0);
+    EXPECT_EQ(scene.Selector().MaxLevel(), 0);
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
+    EXPECT_EQ(scene.RecordsButton().Caption(), RecordsText);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 0);
+    EXPECT_EQ(scene.RecordsButton().Fill(), 0x00400000u);
     EXPECT_EQ(scene.GetProgress().reserved, 0);
     EXPECT_EQ(scene.GetProgress().clearedLevels, 0);
 }
@@ -92,7 +93,7 @@ struct HitCase {
 TitleScene AllLive() {
     TitleScene scene;
     scene.SetProgress({0, 5});
-    scene.levelSelector.StepLevel(+1);
+    scene.HitTest(200, 405);  // the raise arrow
     scene.Refresh();
     return scene;
 }
@@ -138,27 +139,28 @@ TEST(TitleScene, HitTestsAreStrictOnEveryEdge) {
     };
     for (const HitCase& c : cases) {
         TitleScene scene = AllLive();
-        EXPECT_EQ(scene.HitTest(c.x, c.y), c.code) << "at (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(test::Number(scene.HitTest(c.x, c.y)), c.code)
+            << "at (" << c.x << ", " << c.y << ")";
         // A hit changes the look of its control only; a miss changes nothing.
-        EXPECT_EQ(scene.startButton.buttonState, c.code >= 50 ? 1 : 0);
-        EXPECT_EQ(scene.levelSelector.selectedLevel, c.code == 10 ? 2 : c.code == 11 ? 0 : 1);
-        EXPECT_EQ(scene.levelSelector.raiseArrow, c.code == 10 ? 2 : 1);
-        EXPECT_EQ(scene.levelSelector.lowerArrow, c.code == 11 ? 2 : 1);
-        EXPECT_EQ(scene.recordsButton.buttonState, c.code == 14 ? 2 : 1);
+        EXPECT_EQ(test::Number(scene.StartButton().State()), c.code >= 50 ? 1 : 0);
+        EXPECT_EQ(scene.Selector().SelectedLevel(), c.code == 10 ? 2 : c.code == 11 ? 0 : 1);
+        EXPECT_EQ(test::Number(scene.Selector().RaiseArrow()), c.code == 10 ? 2 : 1);
+        EXPECT_EQ(test::Number(scene.Selector().LowerArrow()), c.code == 11 ? 2 : 1);
+        EXPECT_EQ(test::Number(scene.RecordsButton().State()), c.code == 14 ? 2 : 1);
     }
 }
 
 TEST(TitleScene, AtFirstStartOnlyStartAnswers) {
     TitleScene scene;
     RenderCalls(scene);
-    EXPECT_EQ(scene.HitTest(200, 405), 0);  // the selector is not shown
-    EXPECT_EQ(scene.HitTest(320, 405), 0);
-    EXPECT_EQ(scene.HitTest(500, 465), 0);  // the records button is hidden
-    EXPECT_EQ(scene.levelSelector.selectedLevel, 0);
-    EXPECT_EQ(scene.recordsButton.buttonState, 0);
+    EXPECT_EQ(test::Number(scene.HitTest(200, 405)), 0);  // the selector is not shown
+    EXPECT_EQ(test::Number(scene.HitTest(320, 405)), 0);
+    EXPECT_EQ(test::Number(scene.HitTest(500, 465)), 0);  // the records button is hidden
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 0);
     EXPECT_TRUE(RenderCalls(scene).empty()) << "the misses repaint nothing";
 
-    EXPECT_EQ(scene.HitTest(175, 305), 50);
+    EXPECT_EQ(test::Number(scene.HitTest(175, 305)), 50);
     EXPECT_EQ(RenderCalls(scene),
               (Calls{"fill 170 300 370 350 0080FF", "textout 250 316 000000 0080FF START"}));
 }
@@ -166,21 +168,21 @@ TEST(TitleScene, AtFirstStartOnlyStartAnswers) {
 TEST(TitleScene, ArrowsAnswerOnlyWhenTheLevelMoves) {
     TitleScene scene;
     scene.SetProgress({0, 1});
-    EXPECT_EQ(scene.HitTest(320, 405), 0);  // level 1 cannot go lower
-    EXPECT_EQ(scene.levelSelector.lowerArrow, 0);
-    EXPECT_EQ(scene.HitTest(200, 405), 10);
-    EXPECT_EQ(scene.levelSelector.selectedLevel, 1);
-    EXPECT_EQ(scene.HitTest(200, 405), 0);  // and level 2 is the highest unlocked
-    EXPECT_EQ(scene.levelSelector.selectedLevel, 1);
-    EXPECT_EQ(scene.HitTest(175, 305), 51);
+    EXPECT_EQ(test::Number(scene.HitTest(320, 405)), 0);  // level 1 cannot go lower
+    EXPECT_EQ(test::Number(scene.Selector().LowerArrow()), 0);
+    EXPECT_EQ(test::Number(scene.HitTest(200, 405)), 10);
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 1);
+    EXPECT_EQ(test::Number(scene.HitTest(200, 405)), 0);  // and level 2 is the highest unlocked
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 1);
+    EXPECT_EQ(test::Number(scene.HitTest(175, 305)), 51);
 }
 
 TEST(TitleScene, PressedRecordsButtonDoesNotAnswerAgain) {
     TitleScene scene;
     scene.SetProgress({0, 5});
-    EXPECT_EQ(scene.HitTest(500, 465), 14);
-    EXPECT_EQ(scene.HitTest(500, 465), 0);
-    EXPECT_EQ(scene.recordsButton.buttonState, 2);
+    EXPECT_EQ(test::Number(scene.HitTest(500, 465)), 14);
+    EXPECT_EQ(test::Number(scene.HitTest(500, 465)), 0);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 2);
 }
 
 TEST(TitleScene, StartStaysOrangeUntilReset) {
@@ -189,7 +191,7 @@ TEST(TitleScene, StartStaysOrangeUntilReset) {
     scene.HitTest(175, 305);
     EXPECT_EQ(RenderCalls(scene).at(0), "fill 170 300 370 350 0080FF");
     scene.Refresh();  // a refresh touches only the selector
-    EXPECT_EQ(scene.startButton.buttonState, 1);
+    EXPECT_EQ(test::Number(scene.StartButton().State()), 1);
 
     scene.Reset();
     scene.Invalidate();  // as the controller does when it shows the screen again
@@ -203,7 +205,7 @@ TEST(TitleScene, ClickedArrowIsLightRedUntilRefresh) {
     scene.SetProgress({0, 2});
     RenderCalls(scene);
 
-    EXPECT_EQ(scene.HitTest(210, 415), 10);
+    EXPECT_EQ(test::Number(scene.HitTest(210, 415)), 10);
     // Only the selector repaints: the new level, the raise arrow light red,
     // the lower arrow still disabled until the refresh.
     Calls calls = RenderCalls(scene);
@@ -219,7 +221,7 @@ TEST(TitleScene, ClickedArrowIsLightRedUntilRefresh) {
     EXPECT_EQ(calls[1], "fill 198 403 222 427 C0C0C0");
     EXPECT_EQ(calls[2], "fill 318 403 342 427 C0C0C0");
 
-    EXPECT_EQ(scene.HitTest(330, 415), 11);
+    EXPECT_EQ(test::Number(scene.HitTest(330, 415)), 11);
     calls = RenderCalls(scene);
     EXPECT_EQ(calls.at(1), "fill 198 403 222 427 C0C0C0");
     EXPECT_EQ(calls.at(2), "fill 318 403 342 427 8080FF");
@@ -237,28 +239,28 @@ TEST(TitleScene, RecordsButtonPressedThenNormalAfterReset) {
     TitleScene scene;
     scene.SetProgress({0, 4});
     scene.LevelCleared(4);
-    EXPECT_EQ(scene.recordsButton.buttonState, 1);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 1);
     scene.Reset();
     scene.Invalidate();
     EXPECT_EQ(RenderCalls(scene).back(), "textout 489 456 400000 FFFFFF " + RecordsText);
 
-    EXPECT_EQ(scene.HitTest(500, 465), 14);
+    EXPECT_EQ(test::Number(scene.HitTest(500, 465)), 14);
     EXPECT_EQ(RenderCalls(scene), (Calls{"fill 480 450 530 480 0080FF",
                                          "textout 489 456 400000 0080FF " + RecordsText}));
     scene.Reset();
-    EXPECT_EQ(scene.recordsButton.buttonState, 1);
-    EXPECT_EQ(scene.recordsButton.fillColour, 0x00FFFFFFu);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 1);
+    EXPECT_EQ(scene.RecordsButton().Fill(), 0x00FFFFFFu);
 }
 
 TEST(TitleScene, ResetLeavesAHiddenOrNormalRecordsButtonAlone) {
     for (int state : {0, 1}) {
         TitleScene scene;
-        scene.recordsButton.SetState(state);
+        if (state == 1) scene.LevelCleared(4);  // the records button turns normal
         test::RecordingSurface surface;
         scene.Render(surface, 0, 0);
         scene.Reset();
-        EXPECT_EQ(scene.recordsButton.buttonState, state);
-        EXPECT_EQ(scene.recordsButton.valid, 1);
+        EXPECT_EQ(test::Number(scene.RecordsButton().State()), state);
+        EXPECT_TRUE(scene.RecordsButton().Valid());
     }
 }
 
@@ -268,10 +270,10 @@ TEST(TitleScene, SelectedLevelSurvivesAGame) {
     scene.HitTest(200, 405);
     scene.Refresh();
     scene.HitTest(200, 405);
-    EXPECT_EQ(scene.HitTest(175, 305), 52);
+    EXPECT_EQ(test::Number(scene.HitTest(175, 305)), 52);
     scene.Reset();
-    EXPECT_EQ(scene.levelSelector.selectedLevel, 2);
-    EXPECT_EQ(scene.HitTest(175, 305), 52);
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 2);
+    EXPECT_EQ(test::Number(scene.HitTest(175, 305)), 52);
 }
 
 struct ProgressCase {
@@ -286,21 +288,22 @@ TEST(TitleScene, SetProgressUnlocksLevelsAndTheRecords) {
     for (const ProgressCase& c : cases) {
         TitleScene scene;
         scene.SetProgress({123, c.n});  // the reserved field is not looked at
-        EXPECT_EQ(scene.clearedLevels, c.n);
+        EXPECT_EQ(scene.ClearedLevels(), c.n);
         EXPECT_EQ(scene.GetProgress().clearedLevels, c.n);
         EXPECT_EQ(scene.GetProgress().reserved, 0);
-        EXPECT_EQ(scene.levelSelector.shown, c.shown) << "n " << c.n;
-        EXPECT_EQ(scene.levelSelector.maxLevel, c.maxLevel) << "n " << c.n;
-        EXPECT_EQ(scene.levelSelector.selectedLevel, 0);
-        EXPECT_EQ(scene.levelSelector.raiseArrow, c.raiseArrow) << "n " << c.n;
-        EXPECT_EQ(scene.levelSelector.lowerArrow, 0);
-        EXPECT_EQ(scene.recordsButton.buttonState, c.recordsState) << "n " << c.n;
+        EXPECT_EQ(scene.Selector().Shown(), c.shown) << "n " << c.n;
+        EXPECT_EQ(scene.Selector().MaxLevel(), c.maxLevel) << "n " << c.n;
+        EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
+        EXPECT_EQ(test::Number(scene.Selector().RaiseArrow()), c.raiseArrow) << "n " << c.n;
+        EXPECT_EQ(test::Number(scene.Selector().LowerArrow()), 0);
+        EXPECT_EQ(test::Number(scene.RecordsButton().State()), c.recordsState) << "n " << c.n;
 
         // A level can be chosen up to the highest unlocked one, and no further.
         int raised = 0;
-        while (scene.HitTest(200, 405) == 10) ++raised;
+        while (test::Number(scene.HitTest(200, 405)) == 10) ++raised;
         EXPECT_EQ(raised, c.maxLevel) << "n " << c.n;
-        EXPECT_EQ(scene.HitTest(500, 465), c.recordsState == 1 ? 14 : 0) << "n " << c.n;
+        EXPECT_EQ(test::Number(scene.HitTest(500, 465)), c.recordsState == 1 ? 14 : 0)
+            << "n " << c.n;
     }
 }
 
@@ -320,20 +323,20 @@ TEST(TitleScene, ClearingTheHighestLevelUnlocksTheNext) {
     RenderCalls(scene);
     for (int level = 0; level < 4; ++level) {
         scene.LevelCleared(level);
-        EXPECT_EQ(scene.clearedLevels, level + 1);
-        EXPECT_EQ(scene.levelSelector.maxLevel, level + 1);
-        EXPECT_EQ(scene.levelSelector.shown, 1);
-        EXPECT_EQ(scene.levelSelector.selectedLevel, 0);
-        EXPECT_EQ(scene.recordsButton.buttonState, 0);
+        EXPECT_EQ(scene.ClearedLevels(), level + 1);
+        EXPECT_EQ(scene.Selector().MaxLevel(), level + 1);
+        EXPECT_EQ(scene.Selector().Shown(), 1);
+        EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
+        EXPECT_EQ(test::Number(scene.RecordsButton().State()), 0);
         // Nothing repaints until the screen is shown again.
-        EXPECT_EQ(scene.valid, 1);
-        EXPECT_EQ(scene.levelSelector.valid, 1);
+        EXPECT_TRUE(scene.Valid());
+        EXPECT_TRUE(scene.Selector().Valid());
     }
     scene.LevelCleared(4);
-    EXPECT_EQ(scene.clearedLevels, 5);
-    EXPECT_EQ(scene.levelSelector.maxLevel, 4);
-    EXPECT_EQ(scene.recordsButton.buttonState, 1);
-    EXPECT_EQ(scene.recordsButton.fillColour, 0x00FFFFFFu);
+    EXPECT_EQ(scene.ClearedLevels(), 5);
+    EXPECT_EQ(scene.Selector().MaxLevel(), 4);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 1);
+    EXPECT_EQ(scene.RecordsButton().Fill(), 0x00FFFFFFu);
     EXPECT_EQ(scene.GetProgress().clearedLevels, 5);
 }
 
@@ -341,16 +344,16 @@ TEST(TitleScene, ClearingALowerLevelChangesNothing) {
     TitleScene scene;
     scene.SetProgress({0, 3});
     scene.LevelCleared(1);
-    EXPECT_EQ(scene.clearedLevels, 3);
-    EXPECT_EQ(scene.levelSelector.maxLevel, 3);
-    EXPECT_EQ(scene.recordsButton.buttonState, 0);
+    EXPECT_EQ(scene.ClearedLevels(), 3);
+    EXPECT_EQ(scene.Selector().MaxLevel(), 3);
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 0);
 
     // A count above 5 from the file stays as it is when the last level is cleared again.
     TitleScene veteran;
     veteran.SetProgress({0, 9});
     veteran.LevelCleared(4);
-    EXPECT_EQ(veteran.clearedLevels, 9);
-    EXPECT_EQ(veteran.levelSelector.maxLevel, 4);
+    EXPECT_EQ(veteran.ClearedLevels(), 9);
+    EXPECT_EQ(veteran.Selector().MaxLevel(), 4);
 }
 
 }  // namespace

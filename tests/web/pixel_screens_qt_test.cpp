@@ -61,7 +61,7 @@ class PixelScreens : public ::testing::TestWithParam<int> {
         ASSERT_TRUE(pixelController.Tick());
         Same(when);
     }
-    void Key(int code) {
+    void Key(CommandCode code) {
         qtController.KeyCommand(code);
         pixelController.KeyCommand(code);
     }
@@ -96,7 +96,7 @@ TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
                 break;
             Tick("waiting to choose " + std::to_string(number) + ", tick " + std::to_string(i));
         }
-        Key(CommandCode::Number1 + number - 1);
+        Key(NumberCode(number));
         for (int i = 0; i < 30; ++i)
             Tick("moving by " + std::to_string(number) + ", tick " + std::to_string(i));
     }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -16,47 +18,46 @@ using Calls = std::vector<std::string>;
 // "レベル" in Shift-JIS, as the selector shows it before ":" and the number.
 const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";
 
+using Arrow = LevelSelector::Arrow;
+
 LevelSelector Shown(int maxLevel, int selectedLevel, int raiseArrow, int lowerArrow) {
     LevelSelector selector;
-    selector.shown = 1;
-    selector.maxLevel = maxLevel;
-    selector.selectedLevel = selectedLevel;
-    selector.raiseArrow = raiseArrow;
-    selector.lowerArrow = lowerArrow;
-    selector.SetValid(1);
+    TestAccess::Set(selector, {maxLevel, selectedLevel, test::As<Arrow>(raiseArrow),
+                               test::As<Arrow>(lowerArrow), true});
+    selector.SetValid(true);
     return selector;
 }
 
 TEST(LevelSelector, NewSelectorDrawsNothingAndDoesNotStep) {
     LevelSelector selector;
-    EXPECT_EQ(selector.maxLevel, 0);
-    EXPECT_EQ(selector.selectedLevel, 0);
-    EXPECT_EQ(selector.raiseArrow, 0);
-    EXPECT_EQ(selector.lowerArrow, 0);
-    EXPECT_EQ(selector.shown, 0);
+    EXPECT_EQ(selector.MaxLevel(), 0);
+    EXPECT_EQ(selector.SelectedLevel(), 0);
+    EXPECT_EQ(test::Number(selector.RaiseArrow()), 0);
+    EXPECT_EQ(test::Number(selector.LowerArrow()), 0);
+    EXPECT_EQ(selector.Shown(), 0);
 
     test::RecordingSurface surface;
     selector.Render(surface, 195, 400);
     EXPECT_TRUE(surface.calls.empty());
-    EXPECT_EQ(selector.valid, 1);  // rendered, though nothing was painted
+    EXPECT_TRUE(selector.Valid());  // rendered, though nothing was painted
 
     for (int delta : {1, -1, 0}) {
         EXPECT_EQ(selector.StepLevel(delta), 0) << "delta " << delta;
-        EXPECT_EQ(selector.valid, 1);
-        EXPECT_EQ(selector.raiseArrow, 0);
-        EXPECT_EQ(selector.lowerArrow, 0);
+        EXPECT_TRUE(selector.Valid());
+        EXPECT_EQ(test::Number(selector.RaiseArrow()), 0);
+        EXPECT_EQ(test::Number(selector.LowerArrow()), 0);
     }
 }
 
 TEST(LevelSelector, HiddenSelectorIgnoresStepsEvenWithLevelsToGo) {
     LevelSelector selector = Shown(3, 1, 1, 1);
-    selector.shown = 0;
+    TestAccess::SetShown(selector, 0);
     for (int delta : {1, -1, 0}) {
         EXPECT_EQ(selector.StepLevel(delta), 0);
-        EXPECT_EQ(selector.selectedLevel, 1);
-        EXPECT_EQ(selector.raiseArrow, 1);
-        EXPECT_EQ(selector.lowerArrow, 1);
-        EXPECT_EQ(selector.valid, 1);
+        EXPECT_EQ(selector.SelectedLevel(), 1);
+        EXPECT_EQ(test::Number(selector.RaiseArrow()), 1);
+        EXPECT_EQ(test::Number(selector.LowerArrow()), 1);
+        EXPECT_TRUE(selector.Valid());
     }
 }
 
@@ -78,12 +79,12 @@ TEST_P(LevelSelectorSteps, StepAsTheTableSays) {
     const StepCase& c = GetParam();
     LevelSelector selector = Shown(c.maxLevel, c.selectedLevel, c.raiseArrow, c.lowerArrow);
     EXPECT_EQ(selector.StepLevel(c.delta), c.result);
-    EXPECT_EQ(selector.selectedLevel, c.selectedAfter);
-    EXPECT_EQ(selector.raiseArrow, c.raiseAfter);
-    EXPECT_EQ(selector.lowerArrow, c.lowerAfter);
-    EXPECT_EQ(selector.valid, c.repaints ? 0 : 1);
-    EXPECT_EQ(selector.maxLevel, c.maxLevel);
-    EXPECT_EQ(selector.shown, 1);
+    EXPECT_EQ(selector.SelectedLevel(), c.selectedAfter);
+    EXPECT_EQ(test::Number(selector.RaiseArrow()), c.raiseAfter);
+    EXPECT_EQ(test::Number(selector.LowerArrow()), c.lowerAfter);
+    EXPECT_EQ(selector.Valid(), c.repaints ? 0 : 1);
+    EXPECT_EQ(selector.MaxLevel(), c.maxLevel);
+    EXPECT_EQ(selector.Shown(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelSelectorSteps,
@@ -140,8 +141,8 @@ TEST(LevelSelector, DrawsAtAnyOrigin) {
 TEST(LevelSelector, FirstClearThenRefreshShowsLevelOneWithOnlyTheRaiseArrowEnabled) {
     LevelSelector selector;
     selector.RaiseMax(0);
-    EXPECT_EQ(selector.maxLevel, 1);
-    EXPECT_EQ(selector.shown, 1);
+    EXPECT_EQ(selector.MaxLevel(), 1);
+    EXPECT_EQ(selector.Shown(), 1);
     EXPECT_EQ(selector.StepLevel(0), 1);
 
     test::RecordingSurface surface;
@@ -154,8 +155,8 @@ TEST(LevelSelector, FirstClearThenRefreshShowsLevelOneWithOnlyTheRaiseArrowEnabl
 
 TEST(LevelSelector, RaisingThroughThreeLevelsWithRefreshes) {
     LevelSelector selector;
-    selector.shown = 1;
-    selector.maxLevel = 2;
+    TestAccess::SetShown(selector, 1);
+    TestAccess::SetMaxLevel(selector, 2);
     selector.StepLevel(0);
     test::RecordingSurface surface;
     auto render = [&] {
@@ -206,14 +207,14 @@ TEST(LevelSelector, RaiseMaxUnlocksTheNextLevelUpToTheTopAndShows) {
     };
     for (const RaiseMaxCase& c : cases) {
         LevelSelector selector = Shown(c.maxBefore, 0, 1, 0);
-        selector.shown = c.shownBefore;
+        TestAccess::SetShown(selector, c.shownBefore);
         selector.RaiseMax(c.cleared);
-        EXPECT_EQ(selector.maxLevel, c.maxAfter) << c.maxBefore << " cleared " << c.cleared;
-        EXPECT_EQ(selector.shown, 1);
-        EXPECT_EQ(selector.selectedLevel, 0);
-        EXPECT_EQ(selector.raiseArrow, 1);
-        EXPECT_EQ(selector.lowerArrow, 0);
-        EXPECT_EQ(selector.valid, 1);
+        EXPECT_EQ(selector.MaxLevel(), c.maxAfter) << c.maxBefore << " cleared " << c.cleared;
+        EXPECT_EQ(selector.Shown(), 1);
+        EXPECT_EQ(selector.SelectedLevel(), 0);
+        EXPECT_EQ(test::Number(selector.RaiseArrow()), 1);
+        EXPECT_EQ(test::Number(selector.LowerArrow()), 0);
+        EXPECT_TRUE(selector.Valid());
     }
 }
 
@@ -231,12 +232,12 @@ TEST(LevelSelector, SetMaxFromSavedProgress) {
     };
     for (const SetMaxCase& c : cases) {
         LevelSelector selector = Shown(c.maxBefore, 0, 1, 0);
-        selector.shown = c.shownBefore;
+        TestAccess::SetShown(selector, c.shownBefore);
         selector.SetMax(c.n);
-        EXPECT_EQ(selector.maxLevel, c.maxAfter) << "n " << c.n;
-        EXPECT_EQ(selector.shown, c.shownAfter) << "n " << c.n;
-        EXPECT_EQ(selector.selectedLevel, 0);
-        EXPECT_EQ(selector.valid, 1);
+        EXPECT_EQ(selector.MaxLevel(), c.maxAfter) << "n " << c.n;
+        EXPECT_EQ(selector.Shown(), c.shownAfter) << "n " << c.n;
+        EXPECT_EQ(selector.SelectedLevel(), 0);
+        EXPECT_TRUE(selector.Valid());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 
 namespace kopa {
@@ -22,28 +23,27 @@ class FixedWidthSurface : public test::RecordingSurface {
 
 TEST(TextButton, NewButtonIsIdleWhiteAndInvalid) {
     TextButton button;
-    EXPECT_EQ(button.caption, "");
-    EXPECT_EQ(button.buttonState, 0);
-    EXPECT_EQ(button.idleGrey, 255);
-    EXPECT_EQ(button.valid, 0);
+    EXPECT_EQ(button.Caption(), "");
+    EXPECT_EQ(test::Number(button.State()), 0);
+    EXPECT_EQ(button.IdleGrey(), 255);
+    EXPECT_FALSE(button.Valid());
 }
 
 TEST(TextButton, IdleAndPressedLooks) {
-    TextButton button;
-    button.caption = "START";  // 40 pixels wide on the recording surface
+    TextButton button("START");  // 40 pixels wide on the recording surface
     test::RecordingSurface surface;
     button.Draw(surface, 170, 300);
     EXPECT_EQ(surface.calls,
               (Calls{"fill 170 300 370 350 FFFFFF", "textout 250 316 000000 FFFFFF START"}));
 
     surface.Clear();
-    button.SetState(1);
+    button.SetState(TextButton::ButtonState::Pressed);
     button.Draw(surface, 170, 300);
     EXPECT_EQ(surface.calls,
               (Calls{"fill 170 300 370 350 0080FF", "textout 250 316 000000 0080FF START"}));
 
     surface.Clear();
-    button.SetState(0);
+    button.SetState(TextButton::ButtonState::Idle);
     button.Draw(surface, 10, 20);
     EXPECT_EQ(surface.calls,
               (Calls{"fill 10 20 210 70 FFFFFF", "textout 90 36 000000 FFFFFF START"}));
@@ -51,7 +51,7 @@ TEST(TextButton, IdleAndPressedLooks) {
 
 TEST(TextButton, IdleFillUsesTheLowByteOfTheGreyInEveryChannel) {
     TextButton button;
-    button.idleGrey = 0x3C0;
+    button.SetIdleGrey(0x3C0);
     test::RecordingSurface surface;
     button.Draw(surface, 0, 0);
     EXPECT_EQ(surface.calls.at(0), "fill 0 0 200 50 C0C0C0");
@@ -66,8 +66,7 @@ TEST(TextButton, CaptionIsCentredWithTheHalfWidthTruncated) {
     // 41 / 2 is 20; a text wider than the button spills over both sides.
     for (const Case c : {Case{41, 150}, Case{1, 170}, Case{0, 170}, Case{260, 40}}) {
         FixedWidthSurface surface(c.width);
-        TextButton button;
-        button.caption = "x";
+        TextButton button("x");
         button.Draw(surface, 70, 0);
         ASSERT_EQ(surface.calls.size(), 2u);
         EXPECT_EQ(surface.calls[1],
@@ -77,24 +76,23 @@ TEST(TextButton, CaptionIsCentredWithTheHalfWidthTruncated) {
 }
 
 TEST(TextButton, SetStateClearsTheValidFlagSoTheNextRenderRepaints) {
-    TextButton button;
-    button.caption = "START";
+    TextButton button("START");
     test::RecordingSurface surface;
     button.Render(surface, 170, 300);
-    EXPECT_EQ(button.valid, 1);
+    EXPECT_TRUE(button.Valid());
     surface.Clear();
     button.Render(surface, 170, 300);
     EXPECT_TRUE(surface.calls.empty());
 
     for (int state : {1, 1, 0}) {
-        button.SetState(state);
-        EXPECT_EQ(button.buttonState, state);
-        EXPECT_EQ(button.valid, 0);
+        button.SetState(test::As<TextButton::ButtonState>(state));
+        EXPECT_EQ(test::Number(button.State()), state);
+        EXPECT_FALSE(button.Valid());
         surface.Clear();
         button.Render(surface, 170, 300);
         EXPECT_EQ(surface.calls.at(0),
                   std::string("fill 170 300 370 350 ") + (state ? "0080FF" : "FFFFFF"));
-        EXPECT_EQ(button.valid, 1);
+        EXPECT_TRUE(button.Valid());
     }
 }
 
