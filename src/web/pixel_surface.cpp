@@ -184,8 +184,14 @@ void PixelSurface::Ellipse(int left, int top, int right, int bottom, Colour fill
     const int w = right - left - 1;
     const int h = bottom - top - 1;
     if (scale == 1) {
-        if (w > 0 && h > 0)
+        if (w > 0 && h > 0) {
             raster::MidpointEllipse(left, top, w, h, device, &outlineSink, &fillSink);
+        } else {
+            // Too thin for the painter's own ellipse: its curves, stroked.
+            const raster::Path path = raster::EllipsePath(left, top, w, h);
+            raster::FillOutline(raster::MapPath(path, {}, true), true, device, fillSink);
+            raster::CosmeticPath(path, device, outlineSink);
+        }
     } else {
         const raster::Transform toDevice{static_cast<double>(scale), static_cast<double>(scale),
                                          scale * 0.5, scale * 0.5};

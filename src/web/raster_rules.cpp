@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 namespace kopa::raster {
@@ -545,6 +546,93 @@ void CosmeticPolygon(const PointF* points, int count, const ClipBox& device, Spa
     stroker.Stroke(p.x, p.y, points[0].x, points[0].y);
 }
 
+namespace {
+
+// The cosmetic stroker's curves: split in halves until flat enough, six
+// times at most, then stroked as lines.
+struct CubicPoints {
+    PointF p[3 * 6 + 4];
+};
+
+void SplitCubic(PointF* points) {
+    const double half = .5;
+    double a, b, c, d;
+    points[6].x = points[3].x;
+    c = points[1].x;
+    d = points[2].x;
+    points[1].x = a = (points[0].x + c) * half;
+    points[5].x = b = (points[3].x + d) * half;
+    c = (c + d) * half;
+    points[2].x = a = (a + c) * half;
+    points[4].x = b = (b + c) * half;
+    points[3].x = (a + b) * half;
+    points[6].y = points[3].y;
+    c = points[1].y;
+    d = points[2].y;
+    points[1].y = a = (points[0].y + c) * half;
+    points[5].y = b = (points[3].y + d) * half;
+    c = (c + d) * half;
+    points[2].y = a = (a + c) * half;
+    points[4].y = b = (b + c) * half;
+    points[3].y = (a + b) * half;
+}
+
+void RenderCubicSubdivision(CosmeticStroker& stroker, PointF* points, int level) {
+    if (level) {
+        const double dx = points[3].x - points[0].x;
+        const double dy = points[3].y - points[0].y;
+        const double len = .25 * (std::abs(dx) + std::abs(dy));
+        if (std::abs(dx * (points[0].y - points[2].y) - dy * (points[0].x - points[2].x)) >= len ||
+            std::abs(dx * (points[0].y - points[1].y) - dy * (points[0].x - points[1].x)) >= len) {
+            SplitCubic(points);
+            --level;
+            RenderCubicSubdivision(stroker, points + 3, level);
+            RenderCubicSubdivision(stroker, points, level);
+            return;
+        }
+    }
+    stroker.Stroke(points[3].x, points[3].y, points[0].x, points[0].y);
+}
+
+}  // namespace
+
+void CosmeticPath(const Path& path, const ClipBox& device, SpanSink& sink) {
+    CosmeticStroker stroker(device, sink);
+    std::size_t i = 0;
+    while (i < path.elements.size()) {
+        // One subpath: from its move to the next.
+        std::size_t end = i + 1;
+        while (end < path.elements.size() && path.elements[end].kind != Path::Kind::Move) ++end;
+        PointF p = path.elements[i].p;
+        stroker.lastX = INT_MIN;
+        stroker.lastY = INT_MIN;
+        const PointF last = path.elements[end - 1].p;
+        const bool closed = end - i > 1 && p.x == last.x && p.y == last.y;
+        if (closed) {
+            const PointF p1 = path.elements[end - 2].p;
+            stroker.CalculateLastPoint(p1.x, p1.y, last.x, last.y);
+        }
+        for (std::size_t k = i + 1; k < end;) {
+            const Path::Element& e = path.elements[k];
+            if (e.kind == Path::Kind::Line) {
+                stroker.Stroke(p.x, p.y, e.p.x, e.p.y);
+                p = e.p;
+                ++k;
+            } else {
+                CubicPoints cubic;
+                cubic.p[3] = p;
+                cubic.p[2] = e.p;
+                cubic.p[1] = path.elements[k + 1].p;
+                cubic.p[0] = path.elements[k + 2].p;
+                RenderCubicSubdivision(stroker, cubic.p, 6);
+                p = path.elements[k + 2].p;
+                k += 3;
+            }
+        }
+        i = end;
+    }
+}
+
 void Outline::MoveTo(PointF p) {
     Close();
     points.push_back(p);
@@ -796,24 +884,638 @@ void WideLine(PointF a, PointF b, double width, const ClipBox& clip, SpanSink& s
 
 namespace kopa::raster {
 
-Outline MapPath(const Path& path, const Transform& transform, bool) {
-    Outline outline;
-    for (const Path::Element& e : path.elements) {
-        if (e.kind == Path::Kind::Move)
-            outline.MoveTo(transform.Map(e.p));
-        else
-            outline.LineTo(transform.Map(e.p));
+namespace {
+
+// ---- Geometry as the painter's own point, line and curve types do it ----
+
+bool FuzzyCompare(double p1, double p2) {
+    return std::abs(p1 - p2) * 1000000000000. <= std::min(std::abs(p1), std::abs(p2));
+}
+
+bool FuzzyIsNull(double d) {
+    return std::abs(d) <= 0.000000000001;
+}
+
+PointF operator+(PointF a, PointF b) {
+    return {a.x + b.x, a.y + b.y};
+}
+PointF operator-(PointF a, PointF b) {
+    return {a.x - b.x, a.y - b.y};
+}
+PointF operator*(PointF a, double k) {
+    return {a.x * k, a.y * k};
+}
+PointF operator*(double k, PointF a) {
+    return {a.x * k, a.y * k};
+}
+PointF operator/(PointF a, double k) {
+    return {a.x / k, a.y / k};
+}
+
+bool PointsEqual(PointF a, PointF b) {
+    auto same = [](double p, double q) {
+        return (!p || !q) ? FuzzyIsNull(p - q) : FuzzyCompare(p, q);
+    };
+    return same(a.x, b.x) && same(a.y, b.y);
+}
+
+struct LineF {
+    PointF p1;
+    PointF p2;
+
+    double Dx() const { return p2.x - p1.x; }
+    double Dy() const { return p2.y - p1.y; }
+    double Length() const { return std::hypot(Dx(), Dy()); }
+    bool IsNull() const { return FuzzyCompare(p1.x, p2.x) && FuzzyCompare(p1.y, p2.y); }
+    LineF NormalVector() const { return {p1, p1 + PointF{Dy(), -Dx()}}; }
+    LineF UnitVector() const {
+        const double x = Dx();
+        const double y = Dy();
+        const double len = std::hypot(x, y);
+        return {p1, {p1.x + x / len, p1.y + y / len}};
     }
-    outline.Close();
+    void SetLength(double len) {
+        const double oldLength = Length();
+        if (oldLength > 0) p2 = {p1.x + len * (Dx() / oldLength), p1.y + len * (Dy() / oldLength)};
+    }
+    void Translate(PointF d) {
+        p1 = p1 + d;
+        p2 = p2 + d;
+    }
+    double Angle() const {
+        const double theta = std::atan2(-Dy(), Dx()) * (180 / M_PI);
+        const double normalized = theta < 0 ? theta + 360 : theta;
+        return FuzzyCompare(normalized, 360) ? 0 : normalized;
+    }
+    double AngleTo(const LineF& l) const {
+        if (IsNull() || l.IsNull()) return 0;
+        const double delta = l.Angle() - Angle();
+        const double normalized = delta < 0 ? delta + 360 : delta;
+        return FuzzyCompare(delta, 360) ? 0 : normalized;
+    }
+    enum Intersection { None, Bounded, Unbounded };
+    Intersection Intersects(const LineF& l, PointF* point) const {
+        const PointF a = p2 - p1;
+        const PointF b = l.p1 - l.p2;
+        const PointF c = p1 - l.p1;
+        const double denominator = a.y * b.x - a.x * b.y;
+        if (denominator == 0 || !std::isfinite(denominator)) return None;
+        const double reciprocal = 1 / denominator;
+        const double na = (b.y * c.x - b.x * c.y) * reciprocal;
+        *point = p1 + a * na;
+        if (na < 0 || na > 1) return Unbounded;
+        const double nb = (a.x * c.y - a.y * c.x) * reciprocal;
+        if (nb < 0 || nb > 1) return Unbounded;
+        return Bounded;
+    }
+};
+
+struct Bezier {
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+
+    static Bezier FromPoints(PointF a, PointF b, PointF c, PointF d) {
+        return {a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y};
+    }
+    PointF Pt1() const { return {x1, y1}; }
+    PointF Pt2() const { return {x2, y2}; }
+    PointF Pt3() const { return {x3, y3}; }
+    PointF Pt4() const { return {x4, y4}; }
+
+    PointF PointAt(double t) const {
+        const double mt = 1. - t;
+        double x, y;
+        {
+            double a = x1 * mt + x2 * t;
+            double b = x2 * mt + x3 * t;
+            const double c = x3 * mt + x4 * t;
+            a = a * mt + b * t;
+            b = b * mt + c * t;
+            x = a * mt + b * t;
+        }
+        {
+            double a = y1 * mt + y2 * t;
+            double b = y2 * mt + y3 * t;
+            const double c = y3 * mt + y4 * t;
+            a = a * mt + b * t;
+            b = b * mt + c * t;
+            y = a * mt + b * t;
+        }
+        return {x, y};
+    }
+    PointF NormalVector(double t) const {
+        const double mt = 1. - t;
+        const double a = mt * mt;
+        const double b = t * mt;
+        const double c = t * t;
+        return {(y2 - y1) * a + (y3 - y2) * b + (y4 - y3) * c,
+                -(x2 - x1) * a - (x3 - x2) * b - (x4 - x3) * c};
+    }
+    LineF StartTangent() const {
+        LineF tangent{Pt1(), Pt2()};
+        if (tangent.IsNull()) tangent = {Pt1(), Pt3()};
+        if (tangent.IsNull()) tangent = {Pt1(), Pt4()};
+        return tangent;
+    }
+    std::pair<Bezier, Bezier> Split() const {
+        const auto mid = [](PointF l, PointF r) { return (l + r) * .5; };
+        const PointF m12 = mid(Pt1(), Pt2());
+        const PointF m23 = mid(Pt2(), Pt3());
+        const PointF m34 = mid(Pt3(), Pt4());
+        const PointF m12_23 = mid(m12, m23);
+        const PointF m23_34 = mid(m23, m34);
+        const PointF m = mid(m12_23, m23_34);
+        return {FromPoints(Pt1(), m12, m12_23, m), FromPoints(m, m23_34, m34, Pt4())};
+    }
+    void AddToPolygon(std::vector<PointF>& polygon, double threshold) const {
+        Bezier beziers[10];
+        int levels[10];
+        beziers[0] = *this;
+        levels[0] = 9;
+        int top = 0;
+        while (top >= 0) {
+            Bezier* b = &beziers[top];
+            const double y4y1 = b->y4 - b->y1;
+            const double x4x1 = b->x4 - b->x1;
+            double l = std::abs(x4x1) + std::abs(y4y1);
+            double d;
+            if (l > 1.) {
+                d = std::abs((x4x1) * (b->y1 - b->y2) - (y4y1) * (b->x1 - b->x2)) +
+                    std::abs((x4x1) * (b->y1 - b->y3) - (y4y1) * (b->x1 - b->x3));
+            } else {
+                d = std::abs(b->x1 - b->x2) + std::abs(b->y1 - b->y2) + std::abs(b->x1 - b->x3) +
+                    std::abs(b->y1 - b->y3);
+                l = 1.;
+            }
+            if (d < threshold * l || levels[top] == 0) {
+                polygon.push_back({b->x4, b->y4});
+                --top;
+            } else {
+                std::tie(b[1], b[0]) = b->Split();
+                levels[top + 1] = --levels[top];
+                ++top;
+            }
+        }
+    }
+    // Width and height of the control points' bounding box.
+    std::pair<double, double> BoundsSize() const {
+        return {std::max({x1, x2, x3, x4}) - std::min({x1, x2, x3, x4}),
+                std::max({y1, y2, y3, y4}) - std::min({y1, y2, y3, y4})};
+    }
+    int Shifted(Bezier* curveSegments, int maxSegments, double offset, float threshold) const;
+};
+
+enum class ShiftResult { Ok, Discard, Split, Circle };
+
+ShiftResult GoodOffset(const Bezier* b1, const Bezier* b2, double offset, double threshold) {
+    const double o2 = offset * offset;
+    const double maxDistLine = threshold * offset * offset;
+    const double maxDistNormal = threshold * offset;
+    const int divisions = 4;
+    const double spacing = 1.0 / divisions;
+    double t = spacing;
+    for (int i = 1; i < divisions; ++i, t += spacing) {
+        const PointF p1 = b1->PointAt(t);
+        const PointF p2 = b2->PointAt(t);
+        double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
+        if (std::abs(d - o2) > maxDistLine) return ShiftResult::Split;
+        const PointF normalPoint = b1->NormalVector(t);
+        const double l = std::abs(normalPoint.x) + std::abs(normalPoint.y);
+        if (l != 0.0) {
+            d = std::abs(normalPoint.x * (p1.y - p2.y) - normalPoint.y * (p1.x - p2.x)) / l;
+            if (d > maxDistNormal) return ShiftResult::Split;
+        }
+    }
+    return ShiftResult::Ok;
+}
+
+ShiftResult Shift(const Bezier* orig, Bezier* shifted, double offset, double threshold) {
+    int map[4];
+    const bool p1p2 = FuzzyCompare(orig->x1, orig->x2) && FuzzyCompare(orig->y1, orig->y2);
+    const bool p2p3 = FuzzyCompare(orig->x2, orig->x3) && FuzzyCompare(orig->y2, orig->y3);
+    const bool p3p4 = FuzzyCompare(orig->x3, orig->x4) && FuzzyCompare(orig->y3, orig->y4);
+    PointF points[4];
+    int np = 0;
+    points[np] = orig->Pt1();
+    map[0] = 0;
+    ++np;
+    if (!p1p2) points[np++] = orig->Pt2();
+    map[1] = np - 1;
+    if (!p2p3) points[np++] = orig->Pt3();
+    map[2] = np - 1;
+    if (!p3p4) points[np++] = orig->Pt4();
+    map[3] = np - 1;
+    if (np == 1) return ShiftResult::Discard;
+
+    const auto [bw, bh] = orig->BoundsSize();
+    if (np == 4 && bw < .1 * offset && bh < .1 * offset) {
+        const double l = (orig->x1 - orig->x2) * (orig->x1 - orig->x2) +
+                         (orig->y1 - orig->y2) * (orig->y1 - orig->y2) * (orig->x3 - orig->x4) *
+                             (orig->x3 - orig->x4) +
+                         (orig->y3 - orig->y4) * (orig->y3 - orig->y4);
+        const double dot = (orig->x1 - orig->x2) * (orig->x3 - orig->x4) +
+                           (orig->y1 - orig->y2) * (orig->y3 - orig->y4);
+        if (dot < 0 && dot * dot < 0.8 * l) return ShiftResult::Circle;
+    }
+
+    PointF shiftedPoints[4];
+    const LineF prev{{0, 0}, points[1] - points[0]};
+    if (!prev.Length()) return ShiftResult::Discard;
+    PointF prevNormal = prev.NormalVector().UnitVector().p2;
+    shiftedPoints[0] = points[0] + offset * prevNormal;
+    for (int i = 1; i < np - 1; ++i) {
+        const LineF next{{0, 0}, points[i + 1] - points[i]};
+        const PointF nextNormal = next.NormalVector().UnitVector().p2;
+        const PointF normalSum = prevNormal + nextNormal;
+        const double r = 1.0 + prevNormal.x * nextNormal.x + prevNormal.y * nextNormal.y;
+        if (FuzzyIsNull(r)) {
+            shiftedPoints[i] = points[i] + offset * prevNormal;
+        } else {
+            const double k = offset / r;
+            shiftedPoints[i] = points[i] + k * normalSum;
+        }
+        prevNormal = nextNormal;
+    }
+    shiftedPoints[np - 1] = points[np - 1] + offset * prevNormal;
+    *shifted = Bezier::FromPoints(shiftedPoints[map[0]], shiftedPoints[map[1]],
+                                  shiftedPoints[map[2]], shiftedPoints[map[3]]);
+    if (np > 2) return GoodOffset(orig, shifted, offset, threshold);
+    return ShiftResult::Ok;
+}
+
+constexpr double Kappa = 0.5522847498;
+
+bool AddCircle(const Bezier* b, double offset, Bezier* o) {
+    PointF normals[3];
+    normals[0] = {b->y2 - b->y1, b->x1 - b->x2};
+    double dist = std::sqrt(normals[0].x * normals[0].x + normals[0].y * normals[0].y);
+    if (FuzzyIsNull(dist)) return false;
+    normals[0] = normals[0] / dist;
+    normals[2] = {b->y4 - b->y3, b->x3 - b->x4};
+    dist = std::sqrt(normals[2].x * normals[2].x + normals[2].y * normals[2].y);
+    if (FuzzyIsNull(dist)) return false;
+    normals[2] = normals[2] / dist;
+    normals[1] = {b->x1 - b->x2 - b->x3 + b->x4, b->y1 - b->y2 - b->y3 + b->y4};
+    normals[1] =
+        normals[1] / (-1 * std::sqrt(normals[1].x * normals[1].x + normals[1].y * normals[1].y));
+    double angles[2];
+    double sign = 1.;
+    for (int i = 0; i < 2; ++i) {
+        double cosA = normals[i].x * normals[i + 1].x + normals[i].y * normals[i + 1].y;
+        if (cosA > 1.) cosA = 1.;
+        if (cosA < -1.) cosA = -1;
+        angles[i] = std::acos(cosA) * M_1_PI;
+    }
+    if (angles[0] + angles[1] > 1.) {
+        normals[1] = normals[1] * -1.0;
+        angles[0] = 1. - angles[0];
+        angles[1] = 1. - angles[1];
+        sign = -1.;
+    }
+    PointF circle[3];
+    circle[0] = b->Pt1() + normals[0] * offset;
+    circle[1] = PointF{0.5 * (b->x1 + b->x4), 0.5 * (b->y1 + b->y4)} + normals[1] * offset;
+    circle[2] = b->Pt4() + normals[2] * offset;
+    for (int i = 0; i < 2; ++i) {
+        const double kappa = 2.0 * Kappa * sign * offset * angles[i];
+        o->x1 = circle[i].x;
+        o->y1 = circle[i].y;
+        o->x2 = circle[i].x - normals[i].y * kappa;
+        o->y2 = circle[i].y + normals[i].x * kappa;
+        o->x3 = circle[i + 1].x + normals[i + 1].y * kappa;
+        o->y3 = circle[i + 1].y - normals[i + 1].x * kappa;
+        o->x4 = circle[i + 1].x;
+        o->y4 = circle[i + 1].y;
+        ++o;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Bezier::Shifted(Bezier* curveSegments, int maxSegments, double offset, float threshold) const {
+    if (FuzzyCompare(x1, x2) && FuzzyCompare(x1, x3) && FuzzyCompare(x1, x4) &&
+        FuzzyCompare(y1, y2) && FuzzyCompare(y1, y3) && FuzzyCompare(y1, y4))
+        return 0;
+    --maxSegments;
+    Bezier beziers[10];
+    Bezier* b;
+    Bezier* o;
+redo:
+    beziers[0] = *this;
+    b = beziers;
+    o = curveSegments;
+    while (b >= beziers) {
+        const int stackSegments = static_cast<int>(b - beziers) + 1;
+        if ((stackSegments == 10) || (o - curveSegments == maxSegments - stackSegments)) {
+            threshold *= 1.5f;
+            if (threshold > 2.0f) goto give_up;
+            goto redo;
+        }
+        const ShiftResult res = Shift(b, o, offset, threshold);
+        if (res == ShiftResult::Discard) {
+            --b;
+        } else if (res == ShiftResult::Ok) {
+            ++o;
+            --b;
+        } else if (res == ShiftResult::Circle && maxSegments - (o - curveSegments) >= 2) {
+            if (AddCircle(b, offset, o)) o += 2;
+            --b;
+        } else {
+            std::tie(b[1], b[0]) = b->Split();
+            ++b;
+        }
+    }
+give_up:
+    while (b >= beziers) {
+        const ShiftResult res = Shift(b, o, offset, threshold);
+        if (res == ShiftResult::Ok || res == ShiftResult::Split) ++o;
+        --b;
+    }
+    return static_cast<int>(o - curveSegments);
+}
+
+namespace {
+
+// ---- The stroker: a path's outline offset to both sides, mitred ----
+
+class Stroker {
+  public:
+    Stroker(double width, double curveThreshold)
+        : strokeWidth(width), curveThreshold(curveThreshold) {}
+
+    void MoveTo(PointF p) {
+        if (elements.size() > 1) ProcessCurrentSubpath();
+        elements.clear();
+        elements.push_back({Path::Kind::Move, p});
+    }
+    void LineTo(PointF p) { elements.push_back({Path::Kind::Line, p}); }
+    void CubicTo(PointF c1, PointF c2, PointF e) {
+        elements.push_back({Path::Kind::Curve, c1});
+        elements.push_back({CurveData, c2});
+        elements.push_back({CurveData, e});
+    }
+    void End() {
+        if (elements.size() > 1) ProcessCurrentSubpath();
+    }
+
+    Path output;
+
+  private:
+    static constexpr auto CurveData = static_cast<Path::Kind>(3);
+    struct Element {
+        Path::Kind kind;
+        PointF p;
+    };
+
+    // The elements of the subpath backwards, as a path of its own.
+    std::vector<Element> Reversed() const {
+        std::vector<Element> out;
+        for (int pos = static_cast<int>(elements.size()) - 1; pos >= 0; --pos) {
+            Element ce = elements[static_cast<std::size_t>(pos)];
+            if (pos == static_cast<int>(elements.size()) - 1) {
+                ce.kind = Path::Kind::Move;
+                out.push_back(ce);
+                continue;
+            }
+            const Element& pe = elements[static_cast<std::size_t>(pos) + 1];
+            if (pe.kind == Path::Kind::Line) {
+                ce.kind = Path::Kind::Line;
+            } else if (pe.kind == CurveData) {
+                ce.kind = ce.kind == Path::Kind::Curve ? CurveData : Path::Kind::Curve;
+            } else if (pe.kind == Path::Kind::Curve) {
+                ce.kind = CurveData;
+            }
+            out.push_back(ce);
+        }
+        return out;
+    }
+
+    void ProcessCurrentSubpath() {
+        LineF fwStartTangent{}, bwStartTangent{};
+        const bool fwClosed = StrokeSide(elements, false, &fwStartTangent);
+        const std::vector<Element> backwards = Reversed();
+        const bool bwClosed = StrokeSide(backwards, !fwClosed, &bwStartTangent);
+        // Flat caps: an open path's ends are joined straight across.
+        if (!bwClosed && !fwStartTangent.IsNull()) JoinPoints(elements[0].p, fwStartTangent, true);
+    }
+
+    void EmitMoveTo(PointF p) {
+        back2 = back1;
+        back1 = p;
+        output.elements.push_back({Path::Kind::Move, p});
+    }
+    void EmitLineTo(PointF p) {
+        back2 = back1;
+        back1 = p;
+        output.elements.push_back({Path::Kind::Line, p});
+    }
+    void EmitCubicTo(PointF c1, PointF c2, PointF e) {
+        if (c2.x == e.x && c2.y == e.y) {
+            if (c1.x == e.x && c1.y == e.y)
+                back2 = back1;
+            else
+                back2 = c1;
+        } else {
+            back2 = c2;
+        }
+        back1 = e;
+        output.elements.push_back({Path::Kind::Curve, c1});
+        output.elements.push_back({Path::Kind::Curve, c2});
+        output.elements.push_back({Path::Kind::Curve, e});
+    }
+
+    // `flat` for a flat cap, otherwise a mitred join.
+    void JoinPoints(PointF focal, const LineF& nextLine, bool flat) {
+        if (FuzzyCompare(back1.x, nextLine.p1.x) && FuzzyCompare(back1.y, nextLine.p1.y)) return;
+        const LineF prevLine{back2, back1};
+        PointF isect{};
+        const LineF::Intersection type = prevLine.Intersects(nextLine, &isect);
+        const LineF shortCut{prevLine.p2, nextLine.p1};
+        const double angle = shortCut.AngleTo(prevLine);
+        if (flat) {
+            if (type == LineF::Bounded || (angle > 90 && !FuzzyCompare(angle, 90))) {
+                EmitLineTo(focal);
+                EmitLineTo(nextLine.p1);
+                return;
+            }
+            EmitLineTo(nextLine.p1);
+            return;
+        }
+        const double appliedMiterLimit = strokeWidth * MiterLimit;
+        if (type == LineF::Bounded || (angle > 90 && !FuzzyCompare(angle, 90))) {
+            EmitLineTo(focal);
+            EmitLineTo(nextLine.p1);
+            return;
+        }
+        const LineF miterLine{back1, isect};
+        if (type == LineF::None || miterLine.Length() > appliedMiterLimit) {
+            LineF l1 = prevLine;
+            l1.SetLength(appliedMiterLimit);
+            l1.Translate({prevLine.Dx(), prevLine.Dy()});
+            LineF l2 = nextLine;
+            l2.SetLength(appliedMiterLimit);
+            l2.Translate({-l2.Dx(), -l2.Dy()});
+            EmitLineTo(l1.p2);
+            EmitLineTo(l2.p1);
+            EmitLineTo(nextLine.p1);
+        } else {
+            EmitLineTo(isect);
+            EmitLineTo(nextLine.p1);
+        }
+    }
+
+    bool StrokeSide(const std::vector<Element>& path, bool capFirst, LineF* startTangent) {
+        constexpr int MaxOffset = 16;
+        Bezier offsetCurves[MaxOffset];
+        std::size_t i = 0;
+        const PointF start = path[i++].p;
+        PointF prev = start;
+        bool first = true;
+        const double offset = strokeWidth / 2;
+        while (i < path.size()) {
+            const Element e = path[i++];
+            if (e.kind == Path::Kind::Line) {
+                LineF line{prev, e.p};
+                if (!(line.p1.x == line.p2.x && line.p1.y == line.p2.y) &&
+                    !PointsEqual(line.p1, line.p2)) {
+                    LineF normal = line.NormalVector();
+                    normal.SetLength(offset);
+                    line.Translate({normal.Dx(), normal.Dy()});
+                    if (first) {
+                        if (capFirst)
+                            JoinPoints(prev, line, true);
+                        else
+                            EmitMoveTo(line.p1);
+                        *startTangent = line;
+                        first = false;
+                    } else {
+                        JoinPoints(prev, line, false);
+                    }
+                    EmitLineTo(line.p2);
+                    prev = e.p;
+                }
+            } else if (e.kind == Path::Kind::Curve) {
+                const Element cp2 = path[i++];
+                const Element ep = path[i++];
+                const Bezier bezier = Bezier::FromPoints(prev, e.p, cp2.p, ep.p);
+                const int count = bezier.Shifted(offsetCurves, MaxOffset, offset,
+                                                 static_cast<float>(curveThreshold));
+                if (count) {
+                    LineF tangent = bezier.StartTangent();
+                    tangent.Translate(offsetCurves[0].Pt1() - bezier.Pt1());
+                    if (first) {
+                        const PointF pt = offsetCurves[0].Pt1();
+                        if (capFirst)
+                            JoinPoints(prev, tangent, true);
+                        else
+                            EmitMoveTo(pt);
+                        *startTangent = tangent;
+                        first = false;
+                    } else {
+                        JoinPoints(prev, tangent, false);
+                    }
+                    for (int k = 0; k < count; ++k)
+                        EmitCubicTo(offsetCurves[k].Pt2(), offsetCurves[k].Pt3(),
+                                    offsetCurves[k].Pt4());
+                }
+                prev = ep.p;
+            }
+        }
+        if (start.x == prev.x && start.y == prev.y) {
+            if (!first) JoinPoints(prev, *startTangent, false);
+            return true;
+        }
+        return false;
+    }
+
+    static constexpr double MiterLimit = 2;
+    double strokeWidth;
+    double curveThreshold;
+    std::vector<Element> elements;
+    PointF back1{};
+    PointF back2{};
+};
+
+}  // namespace
+
+Outline MapPath(const Path& path, const Transform& transform, bool) {
+    // Curves are flattened before the transformation, finely enough for it.
+    const double scale = std::abs(transform.m11);
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    std::vector<PointF> points;
+    std::vector<std::size_t> starts;
+    std::size_t subpathStart = 0;
+    auto close = [&]() {
+        if (points.size() > subpathStart && !PointsEqual(points.back(), points[subpathStart]))
+            points.push_back(points[subpathStart]);
+    };
+    for (std::size_t i = 0; i < path.elements.size(); ++i) {
+        const Path::Element& e = path.elements[i];
+        if (e.kind == Path::Kind::Move) {
+            if (i == path.elements.size() - 1) continue;
+            close();
+            subpathStart = points.size();
+            starts.push_back(subpathStart);
+            points.push_back(e.p);
+        } else if (e.kind == Path::Kind::Line) {
+            points.push_back(e.p);
+        } else {
+            if (points.empty()) {
+                i += 2;
+                continue;
+            }
+            const Bezier bezier = Bezier::FromPoints(points.back(), e.p, path.elements[i + 1].p,
+                                                     path.elements[i + 2].p);
+            bezier.AddToPolygon(points, threshold);
+            i += 2;
+        }
+    }
+    close();
+    Outline outline;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : points.size();
+        for (std::size_t j = starts[k]; j < end; ++j)
+            outline.points.push_back(transform.Map(points[j]));
+        outline.contourEnds.push_back(static_cast<int>(outline.points.size()) - 1);
+    }
     return outline;
 }
 
-Path StrokePath(const Path&, double, const Transform&) {
-    return {};
+Path StrokePath(const Path& path, double width, const Transform&) {
+    // The stroker splits offset curves to a quarter of a logical pixel,
+    // whatever the transformation; the outline mapper flattens them finer.
+    Stroker stroker(width, 0.25);
+    for (std::size_t i = 0; i < path.elements.size(); ++i) {
+        const Path::Element& e = path.elements[i];
+        if (e.kind == Path::Kind::Move) {
+            stroker.MoveTo(e.p);
+        } else if (e.kind == Path::Kind::Line) {
+            stroker.LineTo(e.p);
+        } else {
+            stroker.CubicTo(e.p, path.elements[i + 1].p, path.elements[i + 2].p);
+            i += 2;
+        }
+    }
+    stroker.End();
+    return stroker.output;
 }
 
-Path EllipsePath(double, double, double, double) {
-    return {};
+Path EllipsePath(double x, double y, double w, double h) {
+    Path path;
+    if (w == 0 && h == 0) return path;
+    const double w2 = w / 2;
+    const double w2k = w2 * 0.5522847498;
+    const double h2 = h / 2;
+    const double h2k = h2 * 0.5522847498;
+    const PointF points[13] = {
+        {x + w, y + h2},       {x + w, y + h2 + h2k}, {x + w2 + w2k, y + h}, {x + w2, y + h},
+        {x + w2 - w2k, y + h}, {x, y + h2 + h2k},     {x, y + h2},           {x, y + h2 - h2k},
+        {x + w2 - w2k, y},     {x + w2, y},           {x + w2 + w2k, y},     {x + w, y + h2 - h2k},
+        {x + w, y + h2},
+    };
+    path.elements.push_back({Path::Kind::Move, points[0]});
+    for (int i = 1; i <= 12; ++i) path.elements.push_back({Path::Kind::Curve, points[i]});
+    return path;
 }
 
 }  // namespace kopa::raster

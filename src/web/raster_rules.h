@@ -86,4 +86,7 @@ Path StrokePath(const Path& path, double width, const Transform& transform);
 // cubic curves from the right-hand middle point, counter-clockwise.
 Path EllipsePath(double x, double y, double width, double height);
 
+// The outline of a path with a cosmetic pen.
+void CosmeticPath(const Path& path, const ClipBox& device, SpanSink& sink);
+
 }  // namespace kopa::raster

@@ -176,10 +176,10 @@ std::vector<Case> EllipseCases() {
                              s.Ellipse(x + 5 + 15 * i, y + 5, x + 11 + 15 * i, y + 11, Black,
                                        Black);
                      }});
-    const int sizes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 21, 30, 45};
+    const int sizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 21, 30, 45};
     for (const int w : sizes) {
         for (const int h : sizes) {
-            if (w != h && (w % 3 != 0) && (h % 4 != 0) && w != 2 && h != 2) continue;
+            if (w != h && (w % 3 != 0) && (h % 4 != 0) && w > 2 && h > 2) continue;
             cases.push_back({"ellipse " + std::to_string(w) + " by " + std::to_string(h),
                              [w, h](Surface& s, int x, int y) {
                                  s.Ellipse(x + 2, y + 2, x + 2 + w, y + 2 + h, Amber, White);
@@ -294,11 +294,11 @@ TEST(PixelSurfaceShapes, LinesMatchTheQtSurface) {
 }
 
 TEST(PixelSurfaceShapes, TrianglesMatchTheQtSurface) {
-    ExpectSame(TriangleCases(), 1);
+    for (const int scale : {1, 2}) ExpectSame(TriangleCases(), scale);
 }
 
 TEST(PixelSurfaceShapes, EllipsesMatchTheQtSurface) {
-    ExpectSame(EllipseCases(), 1);
+    for (const int scale : {1, 2}) ExpectSame(EllipseCases(), scale);
 }
 
 TEST(PixelSurfaceShapes, FillsAndCopiesMatchTheQtSurface) {
