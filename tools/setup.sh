@@ -1,18 +1,27 @@
 # Shared by ./run and ./test: installs what is missing and builds.
 # shellcheck shell=bash
 
-KOPA_PACKAGES=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libfreetype-dev
-  libgtest-dev libbenchmark-dev
+# What building and running the game needs.
+KOPA_RUN_PACKAGES=(
+  cmake ninja-build g++
+  qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
+)
+# Everything: the game, and what the tests, the benchmarks, the fuzzing and
+# the Debian package need.
+KOPA_PACKAGES=(
+  "${KOPA_RUN_PACKAGES[@]}"
+  pkg-config python3 libfreetype-dev
+  libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox
-  clang libclang-rt-14-dev appstream desktop-file-utils
+  clang libclang-rt-14-dev appstream desktop-file-utils man-db
+  dpkg-dev debhelper lintian
 )
 
+# kopa_missing_packages PACKAGE...: those of them that are not installed.
 kopa_missing_packages() {
   local p missing=()
-  for p in "${KOPA_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -20,9 +29,12 @@ kopa_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# kopa_ensure_packages [PACKAGE...]: installs those missing (all of
+# KOPA_PACKAGES without arguments).
 kopa_ensure_packages() {
+  [ $# -gt 0 ] || set -- "${KOPA_PACKAGES[@]}"
   local missing
-  missing=$(kopa_missing_packages)
+  missing=$(kopa_missing_packages "$@")
   [ -z "$missing" ] && return 0
   local line="apt-get install -y --no-install-recommends $missing"
   local sudo=""
@@ -41,12 +53,30 @@ kopa_ensure_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
-# kopa_build DIR [cmake options...]: configures once, then builds.
+# kopa_configure DIR [-DNAME=VALUE...]: configures DIR when it has no build
+# yet, or when one of the given cache values differs from what it holds.
+kopa_configure() {
+  local dir=$1 option name value
+  shift
+  if [ -f "$dir/build.ninja" ]; then
+    for option in "$@"; do
+      name=${option#-D}
+      value=${name#*=}
+      name=${name%%=*}
+      grep -qE "^${name}(:[A-Z]+)?=${value}\$" "$dir/CMakeCache.txt" || {
+        cmake -S . -B "$dir" "$@"
+        return
+      }
+    done
+    return 0
+  fi
+  cmake -S . -B "$dir" -G Ninja "$@"
+}
+
+# kopa_build DIR [cmake options...]: configures (see kopa_configure), then
+# builds everything.
 kopa_build() {
   local dir=$1
-  shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja "$@"
-  fi
+  kopa_configure "$@"
   cmake --build "$dir" -j "$(nproc)"
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "kopa_version.h"
+
 namespace kopa {
 
 namespace {
@@ -96,7 +98,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
 }
 
 std::string CommandLine::VersionLine() {
-    return std::string("kopa ") + KOPA_VERSION;
+    return std::string("kopa ") + Version;
 }
 
 std::string CommandLine::Usage() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include "kopa_version.h"
 #include "shell/about_dialog.h"
 #include "shell/kopa_doc.h"
 #include "shell/kopa_icons.h"
@@ -17,7 +18,7 @@ CKopaApp::~CKopaApp() = default;
 
 bool CKopaApp::InitInstance(const QString& file, const std::string& progressPath) {
     QApplication::setApplicationName(QStringLiteral("Kopa"));
-    QApplication::setApplicationVersion(QStringLiteral(KOPA_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(Version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     QApplication::setWindowIcon(KopaIcons::App());
 

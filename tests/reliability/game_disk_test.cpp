@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "progress/progress_codec.h"
-#include "reliability/beside_test.h"
+#include "reliability/test_programs.h"
 #include "support/scripted_random.h"
 
 namespace kopa {
@@ -108,7 +108,7 @@ struct GameRun {
 class GameDiskTest : public testing::Test {
   protected:
     void SetUp() override {
-        game = test::BesideTest("kopa");
+        game = test::GameProgram();
         if (!fs::is_regular_file(game)) GTEST_SKIP() << "no game binary in this build";
         std::string pattern = (fs::temp_directory_path() / "kopa-game-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -29,8 +29,8 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
 #include "records/records_scene.h"
-#include "reliability/beside_test.h"
 #include "reliability/save_loop_values.h"
+#include "reliability/test_programs.h"
 #include "support/scripted_random.h"
 #include "title/title_scene.h"
 
@@ -73,7 +73,7 @@ struct HelperRun {
 class KilledSaveTest : public testing::Test {
   protected:
     void SetUp() override {
-        helper = test::BesideTest("save_loop");
+        helper = test::SaveLoopProgram();
         ASSERT_TRUE(fs::is_regular_file(helper)) << helper << " is built with the tests";
         std::string pattern = (fs::temp_directory_path() / "kopa-killed-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
