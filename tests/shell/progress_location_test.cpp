@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 
+#include "game/game_controller.h"
+#include "scene/command_code.h"
+#include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
 namespace kopa {
@@ -76,21 +81,79 @@ TEST(ProgressLocation, MakeFoldersFailsWhereAFileStandsInTheWay) {
     EXPECT_FALSE(ProgressLocation::MakeFolders(""));
 }
 
+// XDG_DATA_HOME set to `value` for the test's length.
+class DataHome {
+  public:
+    explicit DataHome(const std::string& value) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) saved = old;
+        ::setenv("XDG_DATA_HOME", value.c_str(), 1);
+    }
+    ~DataHome() {
+        if (saved)
+            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+
+  private:
+    std::optional<std::string> saved;
+};
+
 TEST(ProgressLocation, PrepareUserDataFileMakesTheFolderOfTheFile) {
     test::TempDir dir;
     const std::string data = (dir / "data").string();
-    const char* oldValue = std::getenv("XDG_DATA_HOME");
-    const std::string saved = oldValue ? oldValue : "";
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const std::string file = ProgressLocation::PrepareUserDataFile();
-    if (oldValue)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+    const std::string file = [&] {
+        DataHome home(data);
+        return ProgressLocation::PrepareUserDataFile();
+    }();
     EXPECT_EQ(file, data + "/kopa/brb.dat");
     EXPECT_TRUE(S_ISDIR(ModeOf(dir / "data" / "kopa")));
     // The folder only: the file is the progress file's own business.
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// XDG_DATA_HOME is a file, so the data folder cannot be made: the game goes
+// on, and the save after a cleared game fails, naming the file, and changes
+// nothing else. Every draw is 0, so level 0 has the same track every time;
+// 5, 6, 5, 6 clear it with 40 points.
+TEST(ProgressLocation, AFolderThatCannotBeMadeFailsTheSaveThatNamesTheFile) {
+    test::TempDir dir;
+    std::ofstream(dir / "plain") << "not a folder";
+    const std::string file = [&] {
+        DataHome home((dir / "plain").string());
+        return ProgressLocation::PrepareUserDataFile();
+    }();
+    ASSERT_EQ(file, (dir / "plain" / "kopa" / "brb.dat").string());
+
+    test::ScriptedRandom random;
+    GameController game(random, file);
+    EXPECT_NE(game.LoadProgress(), ProgressFile::LoadResult::Applied);
+    game.KeyCommand(CommandCode::Enter);
+    int failedSaves = 0;
+    auto tick = [&] {
+        if (!game.Tick()) ++failedSaves;
+    };
+    for (int i = 0; i < 10; ++i) tick();
+    ASSERT_EQ(game.mode, ControllerMode::Playing);
+    for (int n : {5, 6, 5, 6}) {
+        for (int i = 0; i < 1000 && game.mode == ControllerMode::Playing; ++i) {
+            const GameScene& scene = game.gameScene;
+            if (scene.board.moving == 0 &&
+                (scene.clock.state == ClockState::Opening || scene.clock.state == ClockState::Due))
+                break;
+            tick();
+        }
+        game.KeyCommand(NumberCode(n));
+    }
+    for (int i = 0; i < 1000 && game.mode != ControllerMode::Title; ++i) tick();
+
+    EXPECT_EQ(failedSaves, 1);
+    EXPECT_NE(game.saveError.find(file), std::string::npos) << game.saveError;
+    EXPECT_EQ(game.mode, ControllerMode::Title) << "the game went on to the title";
+    EXPECT_EQ(game.titleScene.ClearedLevels(), 1);
+    EXPECT_EQ(game.recordsScene.Best(0), 40);
+    std::ifstream plain(dir / "plain");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), {}), "not a folder");
 }
 
 }  // namespace
