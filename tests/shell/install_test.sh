@@ -65,6 +65,12 @@ fi
 if [ -x "$prefix/bin/kopa" ]; then
   out=$(env -i "$prefix/bin/kopa" --version 2>&1)
   [ "$out" = "kopa 1.0.0.1" ] || fail "installed kopa --version printed '$out'"
+  # The manual page and the newest release of the AppStream file tell the
+  # program's own version.
+  version=${out#kopa }
+  grep -q "^\.TH KOPA 6 [^ ]* \"kopa $version\"" "$manual" || fail "manual page is not of version $version"
+  newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
+  [ "$newest" = "<release version=\"$version\"" ] || fail "newest AppStream release: $newest"
 fi
 
 [ $status -eq 0 ] && echo "install: all checks passed"
