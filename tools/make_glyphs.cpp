@@ -13,6 +13,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -25,14 +26,16 @@
 #include "board/square.h"
 #include "board/square_kind.h"
 #include "title/title_scene.h"
+#include "web/raster_rules.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
 
 namespace {
 
-// Every text the game draws is made of these: the captions, the squares'
-// captions, the title, and ASCII (numbers, "START", ":", " ", "-").
-std::vector<std::string> GameTexts() {
+// Every text the game draws in the user-interface font is made of these: the
+// captions, the squares' captions, and ASCII (numbers, "START", ":", " ",
+// "-").
+std::vector<std::string> DefaultFontTexts() {
     using namespace kopa;
     std::vector<std::string> texts;
     texts.push_back(DecodeCaption(captions::LevelCaption));
@@ -40,7 +43,6 @@ std::vector<std::string> GameTexts() {
     texts.push_back(DecodeCaption(captions::BackButtonCaption));
     texts.push_back(DecodeCaption(captions::RecordsHeading));
     for (const auto& block : captions::StatusMessages) texts.push_back(DecodeCaption(block));
-    texts.push_back(TitleScene::TitleText);
     for (int kind = 0; kind < SquareKind::Count; ++kind) {
         for (int amount = 0; amount < 10; ++amount) {
             Square square;
@@ -53,6 +55,11 @@ std::vector<std::string> GameTexts() {
     for (int c = 0x20; c < 0x7F; ++c) ascii.push_back(static_cast<char>(c));
     texts.push_back(ascii);
     return texts;
+}
+
+// The title font draws the title alone.
+std::vector<std::string> TitleFontTexts() {
+    return {kopa::TitleScene::TitleText};
 }
 
 // cp932 code (a byte, or lead * 256 + trail) to Unicode, for every
@@ -103,12 +110,21 @@ struct Glyph {
     std::uint32_t code = 0;
     int advance = 0;
     Bitmap bitmaps[2];
+    std::size_t points = 0;
+    int pointCount = 0;
+    std::size_t ends = 0;
+    int contourCount = 0;
 };
 
 struct FaceData {
     int ascent = 0;
     int descent = 0;
+    bool fillsAtScale2 = false;
+    int exactAscent = 0;
     std::vector<Glyph> glyphs;
+    std::vector<std::int32_t> points;
+    std::vector<std::uint8_t> tags;
+    std::vector<std::int16_t> contourEnds;
 };
 
 void Check(FT_Error error, const char* what) {
@@ -143,8 +159,37 @@ Bitmap Render(FT_Face face, FT_UInt index, int scale) {
     return bitmap;
 }
 
+// A glyph too large for Qt's glyph cache (the title font at scale 2): Qt
+// takes its outline at the font's design size (loaded at one pixel per font
+// unit), scales it to the pixel size and fills it as a path, which the
+// surface does at the glyph's place when it draws it.
+void AddOutline(FT_Face unscaled, FT_UInt index, int pixelSize, Glyph& glyph, FaceData& data) {
+    Check(FT_Load_Glyph(unscaled, index, FT_LOAD_NO_BITMAP), "FT_Load_Glyph");
+    const FT_Outline& outline = unscaled->glyph->outline;
+    const FT_Fixed scale = FT_MulDiv(pixelSize * 64, 1 << 10, unscaled->units_per_EM);
+    glyph.points = data.points.size() / 2;
+    glyph.pointCount = outline.n_points;
+    glyph.ends = data.contourEnds.size();
+    glyph.contourCount = outline.n_contours;
+    for (int i = 0; i < outline.n_points; ++i) {
+        data.points.push_back(static_cast<std::int32_t>(FT_MulFix(outline.points[i].x, scale)));
+        data.points.push_back(static_cast<std::int32_t>(FT_MulFix(outline.points[i].y, scale)));
+        data.tags.push_back(static_cast<std::uint8_t>(outline.tags[i]));
+    }
+    for (int i = 0; i < outline.n_contours; ++i) data.contourEnds.push_back(outline.contours[i]);
+}
+
+// Qt draws glyphs from its glyph cache up to this size (pixel size times
+// scale); larger ones it fills as paths.
+constexpr int LargestCachedGlyph = 64;
+
 FaceData MakeFace(FT_Library library, const char* path, int pixelSize,
                   const std::map<unsigned, std::uint32_t>& codes) {
+    FT_Face unscaled = nullptr;
+    Check(FT_New_Face(library, path, 0, &unscaled), "FT_New_Face");
+    Check(
+        FT_Set_Char_Size(unscaled, unscaled->units_per_EM << 6, unscaled->units_per_EM << 6, 0, 0),
+        "FT_Set_Char_Size");
     FT_Face face = nullptr;
     Check(FT_New_Face(library, path, 0, &face), "FT_New_Face");
     Check(FT_Set_Char_Size(face, pixelSize * 64, pixelSize * 64, 0, 0), "FT_Set_Char_Size");
@@ -159,6 +204,13 @@ FaceData MakeFace(FT_Library library, const char* path, int pixelSize,
     const FT_Fixed yScale = face->size->metrics.y_scale;
     data.ascent = static_cast<int>((FT_MulFix(os2->usWinAscent, yScale) + 32) >> 6);
     data.descent = static_cast<int>((FT_MulFix(os2->usWinDescent, yScale) + 32) >> 6);
+    // The ascent as Qt keeps it, in 26.6 fixed point, for glyphs it fills
+    // as paths at their exact place.
+    const long exactAscent =
+        (static_cast<long>(os2->usWinAscent) * pixelSize * 64 + face->units_per_EM / 2) /
+        static_cast<long>(face->units_per_EM);
+    data.exactAscent = static_cast<int>(exactAscent);
+    data.fillsAtScale2 = pixelSize * 2 > LargestCachedGlyph;
     std::set<std::uint32_t> unicode;
     for (const auto& [code, u] : codes) unicode.insert(u);
     for (const std::uint32_t u : unicode) {
@@ -169,10 +221,14 @@ FaceData MakeFace(FT_Library library, const char* path, int pixelSize,
         Check(FT_Load_Glyph(face, index, LoadFlags), "FT_Load_Glyph");
         glyph.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         glyph.bitmaps[0] = Render(face, index, 1);
-        glyph.bitmaps[1] = Render(face, index, 2);
+        if (data.fillsAtScale2)
+            AddOutline(unscaled, index, pixelSize, glyph, data);
+        else
+            glyph.bitmaps[1] = Render(face, index, 2);
         data.glyphs.push_back(std::move(glyph));
     }
     FT_Done_Face(face);
+    FT_Done_Face(unscaled);
     return data;
 }
 
@@ -188,13 +244,28 @@ void WriteFace(std::ostream& out, const FaceData& face, int id) {
                    << bits.size() << "}" << (s == 0 ? ", " : "");
             bits.insert(bits.end(), b.bits.begin(), b.bits.end());
         }
-        glyphs << "}},\n";
+        glyphs << "}, {" << g.points << ", " << g.pointCount << ", " << g.ends << ", "
+               << g.contourCount << "}},\n";
     }
     for (std::size_t i = 0; i < bits.size(); ++i)
         out << (i % 24 == 0 ? "\n    " : " ") << static_cast<int>(bits[i]) << ",";
     if (bits.empty()) out << "0";
     out << "\n};\n";
     out << "const Glyph Glyphs" << id << "[] = {\n" << glyphs.str() << "};\n";
+    // The outlines, with a placeholder each where there are none.
+    out << "const std::int32_t Points" << id << "[] = {";
+    for (std::size_t i = 0; i < face.points.size(); ++i)
+        out << (i % 12 == 0 ? "\n    " : " ") << face.points[i] << ",";
+    if (face.points.empty()) out << "0";
+    out << "\n};\nconst std::uint8_t Tags" << id << "[] = {";
+    for (std::size_t i = 0; i < face.tags.size(); ++i)
+        out << (i % 24 == 0 ? "\n    " : " ") << static_cast<int>(face.tags[i]) << ",";
+    if (face.tags.empty()) out << "0";
+    out << "\n};\nconst std::int16_t Ends" << id << "[] = {";
+    for (std::size_t i = 0; i < face.contourEnds.size(); ++i)
+        out << (i % 24 == 0 ? "\n    " : " ") << face.contourEnds[i] << ",";
+    if (face.contourEnds.empty()) out << "0";
+    out << "\n};\n";
 }
 
 }  // namespace
@@ -204,11 +275,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_glyphs OUT.cpp GOTHIC.ttf MINCHO.ttf\n");
         return 2;
     }
-    const auto codes = Codes(GameTexts());
+    const auto defaultCodes = Codes(DefaultFontTexts());
+    const auto titleCodes = Codes(TitleFontTexts());
+    auto codes = defaultCodes;
+    codes.insert(titleCodes.begin(), titleCodes.end());
     FT_Library library = nullptr;
     Check(FT_Init_FreeType(&library), "FT_Init_FreeType");
-    const FaceData faces[2] = {MakeFace(library, argv[2], 16, codes),
-                               MakeFace(library, argv[3], 40, codes)};
+    const FaceData faces[2] = {MakeFace(library, argv[2], 16, defaultCodes),
+                               MakeFace(library, argv[3], 40, titleCodes)};
     FT_Done_FreeType(library);
 
     std::ostringstream out;
@@ -219,7 +293,9 @@ int main(int argc, char** argv) {
     out << "\n}  // namespace\n\nconst Face Faces[2] = {\n";
     for (int i = 0; i < 2; ++i)
         out << "    {" << faces[i].ascent << ", " << faces[i].descent << ", Glyphs" << i << ", "
-            << faces[i].glyphs.size() << ", Bits" << i << "},\n";
+            << faces[i].glyphs.size() << ", Bits" << i << ", "
+            << (faces[i].fillsAtScale2 ? "true" : "false") << ", " << faces[i].exactAscent
+            << ", Points" << i << ", Tags" << i << ", Ends" << i << "},\n";
     out << "};\n\nconst Cp932Code Cp932Codes[] = {\n";
     for (const auto& [code, u] : codes)
         out << "    {0x" << std::hex << code << ", 0x" << u << std::dec << "},\n";

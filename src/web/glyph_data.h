@@ -21,10 +21,21 @@ struct Bitmap {
     std::uint32_t offset;  // into Face::bits
 };
 
+// A glyph's outline at the font's pixel size, as FreeType gives it: points in
+// 26.6 fixed point (y up) with their tags, and the index of each contour's
+// last point.
+struct Contours {
+    std::uint32_t points;  // first point, into Face::points and Face::tags
+    std::uint16_t pointCount;
+    std::uint32_t ends;  // first contour end, into Face::contourEnds
+    std::uint16_t contourCount;
+};
+
 struct Glyph {
     std::uint32_t code;    // Unicode
     std::int16_t advance;  // logical pixels
     Bitmap bitmaps[2];     // at scale 1 and scale 2
+    Contours outline;      // for a face that fills its glyphs at scale 2
 };
 
 struct Face {
@@ -33,6 +44,14 @@ struct Face {
     const Glyph* glyphs;  // by code, ascending
     int count;
     const std::uint8_t* bits;
+    // Too large for Qt's glyph cache at scale 2, the glyphs are filled from
+    // their outlines there, placed at the exact ascent (26.6 fixed point)
+    // below the text's top.
+    bool fillsAtScale2;
+    int exactAscent;
+    const std::int32_t* points;  // x, y pairs
+    const std::uint8_t* tags;
+    const std::int16_t* contourEnds;
 };
 
 // By FontId.

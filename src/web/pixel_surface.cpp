@@ -45,6 +45,25 @@ class ColourSink : public raster::SpanSink {
     std::uint32_t word;
 };
 
+// Spans of one colour, with the bounds of all of them (device pixels).
+class InkSink : public raster::SpanSink {
+  public:
+    InkSink(PixelSurface& surface, Colour colour) : surface(surface), word(ToWord(colour)) {}
+    void Span(int x, int y, int length) override {
+        surface.Span(x, y, length, word);
+        ink = Unite(ink, {x, y, x + length, y + 1});
+    }
+    PixelSurface::Rect ink;
+
+  private:
+    PixelSurface& surface;
+    std::uint32_t word;
+};
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 // Code page 932 bytes as the characters the glyph table knows; a byte or
 // pair it does not know becomes U+FFFD.
 std::vector<std::uint32_t> Decode(std::string_view bytes) {
@@ -249,14 +268,28 @@ void PixelSurface::PaintText(int x, int y, std::string_view text, FontId font, C
     for (int row = cell.top * n; row < cell.bottom * n; ++row)
         Span(cell.left * n, row, (cell.right - cell.left) * n, back);
 
-    const std::uint32_t ink = ToWord(textColour);
     const int slot = n == 1 ? 0 : 1;
     int pen = x;
     Rect touched = cell;
     const int baseline = (y + face.ascent) * n;
+    const bool filled = n != 1 && face.fillsAtScale2;
+    InkSink inkSink(*this, textColour);
     for (const std::uint32_t code : codes) {
         const glyphs::Glyph* glyph = FindGlyph(face, code);
         if (glyph == nullptr) continue;
+        if (filled) {
+            // Its outline at its exact place, filled by the winding rule.
+            const glyphs::Contours& c = glyph->outline;
+            const raster::Path path = raster::GlyphPath(
+                face.points + 2 * static_cast<std::size_t>(c.points), face.tags + c.points,
+                c.pointCount, face.contourEnds + c.ends, c.contourCount,
+                {static_cast<double>(pen), y + face.exactAscent / 64.0});
+            const raster::Transform toDevice{static_cast<double>(n), static_cast<double>(n), 0, 0};
+            raster::FillOutline(raster::MapPath(path, toDevice, true), false,
+                                {clip.left, clip.top, clip.right - 1, clip.bottom - 1}, inkSink);
+            pen += glyph->advance;
+            continue;
+        }
         const glyphs::Bitmap& bitmap = glyph->bitmaps[slot];
         const int gx = pen * n + bitmap.left;
         const int gy = baseline - bitmap.top;
@@ -272,20 +305,17 @@ void PixelSurface::PaintText(int x, int y, std::string_view text, FontId font, C
                 }
                 int end = c + 1;
                 while (end < bitmap.width && (line[end >> 3] & (0x80 >> (end & 7)))) ++end;
-                Span(gx + c, gy + r, end - c, ink);
+                inkSink.Span(gx + c, gy + r, end - c);
                 c = end;
             }
         }
-        if (bitmap.width > 0 && bitmap.height > 0) {
-            // In logical pixels, rounded outwards.
-            const Rect ink{
-                static_cast<int>(std::floor(gx / static_cast<double>(n))),
-                static_cast<int>(std::floor(gy / static_cast<double>(n))),
-                static_cast<int>(std::ceil((gx + bitmap.width) / static_cast<double>(n))),
-                static_cast<int>(std::ceil((gy + bitmap.height) / static_cast<double>(n)))};
-            touched = Unite(touched, ink);
-        }
         pen += glyph->advance;
+    }
+    if (!inkSink.ink.Empty()) {
+        // In logical pixels, rounded outwards.
+        const Rect& ink = inkSink.ink;
+        touched = Unite(touched, {FloorDiv(ink.left, n), FloorDiv(ink.top, n),
+                                  -FloorDiv(-ink.right, n), -FloorDiv(-ink.bottom, n)});
     }
     clip = whole;
     MarkDirty(clipTo != nullptr ? Intersect(touched, *clipTo) : touched);

@@ -1518,4 +1518,80 @@ Path EllipsePath(double x, double y, double w, double h) {
     return path;
 }
 
+Path GlyphPath(const std::int32_t* points, const std::uint8_t* tags, int pointCount,
+               const std::int16_t* contourEnds, int contourCount, PointF origin) {
+    Path path;
+    const double factor = 1 / 64.;
+    auto at = [&](int i) { return PointF{points[2 * i] * factor, -points[2 * i + 1] * factor}; };
+    auto cubic = [&](PointF c1, PointF c2, PointF e) {
+        path.elements.push_back({Path::Kind::Curve, c1});
+        path.elements.push_back({Path::Kind::Curve, c2});
+        path.elements.push_back({Path::Kind::Curve, e});
+    };
+    int i = 0;
+    for (int j = 0; j < contourCount; ++j) {
+        const int lastPoint = contourEnds[j];
+        if (lastPoint >= pointCount) break;
+        PointF start = at(i);
+        if (!(tags[i] & 1)) {
+            if (!(tags[lastPoint] & 1))
+                start = (at(lastPoint) + start) / 2.0;
+            else
+                start = at(lastPoint);
+        }
+        start = start + origin;
+        path.elements.push_back({Path::Kind::Move, start});
+        PointF c[4];
+        c[0] = start;
+        int n = 1;
+        while (i < lastPoint) {
+            ++i;
+            c[n] = origin + at(i);
+            ++n;
+            switch (tags[i] & 3) {
+                case 2:
+                    if (n < 4) continue;
+                    c[3] = (c[3] + c[2]) / 2;
+                    --i;
+                    break;
+                case 0:
+                    if (n < 3) continue;
+                    c[3] = (c[1] + c[2]) / 2;
+                    c[2] = (2 * c[1] + c[3]) / 3;
+                    c[1] = (2 * c[1] + c[0]) / 3;
+                    --i;
+                    break;
+                default:
+                    if (n == 2) {
+                        path.elements.push_back({Path::Kind::Line, c[1]});
+                        c[0] = c[1];
+                        n = 1;
+                        continue;
+                    } else if (n == 3) {
+                        c[3] = c[2];
+                        c[2] = (2 * c[1] + c[3]) / 3;
+                        c[1] = (2 * c[1] + c[0]) / 3;
+                    }
+                    break;
+            }
+            cubic(c[1], c[2], c[3]);
+            c[0] = c[3];
+            n = 1;
+        }
+        if (n == 1) {
+            // A closed subpath: back to its start.
+            path.elements.push_back({Path::Kind::Line, start});
+        } else {
+            c[3] = start;
+            if (n == 2) {
+                c[2] = (2 * c[1] + c[3]) / 3;
+                c[1] = (2 * c[1] + c[0]) / 3;
+            }
+            cubic(c[1], c[2], c[3]);
+        }
+        ++i;
+    }
+    return path;
+}
+
 }  // namespace kopa::raster

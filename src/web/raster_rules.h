@@ -86,6 +86,11 @@ Path StrokePath(const Path& path, double width, const Transform& transform);
 // cubic curves from the right-hand middle point, counter-clockwise.
 Path EllipsePath(double x, double y, double width, double height);
 
+// The path Qt makes of a glyph's outline (points in 26.6 fixed point with y
+// up, FreeType's tags, contour ends) with its origin at `origin`.
+Path GlyphPath(const std::int32_t* points, const std::uint8_t* tags, int pointCount,
+               const std::int16_t* contourEnds, int contourCount, PointF origin);
+
 // The outline of a path with a cosmetic pen.
 void CosmeticPath(const Path& path, const ClipBox& device, SpanSink& sink);
 

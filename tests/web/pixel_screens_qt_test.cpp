@@ -123,7 +123,7 @@ TEST_P(PixelScreens, TheRecordsScreenMatches) {
     ASSERT_EQ(pixelController.mode, ControllerMode::Records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PixelScreens, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Scales, PixelScreens, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace kopa

@@ -207,14 +207,13 @@ std::vector<Case> FillAndCopyCases() {
     return cases;
 }
 
-// Every text the game draws.
+// Every text the game draws in the user-interface font.
 std::vector<std::string> GameTexts() {
     std::vector<std::string> texts = {
         "START",
         "0123456789",
         "-5",
         ":",
-        "\x83\x8B\x83\x8B\x83\x7C",
         "\x82\xD3\x82\xE8",
         "\x82\xBE\x82\xB5",
         "\x82\xA0\x82\xAA\x82\xE8",
@@ -270,14 +269,50 @@ TEST(PixelSurfaceText, TextOutMatchesTheQtSurface) {
     for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
 }
 
-TEST(PixelSurfaceText, TitleFontMatchesTheQtSurface) {
+// The title font draws the title alone.
+const std::string Title = "\x83\x8B\x83\x8B\x83\x7C";
+
+TEST(PixelSurfaceText, TheTitleMatchesTheQtSurface) {
     std::vector<Case> cases;
-    for (const std::string& text : GameTexts())
-        cases.push_back({"title font " + text, [text](Surface& s, int x, int y) {
-                             s.DrawText(x, y, x + 550, y + 50, text, TextAlign::Left, White, Blue,
+    for (const TextAlign align : {TextAlign::Left, TextAlign::Centre, TextAlign::Right})
+        cases.push_back({"title aligned " + std::to_string(static_cast<int>(align)),
+                         [align](Surface& s, int x, int y) {
+                             s.DrawText(x + 3, y, x + 540, y + 50, Title, align, White, Blue,
                                         FontId::Title);
                          }});
-    ExpectSameBands(cases, 1);
+    cases.push_back({"title as the title screen draws it", [](Surface& s, int x, int y) {
+                         s.DrawText(x, y - 75, x + 540, y + 125, Title, TextAlign::Centre, White,
+                                    Rgb(0, 0, 0x40), FontId::Title);
+                     }});
+    cases.push_back({"title clipped", [](Surface& s, int x, int y) {
+                         s.DrawText(x + 20, y + 5, x + 75, y + 41, Title, TextAlign::Left, White,
+                                    Blue, FontId::Title);
+                         s.DrawText(x + 200, y + 5, x + 260, y + 47, Title, TextAlign::Centre,
+                                    White, Red, FontId::Title);
+                     }});
+    for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
+}
+
+TEST(PixelSurfaceText, DrawTextMatchesTheQtSurfaceInEveryAlignmentAndClip) {
+    std::vector<Case> cases;
+    const std::string samples[] = {"START", DecodeCaption(captions::StatusMessages[4]),
+                                   "\x31\x82\xC2", "99"};
+    for (const std::string& text : samples) {
+        for (const TextAlign align : {TextAlign::Left, TextAlign::Centre, TextAlign::Right}) {
+            cases.push_back(
+                {"draw text " + text + " aligned " + std::to_string(static_cast<int>(align)),
+                 [text, align](Surface& s, int x, int y) {
+                     // Roomy, a square's size, narrower than the text, too low for
+                     // it, and of odd sizes.
+                     s.DrawText(x + 2, y + 2, x + 200, y + 48, text, align, White, Blue);
+                     s.DrawText(x + 210, y, x + 270, y + 50, text, align, Black, Amber);
+                     s.DrawText(x + 280, y + 10, x + 301, y + 40, text, align, White, Red);
+                     s.DrawText(x + 310, y + 20, x + 420, y + 29, text, align, White, Blue);
+                     s.DrawText(x + 430, y + 3, x + 547, y + 22, text, align, Black, White);
+                 }});
+        }
+    }
+    for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
 }
 
 TEST(PixelSurfaceText, AdvancesMatchTheQtSurface) {
@@ -285,8 +320,8 @@ TEST(PixelSurfaceText, AdvancesMatchTheQtSurface) {
     PixelSurface pixels;
     for (const std::string& text : GameTexts()) {
         EXPECT_EQ(pixels.TextWidth(text), qt.TextWidth(text)) << text;
-        EXPECT_EQ(pixels.TextWidth(text, FontId::Title), qt.TextWidth(text, FontId::Title)) << text;
     }
+    EXPECT_EQ(pixels.TextWidth(Title, FontId::Title), qt.TextWidth(Title, FontId::Title));
 }
 
 TEST(PixelSurfaceShapes, LinesMatchTheQtSurface) {
