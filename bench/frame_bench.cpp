@@ -78,7 +78,7 @@ void PlayFrame(benchmark::State& state, bool full) {
     Rig& rig = TheRig();
     rig.StartMoving();
     for (auto _ : state) {
-        if (rig.controller.gameScene.board.moving == 0) {
+        if (!rig.controller.gameScene.Track().Moving()) {
             state.PauseTiming();
             rig.StartMoving();
             state.ResumeTiming();
@@ -143,7 +143,7 @@ void BM_Generate(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     for (auto _ : state) {
         board.Generate(level);
-        benchmark::DoNotOptimize(board.total);
+        benchmark::DoNotOptimize(board.Total());
     }
 }
 BENCHMARK(BM_Generate)->DenseRange(0, 4);

@@ -43,12 +43,12 @@ std::vector<std::string> DefaultFontTexts() {
     texts.push_back(DecodeCaption(captions::BackButtonCaption));
     texts.push_back(DecodeCaption(captions::RecordsHeading));
     for (const auto& block : captions::StatusMessages) texts.push_back(DecodeCaption(block));
-    for (int kind = 0; kind < SquareKind::Count; ++kind) {
+    for (int kind = 0; kind < SquareKindCount; ++kind) {
         for (int amount = 0; amount < 10; ++amount) {
             Square square;
-            square.SetKind(kind, amount);
-            texts.push_back(square.line1);
-            texts.push_back(square.line2);
+            square.SetKind(static_cast<SquareKind>(kind), amount);
+            texts.push_back(square.Line1());
+            texts.push_back(square.Line2());
         }
     }
     std::string ascii;

@@ -129,10 +129,10 @@ void Board::Generate(int newLevel) {
     }
 
     current = &squares[0];
-    piece.SetPosition(current->x, current->y);
+    piece.SetPosition(current->X(), current->Y());
     total = 30;
-    pushed = 0;
-    moving = 0;
+    pushed = false;
+    moving = false;
     scrollOffset = 0;
     camera = 0;
 }
@@ -164,27 +164,27 @@ void Board::DrawChildren(Surface& surface, int x, int y) {
 }
 
 void Board::UpdateCamera() {
-    const int wanted = piece.y + scrollOffset - ViewportRect.height / 2;
+    const int wanted = piece.Y() + scrollOffset - ViewportRect.height / 2;
     // The track is rows * 70 + 40 high: a 30 margin above, 20 below.
     const int trackHeight = rows * CellPitch + 40;
     const int lowest = trackHeight - ViewportRect.height;
     camera = wanted < 0 ? 0 : std::min(wanted, lowest);
 }
 
-int Board::ManualScroll(int towards) {
-    if (scrolling == 1) return 0;
-    if (scrollOffset >= MaxScroll && towards == 1) return 0;
-    if (scrollOffset <= -MaxScroll && towards == -1) return 0;
+bool Board::ManualScroll(int towards) {
+    if (scrolling) return false;
+    if (scrollOffset >= MaxScroll && towards == 1) return false;
+    if (scrollOffset <= -MaxScroll && towards == -1) return false;
     scrollTween.Begin(scrollOffset, scrollOffset + CellPitch * towards, ScrollTicks, 0);
-    scrolling = 1;
-    return 1;
+    scrolling = true;
+    return true;
 }
 
-int Board::ScrollStep() {
-    if (scrolling == 1) {
+BoardResult Board::ScrollStep() {
+    if (scrolling) {
         const bool running = scrollTween.Step(1);
         scrollOffset = scrollTween.Value();
-        if (!running) scrolling = 0;
+        if (!running) scrolling = false;
         UpdateCamera();
     }
     return BoardResult::NoEvent;
@@ -192,29 +192,28 @@ int Board::ScrollStep() {
 
 // The piece's movement.
 
-int Board::StartMove(int code) {
-    if (code < 21 || code > 26 || moving == 1) return 0;
-    stepsLeft = code - 20;
-    moving = 1;
+void Board::StartMove(CommandCode code) {
+    if (!IsNumber(code) || moving) return;
+    stepsLeft = NumberOf(code);
+    moving = true;
     direction = Direction::Forward;
     ticksPerSquare = LevelTable[level].moveTenths * 20 / (stepsLeft * 10);
     const Point offset = current->OffsetTo(Direction::Forward);
     piece.MoveBy(offset.x, offset.y, ticksPerSquare);
-    return 0;
 }
 
-int Board::Update() {
-    if (moving == 1) {
-        const int gliding = piece.StepMove();
+BoardResult Board::Update() {
+    if (moving) {
+        const bool gliding = piece.StepMove();
         UpdateCamera();
         current->InvalidateNeighbours();
-        if (gliding == 0) {
+        if (!gliding) {
             --stepsLeft;
             current = current->Neighbour(direction);
             // Checked on every square reached: no move can pass the goal.
-            if (current->kind == SquareKind::Void) {
-                moving = 0;
-                piece.SetColour(0);
+            if (current->Kind() == SquareKind::Void) {
+                moving = false;
+                piece.SetColour(Piece::Carry::Plain);
                 return BoardResult::PastGoal;
             }
             if (stepsLeft > 0) {
@@ -228,48 +227,48 @@ int Board::Update() {
     return ScrollStep();
 }
 
-int Board::StopOnCurrent() {
-    moving = 0;
-    piece.SetColour(0);
-    switch (current->kind) {
+BoardResult Board::StopOnCurrent() {
+    moving = false;
+    piece.SetColour(Piece::Carry::Plain);
+    switch (current->Kind()) {
         case SquareKind::Goal:
             return BoardResult::ReachedGoal;
         case SquareKind::Rest:
             total += current->TakePoints();
-            pushed = 0;
-            return BoardResult::RestBase + current->amount;
+            pushed = false;
+            return BoardResult::RestFor(current->Amount());
         case SquareKind::KnockOut:
             return BoardResult::KnockedOut;
         default:
             break;
     }
     // The end of a push earns nothing and pushes no further.
-    if (pushed == 1) {
-        pushed = 0;
+    if (pushed) {
+        pushed = false;
         return BoardResult::MoveDone;
     }
     total += current->TakePoints();
-    if (current->kind == SquareKind::Advance) {
-        StartPush(Direction::Forward, 1);
+    if (current->Kind() == SquareKind::Advance) {
+        StartPush(Direction::Forward, Piece::Carry::Advancing);
         return BoardResult::NoEvent;
     }
-    if (current->kind == SquareKind::Back) {
-        StartPush(Direction::Backward, 2);
+    if (current->Kind() == SquareKind::Back) {
+        StartPush(Direction::Backward, Piece::Carry::GoingBack);
         return BoardResult::NoEvent;
     }
-    pushed = 0;
+    pushed = false;
     return BoardResult::MoveDone;
 }
 
-void Board::StartPush(int towards, int colourState) {
-    pushed = 1;
-    moving = 1;
-    stepsLeft = current->amount;
+void Board::StartPush(Direction towards, Piece::Carry carry) {
+    pushed = true;
+    moving = true;
+    stepsLeft = current->Amount();
     direction = towards;
     ticksPerSquare = LevelTable[level].pushTenths * 20 / (stepsLeft * 10);
     const Point offset = current->OffsetTo(towards);
     piece.MoveBy(offset.x, offset.y, ticksPerSquare);
-    piece.SetColour(colourState);
+    piece.SetColour(carry);
 }
 
 }  // namespace kopa

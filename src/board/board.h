@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "board/board_result.h"
 #include "board/direction.h"
 #include "board/layout.h"
@@ -7,6 +9,7 @@
 #include "board/square.h"
 #include "board/track_tables.h"
 #include "gfx/random_source.h"
+#include "scene/command_code.h"
 #include "scene/scene.h"
 #include "scene/tween.h"
 
@@ -53,14 +56,14 @@ class Board : public Scene {
     // Draws the path and the event sets of a new track of that level.
     Layout ChooseLayout(int forLevel);
 
-    // Starts a move of 1 to 6 squares for the codes 21 to 26, unless a move
-    // is under way; always returns 0.
-    int StartMove(int code);
-    // One tick of the move, its effects and the manual scroll; a BoardResult.
-    int Update();
-    // Shifts the viewport one row up (-1) or down (+1); 1 when the shift
-    // started, 0 when refused.
-    int ManualScroll(int towards);
+    // Starts a move of 1 to 6 squares for the codes Number1 to Number6,
+    // unless a move is under way; other codes do nothing.
+    void StartMove(CommandCode code);
+    // One tick of the move, its effects and the manual scroll.
+    BoardResult Update();
+    // Shifts the viewport one row up (-1) or down (+1); true when the shift
+    // started, false when refused.
+    bool ManualScroll(int towards);
     // Places the viewport on the piece, with the manual shift, inside the track.
     void UpdateCamera();
 
@@ -68,10 +71,40 @@ class Board : public Scene {
     void DrawBackground(Surface& surface, int x, int y) override;
     void InvalidateChildren() override;
 
-    int moving = 0;
+    // A move or push is under way.
+    bool Moving() const { return moving; }
+    int StepsLeft() const { return stepsLeft; }
+    Direction Heading() const { return direction; }
+    // The move under way is a push.
+    bool Pushed() const { return pushed; }
+    int TicksPerSquare() const { return ticksPerSquare; }
+    const Piece& PlayerPiece() const { return piece; }
+    const Square& SquareAt(int cell) const { return squares[cell]; }
+    std::span<const Square> Squares() const { return squares; }
+    // The square the piece stands on or last left.
+    const Square& Current() const { return *current; }
+    int Rows() const { return rows; }
+    // The band row shown at the top of the viewport.
+    int Camera() const { return camera; }
+    int ScrollOffset() const { return scrollOffset; }
+    const Tween& ScrollTween() const { return scrollTween; }
+    bool Scrolling() const { return scrolling; }
+    int Level() const { return level; }
+    // The running score of the game.
+    int Total() const { return total; }
+
+  private:
+    friend struct TestAccess;
+
+    // Ends a move or push on current and books its effect.
+    BoardResult StopOnCurrent();
+    void StartPush(Direction towards, Piece::Carry carry);
+    BoardResult ScrollStep();
+
+    bool moving = false;
     int stepsLeft = 0;
-    int direction = Direction::Forward;
-    int pushed = 0;
+    Direction direction = Direction::Forward;
+    bool pushed = false;
     int ticksPerSquare = 20;
     Piece piece;
     Square squares[SquareCount];
@@ -80,15 +113,9 @@ class Board : public Scene {
     int camera = 0;
     int scrollOffset = 0;
     Tween scrollTween;
-    int scrolling = 0;
+    bool scrolling = false;
     int level = 0;
     int total = 0;
-
-  private:
-    // Ends a move or push on current and books its effect.
-    int StopOnCurrent();
-    void StartPush(int towards, int colourState);
-    int ScrollStep();
 
     RandomSource& random;
 };

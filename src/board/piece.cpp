@@ -7,8 +7,8 @@ void Piece::SetPosition(int newX, int newY) {
     y = newY;
 }
 
-void Piece::SetColour(int state) {
-    const int index = (state % 3 + 3) % 3;
+void Piece::SetColour(Carry carry) {
+    const int index = (static_cast<int>(carry) % 3 + 3) % 3;
     colour = PieceColours[index];
     Invalidate();
 }
@@ -18,13 +18,13 @@ void Piece::MoveBy(int dx, int dy, int ticks) {
     tweenY.Begin(y, y + dy, ticks, 0);
 }
 
-int Piece::StepMove() {
+bool Piece::StepMove() {
     const bool running = tweenX.Step(1);
     tweenY.Step(1);
     x = tweenX.Value();
     y = tweenY.Value();
     Invalidate();
-    return running ? 1 : 0;
+    return running;
 }
 
 void Piece::Draw(Surface& surface, int ox, int oy) {

@@ -14,15 +14,25 @@ class Piece : public Component {
     static constexpr Colour PieceColours[3] = {0x0000FFFF, 0x006060FF, 0x00FF6060};
     static constexpr Colour OutlineColour = 0x00000000;
 
+    // How the piece moves; picks its colour.
+    enum class Carry : int { Plain = 0, Advancing = 1, GoingBack = 2 };
+
     void SetPosition(int newX, int newY);
-    // Takes the colour of state mod 3 and asks for a repaint.
-    void SetColour(int state);
+    // Takes the colour of the carry (its number mod 3) and asks for a repaint.
+    void SetColour(Carry carry);
     // Starts a glide by (dx, dy) over that many ticks.
     void MoveBy(int dx, int dy, int ticks);
-    // One tick of the glide; 1 while it still runs, 0 on its last tick.
-    int StepMove();
+    // One tick of the glide; true while it still runs, false on its last tick.
+    bool StepMove();
     void Draw(Surface& surface, int ox, int oy) override;
 
+    int X() const { return x; }
+    int Y() const { return y; }
+    Colour Fill() const { return colour; }
+    const Tween& TweenX() const { return tweenX; }
+    const Tween& TweenY() const { return tweenY; }
+
+  private:
     int x = 0;
     int y = 0;
     Tween tweenX;

@@ -21,7 +21,7 @@ constexpr Colour Black = 0x00000000;
 
 }  // namespace
 
-void Square::SetKind(int newKind, int newAmount) {
+void Square::SetKind(SquareKind newKind, int newAmount) {
     switch (newKind) {
         case SquareKind::Void:
             points = 0;
@@ -34,38 +34,38 @@ void Square::SetKind(int newKind, int newAmount) {
         case SquareKind::Start:
             line1 = StartLine1;
             line2 = StartLine2;
-            twoLines = 1;
+            twoLines = true;
             points = 0;
             break;
         case SquareKind::Goal:
             line1 = GoalLine;
-            twoLines = 0;
+            twoLines = false;
             points = 0;
             break;
         case SquareKind::Advance:
             line1 = std::to_string(newAmount) + CounterTsu;
             line2 = AdvanceLine2;
-            twoLines = 1;
+            twoLines = true;
             amount = newAmount;
             points = 2 * newAmount;
             break;
         case SquareKind::Back:
             line1 = std::to_string(newAmount) + CounterTsu;
             line2 = BackLine2;
-            twoLines = 1;
+            twoLines = true;
             amount = newAmount;
             points = newAmount;
             break;
         case SquareKind::Rest:
             line1 = std::to_string(newAmount) + CounterKai;
             line2 = RestLine2;
-            twoLines = 1;
+            twoLines = true;
             amount = newAmount;
             points = -2 * newAmount;
             break;
         case SquareKind::KnockOut:
             line1 = KnockOutLine;
-            twoLines = 0;
+            twoLines = false;
             points = 0;
             break;
         default:
@@ -81,7 +81,7 @@ void Square::SetPosition(int newX, int newY) {
 }
 
 void Square::ClearConnectors() {
-    for (int& flag : connectors) flag = 0;
+    for (bool& flag : connectors) flag = false;
 }
 
 void Square::Link(Square* newNext, Square* newPrev) {
@@ -93,21 +93,21 @@ void Square::Link(Square* newNext, Square* newPrev) {
 
 void Square::AddConnectorToward(const Square& other) {
     if (other.x > x)
-        connectors[Right] = 1;
+        connectors[Right] = true;
     else if (other.x < x)
-        connectors[Left] = 1;
+        connectors[Left] = true;
     else if (other.y > y)
-        connectors[Down] = 1;
+        connectors[Down] = true;
     else if (other.y < y)
-        connectors[Up] = 1;
+        connectors[Up] = true;
 }
 
-Square* Square::Neighbour(int towards) {
-    Square* linked = towards % 2 == 0 ? next : prev;
+Square* Square::Neighbour(Direction towards) {
+    Square* linked = static_cast<int>(towards) % 2 == 0 ? next : prev;
     return linked != nullptr ? linked : this;
 }
 
-Point Square::OffsetTo(int towards) const {
+Point Square::OffsetTo(Direction towards) const {
     const Square* linked = nullptr;
     if (towards == Direction::Forward)
         linked = next;
@@ -132,21 +132,21 @@ int Square::TakePoints() {
 void Square::Draw(Surface& surface, int ox, int oy) {
     const int left = x + ox;
     const int top = y + oy;
-    const Colour fill = SquareColours[style];
+    const Colour fill = SquareColours[static_cast<int>(style)];
 
     surface.FillRect(left - 5, top - 5, left + Width + 5, top + Height + 5, Black);
     surface.FillRect(left, top, left + Width, top + Height, fill);
 
     // Stubs run from 20 to 40 along the side, across the 5-pixel border.
-    if (connectors[Up] == 1) surface.FillRect(left + 20, top - 5, left + 40, top, StubColour);
-    if (connectors[Right] == 1)
+    if (connectors[Up]) surface.FillRect(left + 20, top - 5, left + 40, top, StubColour);
+    if (connectors[Right])
         surface.FillRect(left + Width, top + 20, left + Width + 5, top + 40, StubColour);
-    if (connectors[Down] == 1)
+    if (connectors[Down])
         surface.FillRect(left + 20, top + Height, left + 40, top + Height + 5, StubColour);
-    if (connectors[Left] == 1) surface.FillRect(left - 5, top + 20, left, top + 40, StubColour);
+    if (connectors[Left]) surface.FillRect(left - 5, top + 20, left, top + 40, StubColour);
 
-    const Colour text = SquareColours[TextColourIndex[kind]];
-    if (twoLines == 0) {
+    const Colour text = SquareColours[TextColourIndex[static_cast<int>(kind)]];
+    if (!twoLines) {
         surface.DrawText(left, top, left + Width, top + Height, line1, TextAlign::Centre, text,
                          fill);
     } else {

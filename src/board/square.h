@@ -18,7 +18,7 @@ class Square : public Component {
     static constexpr int Height = 60;
 
     // Fill colours by style, caption colours through TextColourIndex.
-    static constexpr Colour SquareColours[SquareKind::Count] = {
+    static constexpr Colour SquareColours[SquareKindCount] = {
         0x00000000,  // black
         0x00FFFFFF,  // white
         0x0000E9FF,  // amber
@@ -29,7 +29,7 @@ class Square : public Component {
         0x0000F400,  // green
     };
     // White captions on Advance and Back, black on all others.
-    static constexpr int TextColourIndex[SquareKind::Count] = {0, 0, 0, 0, 1, 1, 0, 0};
+    static constexpr int TextColourIndex[SquareKindCount] = {0, 0, 0, 0, 1, 1, 0, 0};
     static constexpr Colour StubColour = 0x008080C0;
 
     // Indices into connectors.
@@ -38,37 +38,53 @@ class Square : public Component {
     // Turns the square into one of the eight kinds with its caption and
     // points; amount is the N of Advance, Back and Rest. Any other kind is
     // ignored. Position, links, connectors and the valid flag stay.
-    void SetKind(int newKind, int newAmount);
+    void SetKind(SquareKind newKind, int newAmount);
     void SetPosition(int newX, int newY);
     void ClearConnectors();
     // Stores both links (either may be null) and adds a stub toward each.
     void Link(Square* newNext, Square* newPrev);
     // The linked square in that direction, or this square at an end.
-    Square* Neighbour(int towards);
+    Square* Neighbour(Direction towards);
     // Position of the linked square in that direction less the own; (0, 0)
-    // at an end or for any other direction.
-    Point OffsetTo(int towards) const;
+    // at an end or for a value that is no direction.
+    Point OffsetTo(Direction towards) const;
     // Marks this square and both linked ones for repainting.
     void InvalidateNeighbours();
     // The points of a stop here; Advance and Back pay only once.
     int TakePoints();
     void Draw(Surface& surface, int ox, int oy) override;
 
+    int X() const { return x; }
+    int Y() const { return y; }
+    SquareKind Kind() const { return kind; }
+    // The kind whose colours the square is drawn in.
+    SquareKind Style() const { return style; }
+    int Amount() const { return amount; }
+    // What the next stop here pays (negative: costs).
+    int Points() const { return points; }
+    const std::string& Line1() const { return line1; }
+    const std::string& Line2() const { return line2; }
+    bool TwoLines() const { return twoLines; }
+    const Square* Next() const { return next; }
+    const Square* Prev() const { return prev; }
+    // Whether a stub is drawn on that side (Up, Right, Down, Left).
+    bool Connector(int side) const { return connectors[side]; }
+
+  private:
+    void AddConnectorToward(const Square& other);
+
     int x = 0;
     int y = 0;
     std::string line1;  // Shift-JIS
     std::string line2;  // Shift-JIS
-    int twoLines = 0;
-    int style = SquareKind::Blank;
-    int kind = SquareKind::Blank;
+    bool twoLines = false;
+    SquareKind style = SquareKind::Blank;
+    SquareKind kind = SquareKind::Blank;
     int amount = 0;
     Square* next = nullptr;
     Square* prev = nullptr;
-    int connectors[4] = {0, 0, 0, 0};
+    bool connectors[4] = {false, false, false, false};
     int points = 0;
-
-  private:
-    void AddConnectorToward(const Square& other);
 };
 
 }  // namespace kopa

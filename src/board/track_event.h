@@ -1,12 +1,14 @@
 #pragma once
 
+#include "board/square_kind.h"
+
 namespace kopa {
 
 // One stored event: the square of grid cell `cell` becomes a square of
-// `kind` (a SquareKind) with that amount.
+// `kind` with that amount.
 struct TrackEvent {
     int cell;
-    int kind;
+    SquareKind kind;
     int amount;
 
     friend bool operator==(const TrackEvent&, const TrackEvent&) = default;

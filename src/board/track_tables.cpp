@@ -51,10 +51,10 @@ constexpr int Path12[] = {
     40, 45, 46, 41, 36, 37, 38, 33, 34, 39, 44, 43, 42, 47, 48, 49};  // level 4
 
 // Kind letters of the event lists below.
-constexpr int A = SquareKind::Advance;
-constexpr int B = SquareKind::Back;
-constexpr int R = SquareKind::Rest;
-constexpr int K = SquareKind::KnockOut;
+constexpr SquareKind A = SquareKind::Advance;
+constexpr SquareKind B = SquareKind::Back;
+constexpr SquareKind R = SquareKind::Rest;
+constexpr SquareKind K = SquareKind::KnockOut;
 
 // (cell, kind, amount); knock-outs have amount 0. Each level draws from its
 // own sets, chosen by ChooseLayout.

@@ -66,7 +66,8 @@ void GameController::RunSchedule() {
 bool GameController::Tick() {
     RunSchedule();
     // Only the play screen has work of its own in a tick.
-    const int result = currentScene == &gameScene ? gameScene.Update() : SceneResult::Continue;
+    const SceneResult result =
+        currentScene == &gameScene ? gameScene.Update() : SceneResult::Continue;
     if (result == SceneResult::LostPastGoal || result == SceneResult::LostOnTime ||
         result == SceneResult::LostKnockedOut) {
         mode = ControllerMode::GameEnded;
@@ -74,9 +75,9 @@ bool GameController::Tick() {
     } else if (result == SceneResult::Cleared) {
         mode = ControllerMode::GameEnded;
         Schedule(30, PendingAction::ReturnToTitle);
-        titleScene.LevelCleared(gameScene.level);
+        titleScene.LevelCleared(gameScene.Level());
         const int score = gameScene.FinalScore();
-        recordsScene.UpdateBest(gameScene.level, score);
+        recordsScene.UpdateBest(gameScene.Level(), score);
         const ProgressFile::SaveResult saved =
             ScreenProgress::Save(titleScene, recordsScene, random, progressPath);
         if (!saved.ok) {

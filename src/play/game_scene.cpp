@@ -1,9 +1,8 @@
 #include "play/game_scene.h"
 
-#include "play/scene_result.h"
-#include "scene/command_code.h"
-
 namespace kopa {
+
+using Message = StatusPanel::Message;
 
 GameScene::GameScene(RandomSource& random) : board(random) {
     StartGame();
@@ -17,15 +16,15 @@ void GameScene::StartGame() {
     board.Generate(level);
     clock.Restart(LevelTable[level].turnTenths * 20 / 10);
     numberPad.ClearMarks();
-    statusPanel.SetMessage(0);
+    statusPanel.SetMessage(Message::None);
 }
 
 void GameScene::Command(CommandCode code) {
     if (IsNumber(code)) {
-        if (clock.state == ClockState::Opening || clock.state == ClockState::Due) {
-            clock.state = ClockState::Chosen;
-            board.StartMove(static_cast<int>(code));
-            numberPad.Mark(NumberOf(code) - 1, 1);
+        if (clock.TakesChoice()) {
+            clock.TakeChoice();
+            board.StartMove(code);
+            numberPad.Mark(NumberOf(code) - 1, true);
         } else {
             clock.Penalise();
         }
@@ -36,60 +35,69 @@ void GameScene::Command(CommandCode code) {
     }
 }
 
-int GameScene::Update() {
-    const int moved = board.Update();
-    if (moved == BoardResult::PastGoal || moved == BoardResult::ReachedGoal ||
-        moved == BoardResult::KnockedOut) {
-        int message = 3;
-        int result = SceneResult::LostPastGoal;
-        if (moved == BoardResult::ReachedGoal) {
-            message = 2;
-            result = SceneResult::Cleared;
-        } else if (moved == BoardResult::KnockedOut) {
-            message = 5;
-            result = SceneResult::LostKnockedOut;
+SceneResult GameScene::Update() {
+    const BoardResult moved = board.Update();
+    switch (moved.event) {
+        case BoardResult::PastGoal:
+        case BoardResult::ReachedGoal:
+        case BoardResult::KnockedOut: {
+            Message message = Message::PastGoal;
+            SceneResult result = SceneResult::LostPastGoal;
+            if (moved.event == BoardResult::ReachedGoal) {
+                message = Message::Cleared;
+                result = SceneResult::Cleared;
+            } else if (moved.event == BoardResult::KnockedOut) {
+                message = Message::KnockedOut;
+                result = SceneResult::LostKnockedOut;
+            }
+            statusPanel.SetMessage(message);
+            clock.Stop();
+            numberPad.ClearMarks();
+            return result;
         }
-        statusPanel.SetMessage(message);
-        clock.running = 0;
-        numberPad.ClearMarks();
-        return result;
-    }
-    if (moved > BoardResult::RestBase) {
-        statusPanel.SetMessage(1);
-        clock.StartRest(moved - BoardResult::RestBase);
-        numberPad.ClearMarks();
-    } else if (moved == BoardResult::MoveDone) {
-        if (clock.state == ClockState::Waiting) clock.state = ClockState::Due;
-        numberPad.ClearMarks();
+        case BoardResult::Rest:
+            // A rest of no turns is no rest.
+            if (moved.restTurns > 0) {
+                statusPanel.SetMessage(Message::Resting);
+                clock.StartRest(moved.restTurns);
+                numberPad.ClearMarks();
+            }
+            break;
+        case BoardResult::MoveDone:
+            if (clock.State() == ClockState::Waiting) clock.CallForChoice();
+            numberPad.ClearMarks();
+            break;
+        case BoardResult::NoEvent:
+            break;
     }
 
     switch (clock.TickClock()) {
-        case TurnClock::RestOver:
-            statusPanel.SetMessage(0);
+        case TurnClock::Tick::RestOver:
+            statusPanel.SetMessage(Message::None);
             return OnBeatEnd();
-        case TurnClock::BeatEnded:
+        case TurnClock::Tick::BeatEnded:
             return OnBeatEnd();
         default:
             return SceneResult::Continue;
     }
 }
 
-int GameScene::OnBeatEnd() {
-    if (board.moving == 1) {
-        clock.state = ClockState::Waiting;
-    } else if (clock.state == ClockState::Due) {
-        statusPanel.SetMessage(4);
-        clock.running = 0;
-        clock.state = ClockState::Waiting;
+SceneResult GameScene::OnBeatEnd() {
+    if (board.Moving()) {
+        clock.AwaitMoveEnd();
+    } else if (clock.State() == ClockState::Due) {
+        statusPanel.SetMessage(Message::OutOfTime);
+        clock.Stop();
+        clock.AwaitMoveEnd();
         return SceneResult::LostOnTime;
-    } else if (clock.state == ClockState::Chosen) {
-        clock.state = ClockState::Due;
+    } else if (clock.State() == ClockState::Chosen) {
+        clock.CallForChoice();
     }
     return SceneResult::Continue;
 }
 
-int GameScene::FinalScore() {
-    return board.total + clock.FinalAdjustment();
+int GameScene::FinalScore() const {
+    return board.Total() + clock.FinalAdjustment();
 }
 
 Command GameScene::HitTest(int x, int y) {

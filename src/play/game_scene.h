@@ -2,7 +2,9 @@
 
 #include "board/board.h"
 #include "gfx/random_source.h"
+#include "gfx/rect.h"
 #include "play/number_pad.h"
+#include "play/scene_result.h"
 #include "play/status_panel.h"
 #include "play/turn_clock.h"
 #include "scene/command_code.h"
@@ -32,13 +34,13 @@ class GameScene : public Scene {
     void SetLevel(int newLevel);
     // A new track at `level`, the clock restarted, the pad and message cleared.
     void StartGame();
-    // One tick of play: a SceneResult.
-    int Update();
+    // One tick of play.
+    SceneResult Update();
     // Number1 to Number6 choose 1 to 6, ScrollUp and ScrollDown scroll the
     // track; other codes do nothing.
     void Command(CommandCode code);
-    // The score of a cleared game; asked once, as it uses up the clock's counters.
-    int FinalScore();
+    // The score of a cleared game: the board's total and the clock's share.
+    int FinalScore() const;
     // The code of the number box under the point (Number1 to Number6), or None.
     kopa::Command HitTest(int x, int y) override;
 
@@ -46,15 +48,23 @@ class GameScene : public Scene {
     void DrawBackground(Surface& surface, int x, int y) override;
     void InvalidateChildren() override;
 
+    int Level() const { return level; }
+    const Board& Track() const { return board; }
+    const StatusPanel& Panel() const { return statusPanel; }
+    const TurnClock& Clock() const { return clock; }
+    const NumberPad& Pad() const { return numberPad; }
+
+  private:
+    friend struct TestAccess;
+
+    // The turn rules at the end of a beat.
+    SceneResult OnBeatEnd();
+
     Board board;
     StatusPanel statusPanel;
     TurnClock clock;
     NumberPad numberPad;
     int level = 0;
-
-  private:
-    // The turn rules at the end of a beat.
-    int OnBeatEnd();
 };
 
 }  // namespace kopa

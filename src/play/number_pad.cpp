@@ -2,13 +2,13 @@
 
 namespace kopa {
 
-void NumberPad::Mark(int index, int value) {
-    if (index >= 0 && index <= 5 && (value == 0 || value == 1)) lit[index] = value;
+void NumberPad::Mark(int index, bool on) {
+    if (index >= 0 && index <= 5) lit[index] = on;
     Invalidate();
 }
 
 void NumberPad::ClearMarks() {
-    for (int& flag : lit) flag = 0;
+    for (bool& flag : lit) flag = false;
     Invalidate();
 }
 
@@ -18,7 +18,7 @@ void NumberPad::Draw(Surface& surface, int x, int y) {
     for (int i = 0; i < 6; ++i) {
         const int left = x + Margin + BoxPitch * i;
         const int top = y + Margin;
-        surface.FillRect(left, top, left + BoxSize, top + BoxSize, lit[i] == 1 ? Lit : Unlit);
+        surface.FillRect(left, top, left + BoxSize, top + BoxSize, lit[i] ? Lit : Unlit);
         for (int n = 0; n <= i; ++n, ++pip) {
             const Point centre = PipTable[pip];
             surface.Ellipse(left + centre.x - PipRadius, top + centre.y - PipRadius,

@@ -38,13 +38,19 @@ class NumberPad : public Component {
     static constexpr Colour Lit = 0x0000FFFF;
     static constexpr Colour Pip = 0x00000000;
 
-    // Sets box `index` (0 to 5) lit (1) or unlit (0); other pairs change no
-    // flag. The pad is redrawn in every case.
-    void Mark(int index, int value);
+    // Lights box `index` (0 to 5) or puts it out; another index changes no
+    // box. The pad is redrawn in every case.
+    void Mark(int index, bool on);
+    // Only a flag lights a box.
+    template <typename T>
+    void Mark(int, T) = delete;
     void ClearMarks();
     void Draw(Surface& surface, int x, int y) override;
 
-    int lit[6] = {0, 0, 0, 0, 0, 0};
+    bool IsLit(int index) const { return lit[index]; }
+
+  private:
+    bool lit[6] = {false, false, false, false, false, false};
 };
 
 }  // namespace kopa

@@ -3,14 +3,12 @@
 namespace kopa {
 
 // What the play screen's Update reports to the controller.
-struct SceneResult {
-    enum : int {
-        Continue = 0,
-        LostPastGoal = 2,
-        Cleared = 3,
-        LostOnTime = 4,
-        LostKnockedOut = 5,
-    };
+enum class SceneResult : int {
+    Continue = 0,
+    LostPastGoal = 2,
+    Cleared = 3,
+    LostOnTime = 4,
+    LostKnockedOut = 5,
 };
 
 }  // namespace kopa

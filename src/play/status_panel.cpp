@@ -5,7 +5,8 @@
 
 namespace kopa {
 
-void StatusPanel::SetMessage(int n) {
+void StatusPanel::SetMessage(Message message) {
+    const int n = static_cast<int>(message);
     if (n == 0)
         text.clear();
     else if (n >= 1 && n <= 5)

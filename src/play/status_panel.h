@@ -6,18 +6,32 @@
 
 namespace kopa {
 
-// The message box of the play screen: one of six messages, 0 being the empty
-// text and 1 to 5 stored scrambled, decoded each time one is chosen.
+// The message box of the play screen: one of six messages, None being the
+// empty text and the others stored scrambled, decoded each time one is chosen.
 class StatusPanel : public Component {
   public:
     static constexpr Colour FrameColour = 0x00A08080;
 
-    // 0 empties the text, 1 to 5 show that message; any other value keeps the
-    // text. The panel is redrawn in every case.
-    void SetMessage(int n);
+    enum class Message : int {
+        None = 0,
+        Resting = 1,     // "お休みです"
+        Cleared = 2,     // "あがり！クリア"
+        PastGoal = 3,    // "行き過ぎました"
+        OutOfTime = 4,   // "時間切れです"
+        KnockedOut = 5,  // "退場になりました"
+    };
+
+    // Shows that message; a value that is none of them keeps the text. The
+    // panel is redrawn in every case.
+    void SetMessage(Message message);
     void Draw(Surface& surface, int x, int y) override;
 
-    std::string text;  // Shift-JIS
+    const std::string& Text() const { return text; }  // Shift-JIS
+
+  private:
+    friend struct TestAccess;
+
+    std::string text;
 };
 
 }  // namespace kopa

@@ -1,22 +1,24 @@
 #include "play/turn_clock.h"
 
+#include <algorithm>
+
 namespace kopa {
 
 void TurnClock::Restart(int ticks) {
     remaining = ticks;
     length = ticks;
     state = ClockState::Opening;
-    running = 1;
+    running = true;
     scoreAdjust = 0;
     idleBeats = 0;
 }
 
-int TurnClock::TickClock() {
-    if (running == 0) return Stopped;
+TurnClock::Tick TurnClock::TickClock() {
+    if (!running) return Tick::Stopped;
     --remaining;
     if (remaining >= 0) {
         Invalidate();
-        return BeatGoesOn;
+        return Tick::BeatGoesOn;
     }
     remaining = length;
     Invalidate();
@@ -26,10 +28,10 @@ int TurnClock::TickClock() {
         --restTurns;
         if (restTurns <= 0) {
             state = ClockState::Chosen;
-            return RestOver;
+            return Tick::RestOver;
         }
     }
-    return BeatEnded;
+    return Tick::BeatEnded;
 }
 
 void TurnClock::StartRest(int turns) {
@@ -41,16 +43,15 @@ void TurnClock::Penalise() {
     if (state == ClockState::Waiting || state >= ClockState::Chosen) --scoreAdjust;
 }
 
-int TurnClock::FinalAdjustment() {
-    if (idleBeats > 5) idleBeats = 5;
-    scoreAdjust -= 2 * idleBeats;
-    return scoreAdjust;
+int TurnClock::FinalAdjustment() const {
+    return scoreAdjust - 2 * std::min(idleBeats, 5);
 }
 
 void TurnClock::Draw(Surface& surface, int x, int y) {
     surface.FillRect(x, y, x + 100, y + 50, FrameColour);
     surface.FillRect(x + 10, y + 10, x + 90, y + 40, 0x00000000);
-    const Colour bar = (state >= 0 && state <= 4) ? BarColours[state] : 0x00000000;
+    const int look = static_cast<int>(state);
+    const Colour bar = look >= 0 && look <= 4 ? BarColours[look] : 0x00000000;
     const int left = x + 10 + (length - remaining) * 80 / length;
     surface.FillRect(left, y + 10, x + 90, y + 40, bar);
 }

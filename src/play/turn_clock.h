@@ -5,28 +5,28 @@
 namespace kopa {
 
 // Where the turn stands; also picks the colour of the gauge's bar.
-struct ClockState {
-    enum : int {
-        Waiting = 0,  // a beat ended mid-move; the choice opens when the move ends
-        Opening = 1,  // no choice made yet in this game
-        Due = 2,      // a choice is due before the beat ends
-        Chosen = 3,   // a choice was made in this beat (or a rest has just ended)
-        Resting = 4,  // sitting out restTurns more beat ends
-    };
+enum class ClockState : int {
+    Waiting = 0,  // a beat ended mid-move; the choice opens when the move ends
+    Opening = 1,  // no choice made yet in this game
+    Due = 2,      // a choice is due before the beat ends
+    Chosen = 3,   // a choice was made in this beat (or a rest has just ended)
+    Resting = 4,  // sitting out restTurns more beat ends
 };
 
 // The beat of a game: counts ticks in beats of `length` + 1, shows the time
 // left in the beat as a shrinking bar, and keeps the clock's share of the
 // final score (refused choices and beats idled before the first choice).
+// The play screen applies the turn rules through the verbs below.
 class TurnClock : public Component {
   public:
     // What TickClock reports.
-    enum : int {
+    enum class Tick : int {
         Stopped = -1,
         BeatEnded = 0,
         BeatGoesOn = 1,
-        RestOver = 2,
+        RestOver = 2,  // the beat and with it the rest ended; the state is Chosen
     };
+    using enum Tick;
 
     // Bar colours by state, 0x00BBGGRR.
     static constexpr Colour BarColours[5] = {0x00000000, 0x00FFFFFF, 0x0000FFFF, 0x000000FF,
@@ -35,21 +35,44 @@ class TurnClock : public Component {
 
     // Starts a game's clock with beats of ticks + 1 ticks, in Opening.
     void Restart(int ticks);
-    // One tick: -1 stopped, 1 the beat goes on, 0 a beat ended, 2 the beat
-    // and with it the rest ended (state is then Chosen).
-    int TickClock();
+    // One tick of the beat.
+    Tick TickClock();
     // Sits out `turns` beats after the current one.
     void StartRest(int turns);
     // A refused choice: one point off, except in Opening and Due.
     void Penalise();
-    // The clock's share of the final score; lowers the counters, so once a game.
-    int FinalAdjustment();
+    // The clock's share of the final score: the refused choices and two
+    // points for each beat idled before the first choice, five at most.
+    int FinalAdjustment() const;
     void Draw(Surface& surface, int x, int y) override;
+
+    // The turn rules' steps.
+    // A choice is taken in this beat.
+    void TakeChoice() { state = ClockState::Chosen; }
+    // A choice is due before this beat ends.
+    void CallForChoice() { state = ClockState::Due; }
+    // The beat ended while the piece still moves: the choice waits for the move.
+    void AwaitMoveEnd() { state = ClockState::Waiting; }
+    // The game is over: the clock ticks no more.
+    void Stop() { running = false; }
+
+    // Whether a choice is taken now.
+    bool TakesChoice() const { return state == ClockState::Opening || state == ClockState::Due; }
+    ClockState State() const { return state; }
+    bool Running() const { return running; }
+    int Remaining() const { return remaining; }
+    int Length() const { return length; }
+    int RestTurns() const { return restTurns; }
+    int ScoreAdjust() const { return scoreAdjust; }
+    int IdleBeats() const { return idleBeats; }
+
+  private:
+    friend struct TestAccess;
 
     int remaining = 1;
     int length = 1;
-    int state = ClockState::Opening;
-    int running = 0;
+    ClockState state = ClockState::Opening;
+    bool running = false;
     int restTurns = 0;
     int scoreAdjust = 0;
     int idleBeats = 0;

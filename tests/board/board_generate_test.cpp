@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/list_random.h"
 #include "support/scripted_random.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -79,7 +80,7 @@ TEST(BoardGenerate, LevelZeroWithSetsZeroThreeAndSixMakesTheseSquares) {
     Board board(random);
     board.Generate(0);
     struct Want {
-        int kind;
+        SquareKind kind;
         int amount;  // -1: not looked at
     };
     std::vector<Want> want(30, Want{SquareKind::Blank, -1});
@@ -98,58 +99,58 @@ TEST(BoardGenerate, LevelZeroWithSetsZeroThreeAndSixMakesTheseSquares) {
     want[28] = {SquareKind::KnockOut, -1};
     for (int k = 0; k < 30; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(board.squares[k].kind, want[k].kind);
-        EXPECT_EQ(board.squares[k].style, want[k].kind);
+        EXPECT_EQ(board.SquareAt(k).Kind(), want[k].kind);
+        EXPECT_EQ(board.SquareAt(k).Style(), want[k].kind);
         if (want[k].amount >= 0) {
-            EXPECT_EQ(board.squares[k].amount, want[k].amount);
+            EXPECT_EQ(board.SquareAt(k).Amount(), want[k].amount);
         }
     }
     // The square beyond the goal was made blank first: an empty black hole.
-    EXPECT_EQ(board.squares[25].line1, "");
-    EXPECT_EQ(board.squares[25].points, 0);
+    EXPECT_EQ(board.SquareAt(25).Line1(), "");
+    EXPECT_EQ(board.SquareAt(25).Points(), 0);
 }
 
 // Walks the track from the start and checks links, ends and stubs against
 // the stored path.
-void ExpectTrackFollows(Board& board, int path) {
-    const int n = 5 * board.rows;
+void ExpectTrackFollows(const Board& board, int path) {
+    const int n = 5 * board.Rows();
     const auto cells = TrackPaths[path].first(n);
-    Square* s = &board.squares[0];
-    ASSERT_EQ(s->prev, nullptr);
+    const Square* s = &board.SquareAt(0);
+    ASSERT_EQ(s->Prev(), nullptr);
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(testing::Message() << "position " << i << " cell " << cells[i]);
-        ASSERT_EQ(s, &board.squares[cells[i]]);
+        ASSERT_EQ(s, &board.SquareAt(cells[i]));
         const int cell = cells[i];
-        EXPECT_EQ(s->x, 30 + 70 * (cell % 5));
-        EXPECT_EQ(s->y, 30 + 70 * (cell / 5));
-        EXPECT_EQ(s->prev, i == 0 ? nullptr : &board.squares[cells[i - 1]]);
+        EXPECT_EQ(s->X(), 30 + 70 * (cell % 5));
+        EXPECT_EQ(s->Y(), 30 + 70 * (cell / 5));
+        EXPECT_EQ(s->Prev(), i == 0 ? nullptr : &board.SquareAt(cells[i - 1]));
         // A stub toward each linked neighbour, none elsewhere; none at all
         // beyond the goal.
-        int stubs[4] = {0, 0, 0, 0};
+        bool stubs[4] = {false, false, false, false};
         auto toward = [&](int other) {
             const int d = other - cell;
             stubs[d == 1    ? Square::Right
                   : d == -1 ? Square::Left
                   : d == 5  ? Square::Down
-                            : Square::Up] = 1;
+                            : Square::Up] = true;
         };
         if (i < n - 1) {
             toward(cells[i + 1]);
             if (i > 0) toward(cells[i - 1]);
         }
-        for (int side = 0; side < 4; ++side) EXPECT_EQ(s->connectors[side], stubs[side]);
-        const int kind = i == 0       ? SquareKind::Start
-                         : i == n - 2 ? SquareKind::Goal
-                         : i == n - 1 ? SquareKind::Void
-                                      : -1;
-        if (kind >= 0) {
-            EXPECT_EQ(s->kind, kind);
+        for (int side = 0; side < 4; ++side) EXPECT_EQ(s->Connector(side), stubs[side]);
+        if (i == 0) {
+            EXPECT_EQ(s->Kind(), SquareKind::Start);
+        } else if (i == n - 2) {
+            EXPECT_EQ(s->Kind(), SquareKind::Goal);
+        } else if (i == n - 1) {
+            EXPECT_EQ(s->Kind(), SquareKind::Void);
         }
         if (i == n - 1) {
-            EXPECT_EQ(s->next, nullptr);
+            EXPECT_EQ(s->Next(), nullptr);
         } else {
-            EXPECT_NE(s->kind, SquareKind::Void);
-            s = s->next;
+            EXPECT_NE(s->Kind(), SquareKind::Void);
+            s = s->Next();
         }
     }
 }
@@ -183,10 +184,10 @@ TEST(BoardGenerate, EveryPathIsLinkedFromStartToTheHoleBeyondTheGoal) {
         else
             random.Script({c.coin1});
         board.Generate(c.level);
-        EXPECT_EQ(board.rows, TrackRows[c.level]);
-        EXPECT_EQ(board.level, c.level);
-        EXPECT_EQ(board.squares[c.goal].kind, SquareKind::Goal);
-        EXPECT_EQ(board.squares[c.beyond].kind, SquareKind::Void);
+        EXPECT_EQ(board.Rows(), TrackRows[c.level]);
+        EXPECT_EQ(board.Level(), c.level);
+        EXPECT_EQ(board.SquareAt(c.goal).Kind(), SquareKind::Goal);
+        EXPECT_EQ(board.SquareAt(c.beyond).Kind(), SquareKind::Void);
         ExpectTrackFollows(board, c.path);
     }
 }
@@ -195,31 +196,31 @@ TEST(BoardGenerate, ResetsTheBoardForANewGameButNoValidFlag) {
     ScriptedRandom random;
     Board board(random);
     board.Generate(4);
-    board.current = &board.squares[17];
-    board.piece.SetPosition(170, 310);
-    board.total = 3;
-    board.pushed = 1;
-    board.moving = 1;
-    board.scrollOffset = 140;
-    board.camera = 300;
+    TestAccess::Current(board) = &TestAccess::SquareAt(board, 17);
+    TestAccess::PieceOf(board).SetPosition(170, 310);
+    TestAccess::Total(board) = 3;
+    TestAccess::Pushed(board) = 1;
+    TestAccess::Moving(board) = 1;
+    TestAccess::ScrollOffset(board) = 140;
+    TestAccess::Camera(board) = 300;
     board.InvalidateChildren();
     board.SetValid(true);
-    board.squares[4].SetValid(true);
-    board.piece.SetValid(true);
+    TestAccess::SquareAt(board, 4).SetValid(true);
+    TestAccess::PieceOf(board).SetValid(true);
 
     board.Generate(2);
-    EXPECT_EQ(board.current, &board.squares[0]);
-    EXPECT_EQ(board.piece.x, 30);
-    EXPECT_EQ(board.piece.y, 30);
-    EXPECT_EQ(board.total, 30);
-    EXPECT_EQ(board.pushed, 0);
-    EXPECT_EQ(board.moving, 0);
-    EXPECT_EQ(board.scrollOffset, 0);
-    EXPECT_EQ(board.camera, 0);
+    EXPECT_EQ(&board.Current(), &board.SquareAt(0));
+    EXPECT_EQ(board.PlayerPiece().X(), 30);
+    EXPECT_EQ(board.PlayerPiece().Y(), 30);
+    EXPECT_EQ(board.Total(), 30);
+    EXPECT_FALSE(board.Pushed());
+    EXPECT_FALSE(board.Moving());
+    EXPECT_EQ(board.ScrollOffset(), 0);
+    EXPECT_EQ(board.Camera(), 0);
     EXPECT_TRUE(board.Valid());
-    EXPECT_TRUE(board.squares[4].Valid());
-    EXPECT_FALSE(board.squares[5].Valid());
-    EXPECT_TRUE(board.piece.Valid());
+    EXPECT_TRUE(board.SquareAt(4).Valid());
+    EXPECT_FALSE(board.SquareAt(5).Valid());
+    EXPECT_TRUE(board.PlayerPiece().Valid());
 }
 
 TEST(BoardGenerate, AShorterTrackLeavesTheSquaresBeyondItAsTheyWere) {
@@ -227,25 +228,25 @@ TEST(BoardGenerate, AShorterTrackLeavesTheSquaresBeyondItAsTheyWere) {
     Board board(random);
     random.fallback = 1;
     board.Generate(4);
-    std::vector<Square> before(board.squares + 30, board.squares + 50);
+    std::vector<Square> before(board.Squares().begin() + 30, board.Squares().end());
     random.fallback = 0;
     board.Generate(0);
     for (int k = 30; k < 50; ++k) {
         SCOPED_TRACE(k);
-        const Square& s = board.squares[k];
+        const Square& s = board.SquareAt(k);
         const Square& b = before[k - 30];
-        EXPECT_EQ(s.x, b.x);
-        EXPECT_EQ(s.y, b.y);
-        EXPECT_EQ(s.kind, b.kind);
-        EXPECT_EQ(s.amount, b.amount);
-        EXPECT_EQ(s.line1, b.line1);
-        EXPECT_EQ(s.next, b.next);
-        EXPECT_EQ(s.prev, b.prev);
-        for (int side = 0; side < 4; ++side) EXPECT_EQ(s.connectors[side], b.connectors[side]);
+        EXPECT_EQ(s.X(), b.X());
+        EXPECT_EQ(s.Y(), b.Y());
+        EXPECT_EQ(s.Kind(), b.Kind());
+        EXPECT_EQ(s.Amount(), b.Amount());
+        EXPECT_EQ(s.Line1(), b.Line1());
+        EXPECT_EQ(s.Next(), b.Next());
+        EXPECT_EQ(s.Prev(), b.Prev());
+        for (int side = 0; side < 4; ++side) EXPECT_EQ(s.Connector(side), b.Connector(side));
     }
     // The last row of the level-4 track, still there but off the new track.
-    EXPECT_EQ(board.squares[48].kind, SquareKind::Goal);
-    EXPECT_EQ(board.squares[49].kind, SquareKind::Void);
+    EXPECT_EQ(board.SquareAt(48).Kind(), SquareKind::Goal);
+    EXPECT_EQ(board.SquareAt(49).Kind(), SquareKind::Void);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/plain_board.h"
+#include "support/numbers.h"
 
 namespace kopa {
 namespace {
@@ -33,8 +34,8 @@ TEST(BoardMove, TicksPerSquareFollowTheLevelsMoveAndPushTimes) {
         for (int n = 1; n <= 6; ++n) {
             SCOPED_TRACE(testing::Message() << "level " << level << " move " << n);
             PlainBoard p(level);
-            p.board.StartMove(20 + n);
-            EXPECT_EQ(p.board.ticksPerSquare, moveTicks[level][n - 1]);
+            p.board.StartMove(NumberCode(n));
+            EXPECT_EQ(p.board.TicksPerSquare(), moveTicks[level][n - 1]);
             EXPECT_EQ(static_cast<int>(p.RunMove().size()), n * moveTicks[level][n - 1]);
             EXPECT_EQ(p.PositionOfCurrent(), n);
         }
@@ -42,27 +43,34 @@ TEST(BoardMove, TicksPerSquareFollowTheLevelsMoveAndPushTimes) {
             SCOPED_TRACE(testing::Message() << "level " << level << " push " << n);
             PlainBoard p(level);
             p.Set(1, SquareKind::Advance, n);
-            p.board.StartMove(21);
+            p.board.StartMove(CommandCode::Number1);
             int moveTicks1 = 0;
-            while (p.board.pushed == 0 && moveTicks1 < 100) {
+            while (!p.board.Pushed() && moveTicks1 < 100) {
                 p.board.Update();
                 ++moveTicks1;
             }
             EXPECT_EQ(moveTicks1, moveTicks[level][0]);
-            EXPECT_EQ(p.board.ticksPerSquare, pushTicks[level][n - 1]);
+            EXPECT_EQ(p.board.TicksPerSquare(), pushTicks[level][n - 1]);
             EXPECT_EQ(static_cast<int>(p.RunMove().size()), n * pushTicks[level][n - 1]);
             EXPECT_EQ(p.PositionOfCurrent(), 1 + n);
         }
     }
 }
 
+// A square set on the track.
+struct Placed {
+    int position;
+    SquareKind kind;
+    int amount;
+};
+
 // One chosen move on a blank level-0 track with a few squares set.
 struct Game {
     const char* name;
     int from;  // track position the piece starts on
     int code;
-    std::vector<std::vector<int>> squares;  // {position, kind, amount}
-    int result;
+    std::vector<Placed> squares;
+    BoardResult result;
     int ticks;  // the tick on which the result comes
     int total;
     int endPosition;
@@ -72,8 +80,8 @@ struct Game {
 
 TEST(BoardMove, ScriptedGamesEndWithTheirResultTotalAndSquare) {
     using K = SquareKind;
-    const int Rest1 = BoardResult::RestBase + 1;
-    const int Rest2 = BoardResult::RestBase + 2;
+    const BoardResult Rest1 = BoardResult::RestFor(1);
+    const BoardResult Rest2 = BoardResult::RestFor(2);
     const std::vector<Game> games = {
         {"blank", 0, 23, {}, BoardResult::MoveDone, 18, 28, 3, Plain, 0},
         {"one", 0, 21, {}, BoardResult::MoveDone, 20, 28, 1, Plain, 0},
@@ -191,22 +199,22 @@ TEST(BoardMove, ScriptedGamesEndWithTheirResultTotalAndSquare) {
     for (const Game& g : games) {
         SCOPED_TRACE(g.name);
         PlainBoard p(0);
-        for (const auto& s : g.squares) p.Set(s[0], s[1], s[2]);
+        for (const Placed& s : g.squares) p.Set(s.position, s.kind, s.amount);
         p.Place(g.from);
-        EXPECT_EQ(p.board.StartMove(g.code), 0);
+        p.board.StartMove(test::As<CommandCode>(g.code));
         const auto ticks = p.RunMove();
         ASSERT_EQ(static_cast<int>(ticks.size()), g.ticks);
         for (int i = 0; i + 1 < g.ticks; ++i)
             EXPECT_EQ(ticks[i].result, BoardResult::NoEvent) << "tick " << i + 1;
         EXPECT_EQ(ticks.back().result, g.result);
-        EXPECT_EQ(p.board.total, g.total);
+        EXPECT_EQ(p.board.Total(), g.total);
         EXPECT_EQ(p.PositionOfCurrent(), g.endPosition);
-        EXPECT_EQ(p.board.piece.x, p.At(g.endPosition).x);
-        EXPECT_EQ(p.board.piece.y, p.At(g.endPosition).y);
-        EXPECT_EQ(p.board.moving, 0);
-        EXPECT_EQ(p.board.piece.colour, Plain);
+        EXPECT_EQ(p.board.PlayerPiece().X(), p.At(g.endPosition).X());
+        EXPECT_EQ(p.board.PlayerPiece().Y(), p.At(g.endPosition).Y());
+        EXPECT_FALSE(p.board.Moving());
+        EXPECT_EQ(p.board.PlayerPiece().Fill(), Plain);
         if (g.result == BoardResult::MoveDone || g.result == Rest1) {
-            EXPECT_EQ(p.board.pushed, 0);
+            EXPECT_FALSE(p.board.Pushed());
         }
         int pushTicks = 0;
         for (const auto& t : ticks) {
@@ -219,7 +227,7 @@ TEST(BoardMove, ScriptedGamesEndWithTheirResultTotalAndSquare) {
 
 TEST(BoardMove, ThreeStepMoveGlidesSquareBySquare) {
     PlainBoard p(0);
-    p.board.StartMove(23);
+    p.board.StartMove(CommandCode::Number3);
     const auto ticks = p.RunMove();
     ASSERT_EQ(ticks.size(), 18u);
     // Path 0 runs along the first row: x 30, 100, 170, 240.
@@ -236,35 +244,35 @@ TEST(BoardMove, PushSquaresPayOnceButPushEveryTime) {
     PlainBoard p(0);
     p.Set(3, SquareKind::Advance, 3);
     p.Set(6, SquareKind::Advance, 2);
-    p.board.StartMove(23);
+    p.board.StartMove(CommandCode::Number3);
     p.RunMove();
-    EXPECT_EQ(p.board.total, 36);
+    EXPECT_EQ(p.board.Total(), 36);
     EXPECT_EQ(p.PositionOfCurrent(), 6);
     // The push ended on the second Advance square: it is still worth its points.
-    EXPECT_EQ(p.At(6).points, 4);
+    EXPECT_EQ(p.At(6).Points(), 4);
 
     p.Place(0);
-    p.board.StartMove(23);
+    p.board.StartMove(CommandCode::Number3);
     auto ticks = p.RunMove();
-    EXPECT_EQ(p.board.total, 36);
+    EXPECT_EQ(p.board.Total(), 36);
     EXPECT_EQ(p.PositionOfCurrent(), 6);
     EXPECT_EQ(ticks[18].colour, Advancing);
 
     // A chosen move onto the second square earns it and pushes on.
     p.Place(0);
-    p.board.StartMove(26);
+    p.board.StartMove(CommandCode::Number6);
     p.RunMove();
-    EXPECT_EQ(p.board.total, 40);
+    EXPECT_EQ(p.board.Total(), 40);
     EXPECT_EQ(p.PositionOfCurrent(), 8);
 
     p.Set(10, SquareKind::Back, 2);
-    p.board.StartMove(22);
+    p.board.StartMove(CommandCode::Number2);
     p.RunMove();
-    EXPECT_EQ(p.board.total, 42);
+    EXPECT_EQ(p.board.Total(), 42);
     EXPECT_EQ(p.PositionOfCurrent(), 8);
-    p.board.StartMove(22);
+    p.board.StartMove(CommandCode::Number2);
     ticks = p.RunMove();
-    EXPECT_EQ(p.board.total, 42);
+    EXPECT_EQ(p.board.Total(), 42);
     EXPECT_EQ(p.PositionOfCurrent(), 8);
     EXPECT_EQ(ticks.back().result, BoardResult::MoveDone);
 }
@@ -274,16 +282,16 @@ TEST(BoardMove, RestCostsAtEveryStop) {
     p.Set(2, SquareKind::Rest, 1);
     for (int stop = 1; stop <= 3; ++stop) {
         p.Place(0);
-        p.board.StartMove(22);
-        EXPECT_EQ(p.RunMove().back().result, BoardResult::RestBase + 1);
-        EXPECT_EQ(p.board.total, 30 - 2 * stop);
+        p.board.StartMove(CommandCode::Number2);
+        EXPECT_EQ(p.RunMove().back().result, BoardResult::RestFor(1));
+        EXPECT_EQ(p.board.Total(), 30 - 2 * stop);
     }
 }
 
 TEST(BoardMove, BackPushWaitsAtTheStartForItsRemainingSteps) {
     PlainBoard p(0);
     p.Set(2, SquareKind::Back, 4);
-    p.board.StartMove(22);
+    p.board.StartMove(CommandCode::Number2);
     const auto ticks = p.RunMove();
     ASSERT_EQ(ticks.size(), 28u);
     // Ticks 21 to 24 glide back to the start, 25 to 28 wait on it.
@@ -293,61 +301,61 @@ TEST(BoardMove, BackPushWaitsAtTheStartForItsRemainingSteps) {
         EXPECT_EQ(ticks[i].x, 30) << "tick " << i + 1;
         EXPECT_EQ(ticks[i].colour, i < 27 ? GoingBack : Plain) << "tick " << i + 1;
     }
-    EXPECT_EQ(p.board.current, &p.board.squares[0]);
+    EXPECT_EQ(&p.board.Current(), &p.board.SquareAt(0));
 }
 
 TEST(BoardMove, PastTheGoalLeavesThePieceOnTheHoleWithStepsLeft) {
     PlainBoard p(0);
     p.Place(26);
-    p.board.StartMove(24);
+    p.board.StartMove(CommandCode::Number4);
     EXPECT_EQ(p.RunMove().back().result, BoardResult::PastGoal);
-    EXPECT_EQ(p.board.stepsLeft, 1);
-    EXPECT_EQ(p.board.current->kind, SquareKind::Void);
-    EXPECT_EQ(p.board.current, &p.board.squares[25]);
+    EXPECT_EQ(p.board.StepsLeft(), 1);
+    EXPECT_EQ(p.board.Current().Kind(), SquareKind::Void);
+    EXPECT_EQ(&p.board.Current(), &p.board.SquareAt(25));
 }
 
 TEST(BoardMove, StartMoveRefusesOtherCodesAndMovesUnderWay) {
     for (int code : {0, 20, 27, -21, 100}) {
         SCOPED_TRACE(code);
         PlainBoard p(0);
-        EXPECT_EQ(p.board.StartMove(code), 0);
-        EXPECT_EQ(p.board.moving, 0);
-        EXPECT_EQ(p.board.ticksPerSquare, 20);
+        p.board.StartMove(test::As<CommandCode>(code));
+        EXPECT_FALSE(p.board.Moving());
+        EXPECT_EQ(p.board.TicksPerSquare(), 20);
         for (int i = 0; i < 25; ++i) EXPECT_EQ(p.board.Update(), BoardResult::NoEvent);
-        EXPECT_EQ(p.board.piece.x, 30);
-        EXPECT_EQ(p.board.current, &p.board.squares[0]);
-        EXPECT_EQ(p.board.total, 30);
+        EXPECT_EQ(p.board.PlayerPiece().X(), 30);
+        EXPECT_EQ(&p.board.Current(), &p.board.SquareAt(0));
+        EXPECT_EQ(p.board.Total(), 30);
     }
 
     // During a chosen move and during a push: the request leaves the move
     // as it was.
     PlainBoard p(0);
     p.Set(2, SquareKind::Advance, 3);
-    p.board.StartMove(22);
+    p.board.StartMove(CommandCode::Number2);
     for (int i = 0; i < 25; ++i) {
-        const int steps = p.board.stepsLeft;
-        const int ticks = p.board.ticksPerSquare;
-        const int direction = p.board.direction;
-        const Tween glide = p.board.piece.tweenX;
-        EXPECT_EQ(p.board.StartMove(26), 0);
-        EXPECT_EQ(p.board.stepsLeft, steps);
-        EXPECT_EQ(p.board.ticksPerSquare, ticks);
-        EXPECT_EQ(p.board.direction, direction);
-        EXPECT_EQ(p.board.piece.tweenX.end, glide.end);
-        EXPECT_EQ(p.board.piece.tweenX.elapsed, glide.elapsed);
+        const int steps = p.board.StepsLeft();
+        const int ticks = p.board.TicksPerSquare();
+        const Direction direction = p.board.Heading();
+        const Tween glide = p.board.PlayerPiece().TweenX();
+        p.board.StartMove(CommandCode::Number6);
+        EXPECT_EQ(p.board.StepsLeft(), steps);
+        EXPECT_EQ(p.board.TicksPerSquare(), ticks);
+        EXPECT_EQ(p.board.Heading(), direction);
+        EXPECT_EQ(p.board.PlayerPiece().TweenX().End(), glide.End());
+        EXPECT_EQ(p.board.PlayerPiece().TweenX().Elapsed(), glide.Elapsed());
         p.board.Update();
     }
-    EXPECT_EQ(p.board.pushed, 1);
+    EXPECT_TRUE(p.board.Pushed());
     EXPECT_EQ(p.RunMove().back().result, BoardResult::MoveDone);
     EXPECT_EQ(p.PositionOfCurrent(), 5);
 }
 
 TEST(BoardMove, EachMovingTickRepaintsTheSquareUnderThePieceAndItsNeighbours) {
     PlainBoard p(0);
-    p.board.StartMove(22);
-    for (int tick = 1; p.board.moving == 1; ++tick) {
+    p.board.StartMove(CommandCode::Number2);
+    for (int tick = 1; p.board.Moving(); ++tick) {
         SCOPED_TRACE(tick);
-        for (Square& s : p.board.squares) s.SetValid(true);
+        for (Square& s : TestAccess::Squares(p.board)) s.SetValid(true);
         const int pos = p.PositionOfCurrent();
         p.board.Update();
         std::set<int> want = {pos, pos + 1};
@@ -357,24 +365,24 @@ TEST(BoardMove, EachMovingTickRepaintsTheSquareUnderThePieceAndItsNeighbours) {
     }
 
     // At rest nothing is repainted.
-    for (Square& s : p.board.squares) s.SetValid(true);
+    for (Square& s : TestAccess::Squares(p.board)) s.SetValid(true);
     p.board.Update();
-    for (const Square& s : p.board.squares) EXPECT_TRUE(s.Valid());
+    for (const Square& s : p.board.Squares()) EXPECT_TRUE(s.Valid());
 }
 
 TEST(BoardMove, TheCameraFollowsThePieceOnEveryMovingTick) {
     PlainBoard p(4);
-    p.board.scrollOffset = 70;
+    TestAccess::ScrollOffset(p.board) = 70;
     // Path 9 runs from row 6 down column 0 to row 9 at positions 34 to 37.
     p.Place(33);
-    p.board.StartMove(24);
-    int lastY = p.board.piece.y;
+    p.board.StartMove(CommandCode::Number4);
+    int lastY = p.board.PlayerPiece().Y();
     int seen = 0;
-    while (p.board.moving == 1) {
+    while (p.board.Moving()) {
         p.board.Update();
-        const int y = p.board.piece.y;
+        const int y = p.board.PlayerPiece().Y();
         const int want = std::max(0, std::min(y + 70 - 150, 10 * 70 - 260));
-        EXPECT_EQ(p.board.camera, want) << "piece at " << y;
+        EXPECT_EQ(p.board.Camera(), want) << "piece at " << y;
         if (y != lastY) ++seen;
         lastY = y;
     }

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/plain_board.h"
 #include "shell/qt_surface.h"
+#include "support/numbers.h"
 #include "support/scripted_random.h"
 #include "support/surface_pixels.h"
 
@@ -39,7 +40,7 @@ std::pair<int, int> Count(const QtSurface& surface, const QRect& area, Colour co
 // A square at band position (100, 100) linked to its right and lower
 // neighbours, painted on its own at the band origin.
 struct PaintedSquare {
-    explicit PaintedSquare(int kind, int amount) {
+    explicit PaintedSquare(SquareKind kind, int amount) {
         right.SetPosition(170, 100);
         down.SetPosition(100, 170);
         square.SetPosition(100, 100);
@@ -56,7 +57,7 @@ TEST(SquarePixels, BorderFillAndStubsLieWhereTheyBelong) {
     PaintedSquare p(SquareKind::Advance, 3);
     const QtSurface& s = p.surface;
     const int l = 100, t = 700;
-    const Colour fill = Square::SquareColours[SquareKind::Advance];
+    const Colour fill = Square::SquareColours[static_cast<int>(SquareKind::Advance)];
     // The 70 by 70 box and nothing beyond it.
     EXPECT_EQ(At(s, l - 5, t - 5), Black);
     EXPECT_EQ(At(s, l + 64, t - 5), Black);
@@ -87,7 +88,7 @@ TEST(SquarePixels, BorderFillAndStubsLieWhereTheyBelong) {
 
 TEST(SquarePixels, CaptionsShowInTheirColourInsideTheirBoxes) {
     struct Case {
-        int kind;
+        SquareKind kind;
         int amount;
         Colour text;
         bool twoLines;
@@ -100,7 +101,7 @@ TEST(SquarePixels, CaptionsShowInTheirColourInsideTheirBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         PaintedSquare p(c.kind, c.amount);
-        const Colour fill = Square::SquareColours[c.kind];
+        const Colour fill = Square::SquareColours[static_cast<int>(c.kind)];
         const QRect box(100, 700, 60, 60);
         // Only the fill and the caption colour inside the box.
         const auto [text, other] = Count(p.surface, box, c.text, fill);
@@ -139,7 +140,7 @@ TEST(PiecePixels, PawnInItsColourWithABlackOutline) {
         surface.FillRect(0, 0, Surface::Width, Surface::Height, White);
         Piece piece;
         piece.SetPosition(100, 100);
-        piece.SetColour(state);
+        piece.SetColour(static_cast<Piece::Carry>(state));
         piece.Render(surface, 0, 600);
         const Colour colour = Piece::PieceColours[state];
         const int x = 100, y = 700;
@@ -175,13 +176,14 @@ TEST(BoardPixels, TheViewportShowsTheBandAtTheCameraRow) {
     EXPECT_EQ(At(surface, 49, 300), Ground);
     EXPECT_EQ(At(surface, 300, 490), Ground);
     // The start square and the piece on it, seen through the viewport.
-    EXPECT_EQ(At(surface, 70 + 32, 170 + 32), Square::SquareColours[SquareKind::Start]);
+    EXPECT_EQ(At(surface, 70 + 32, 170 + 32),
+              Square::SquareColours[static_cast<int>(SquareKind::Start)]);
     EXPECT_EQ(At(surface, 70 + 60, 170 + 65), Piece::PieceColours[0]);
 
     // Down the track: the copy follows the camera without repainting the band.
     p.Place(36);  // cell 40, row 8
     p.board.UpdateCamera();
-    ASSERT_EQ(p.board.camera, 440);
+    ASSERT_EQ(p.board.Camera(), 440);
     p.board.Render(surface, 0, 0);
     EXPECT_EQ(image.copy(70, 170, 400, 300), image.copy(0, 1040, 400, 300));
     // Row 8 shows at band y 590, viewport row 150.

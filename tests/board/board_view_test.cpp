@@ -9,6 +9,7 @@
 #include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -34,10 +35,10 @@ TEST(BoardCamera, KeepsThePieceMidViewInsideTheTrack) {
         SCOPED_TRACE(testing::Message()
                      << "level " << c.level << " y " << c.pieceY << " scroll " << c.scroll);
         PlainBoard p(c.level);
-        p.board.piece.y = c.pieceY;
-        p.board.scrollOffset = c.scroll;
+        TestAccess::PieceOf(p.board).SetPosition(p.board.PlayerPiece().X(), c.pieceY);
+        TestAccess::ScrollOffset(p.board) = c.scroll;
         p.board.UpdateCamera();
-        EXPECT_EQ(p.board.camera, c.camera);
+        EXPECT_EQ(p.board.Camera(), c.camera);
     }
 }
 
@@ -46,10 +47,10 @@ TEST(BoardCamera, NeverLeavesASixRowTrack) {
     for (int offset : {-140, -70, 0, 70, 140}) {
         for (int pos = 0; pos < p.Length(); ++pos) {
             p.Place(pos);
-            p.board.scrollOffset = offset;
+            TestAccess::ScrollOffset(p.board) = offset;
             p.board.UpdateCamera();
-            EXPECT_GE(p.board.camera, 0);
-            EXPECT_LE(p.board.camera, 160);
+            EXPECT_GE(p.board.Camera(), 0);
+            EXPECT_LE(p.board.Camera(), 160);
         }
     }
 }
@@ -57,9 +58,9 @@ TEST(BoardCamera, NeverLeavesASixRowTrack) {
 // Runs Update until the scroll is over and returns the offsets it went through.
 std::vector<int> RunScroll(Board& board) {
     std::vector<int> offsets;
-    while (board.scrolling == 1 && offsets.size() < 50) {
+    while (board.Scrolling() && offsets.size() < 50) {
         EXPECT_EQ(board.Update(), BoardResult::NoEvent);
-        offsets.push_back(board.scrollOffset);
+        offsets.push_back(board.ScrollOffset());
     }
     return offsets;
 }
@@ -68,24 +69,24 @@ TEST(BoardScroll, ShiftsByOneRowOverTenTicksAndMovesTheCamera) {
     PlainBoard p(4);
     p.Place(21);  // cell 25, y 380
     p.board.UpdateCamera();
-    EXPECT_EQ(p.board.camera, 230);
+    EXPECT_EQ(p.board.Camera(), 230);
 
     EXPECT_EQ(p.board.ManualScroll(+1), 1);
-    EXPECT_EQ(p.board.scrolling, 1);
-    EXPECT_EQ(p.board.scrollOffset, 0);
+    EXPECT_TRUE(p.board.Scrolling());
+    EXPECT_EQ(p.board.ScrollOffset(), 0);
     std::vector<int> cameras;
     std::vector<int> offsets;
-    while (p.board.scrolling == 1) {
+    while (p.board.Scrolling()) {
         p.board.Update();
-        offsets.push_back(p.board.scrollOffset);
-        cameras.push_back(p.board.camera);
+        offsets.push_back(p.board.ScrollOffset());
+        cameras.push_back(p.board.Camera());
     }
     EXPECT_EQ(offsets, (std::vector<int>{7, 14, 21, 28, 35, 42, 49, 56, 63, 70}));
     EXPECT_EQ(cameras, (std::vector<int>{237, 244, 251, 258, 265, 272, 279, 286, 293, 300}));
 
     EXPECT_EQ(p.board.ManualScroll(-1), 1);
     EXPECT_EQ(RunScroll(p.board).back(), 0);
-    EXPECT_EQ(p.board.camera, 230);
+    EXPECT_EQ(p.board.Camera(), 230);
 }
 
 TEST(BoardScroll, RefusesWhileScrollingAndBeyondTwoRows) {
@@ -99,13 +100,13 @@ TEST(BoardScroll, RefusesWhileScrollingAndBeyondTwoRows) {
     EXPECT_EQ(p.board.ManualScroll(+1), 1);
     EXPECT_EQ(RunScroll(p.board).back(), 140);
     // At the lower limit: refused, and nothing changes.
-    const Tween before = p.board.scrollTween;
+    const Tween before = p.board.ScrollTween();
     EXPECT_EQ(p.board.ManualScroll(+1), 0);
-    EXPECT_EQ(p.board.scrolling, 0);
-    EXPECT_EQ(p.board.scrollTween.start, before.start);
-    EXPECT_EQ(p.board.scrollTween.end, before.end);
+    EXPECT_FALSE(p.board.Scrolling());
+    EXPECT_EQ(p.board.ScrollTween().Start(), before.Start());
+    EXPECT_EQ(p.board.ScrollTween().End(), before.End());
     EXPECT_EQ(p.board.Update(), BoardResult::NoEvent);
-    EXPECT_EQ(p.board.scrollOffset, 140);
+    EXPECT_EQ(p.board.ScrollOffset(), 140);
     // Back up is allowed, and glides to 70 over 10 ticks.
     EXPECT_EQ(p.board.ManualScroll(-1), 1);
     const auto offsets = RunScroll(p.board);
@@ -117,7 +118,7 @@ TEST(BoardScroll, RefusesWhileScrollingAndBeyondTwoRows) {
         EXPECT_EQ(p.board.ManualScroll(-1), 1);
         RunScroll(p.board);
     }
-    EXPECT_EQ(p.board.scrollOffset, -140);
+    EXPECT_EQ(p.board.ScrollOffset(), -140);
     EXPECT_EQ(p.board.ManualScroll(-1), 0);
     EXPECT_EQ(p.board.ManualScroll(+1), 1);
 }
@@ -125,20 +126,20 @@ TEST(BoardScroll, RefusesWhileScrollingAndBeyondTwoRows) {
 TEST(BoardScroll, PausesOnTheTickAMoveEndsOrAPushBegins) {
     PlainBoard p(0);
     p.Set(1, SquareKind::Advance, 1);
-    p.board.StartMove(21);  // 20 ticks, then a push of 10
+    p.board.StartMove(CommandCode::Number1);  // 20 ticks, then a push of 10
     for (int i = 0; i < 19; ++i) p.board.Update();
     EXPECT_EQ(p.board.ManualScroll(+1), 1);
     EXPECT_EQ(p.board.Update(), BoardResult::NoEvent);  // tick 20: the push begins
-    EXPECT_EQ(p.board.pushed, 1);
-    EXPECT_EQ(p.board.scrollOffset, 0);
+    EXPECT_TRUE(p.board.Pushed());
+    EXPECT_EQ(p.board.ScrollOffset(), 0);
     for (int i = 0; i < 9; ++i) p.board.Update();
-    EXPECT_EQ(p.board.scrollOffset, 63);
+    EXPECT_EQ(p.board.ScrollOffset(), 63);
     EXPECT_EQ(p.board.Update(), BoardResult::MoveDone);  // tick 30: the push ends
-    EXPECT_EQ(p.board.scrollOffset, 63);
-    EXPECT_EQ(p.board.scrolling, 1);
+    EXPECT_EQ(p.board.ScrollOffset(), 63);
+    EXPECT_TRUE(p.board.Scrolling());
     p.board.Update();
-    EXPECT_EQ(p.board.scrollOffset, 70);
-    EXPECT_EQ(p.board.scrolling, 0);
+    EXPECT_EQ(p.board.ScrollOffset(), 70);
+    EXPECT_FALSE(p.board.Scrolling());
 }
 
 TEST(BoardScroll, GenerateCentresTheViewAgain) {
@@ -147,10 +148,10 @@ TEST(BoardScroll, GenerateCentresTheViewAgain) {
     RunScroll(p.board);
     p.Place(40);
     p.board.UpdateCamera();
-    EXPECT_GT(p.board.camera, 0);
+    EXPECT_GT(p.board.Camera(), 0);
     p.board.Generate(3);
-    EXPECT_EQ(p.board.scrollOffset, 0);
-    EXPECT_EQ(p.board.camera, 0);
+    EXPECT_EQ(p.board.ScrollOffset(), 0);
+    EXPECT_EQ(p.board.Camera(), 0);
 }
 
 bool IsOuterBox(const std::string& call) {
@@ -203,7 +204,7 @@ TEST(BoardDraw, LaterRendersPaintOnlyThePieceAndWhatWasInvalidated) {
                              }));
 
     // One tick of a move from the start repaints the start and the square after it.
-    p.board.StartMove(22);
+    p.board.StartMove(CommandCode::Number2);
     p.board.Update();
     surface.Clear();
     p.board.Render(surface, 0, 0);
@@ -233,7 +234,7 @@ TEST(BoardDraw, SquaresBeyondTheTrackAreNeverDrawn) {
     surface.Clear();
     board.Render(surface, 0, 0);
     EXPECT_TRUE(SquaresPainted(surface).empty());
-    EXPECT_FALSE(board.squares[45].Valid());
+    EXPECT_FALSE(board.SquareAt(45).Valid());
 }
 
 TEST(BoardDraw, TheCopyFollowsTheCameraAndIgnoresTheRenderOrigin) {
@@ -255,11 +256,11 @@ TEST(BoardDraw, InvalidateChildrenClearsEveryFlag) {
     PlainBoard p(1);
     RecordingSurface surface;
     p.board.Render(surface, 0, 0);
-    for (Square& s : p.board.squares) s.SetValid(true);
+    for (Square& s : TestAccess::Squares(p.board)) s.SetValid(true);
     p.board.InvalidateChildren();
     EXPECT_FALSE(p.board.Valid());
-    EXPECT_FALSE(p.board.piece.Valid());
-    for (const Square& s : p.board.squares) EXPECT_FALSE(s.Valid());
+    EXPECT_FALSE(p.board.PlayerPiece().Valid());
+    for (const Square& s : p.board.Squares()) EXPECT_FALSE(s.Valid());
     EXPECT_EQ(test::Number(p.board.HitTest(100, 200)), 0);
 }
 

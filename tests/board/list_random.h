@@ -12,7 +12,7 @@ namespace kopa {
 
 // Shows stored events readably in failure messages.
 inline void PrintTo(const TrackEvent& e, std::ostream* out) {
-    *out << "(" << e.cell << ", " << e.kind << ", " << e.amount << ")";
+    *out << "(" << e.cell << ", " << static_cast<int>(e.kind) << ", " << e.amount << ")";
 }
 
 namespace test {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 
 namespace kopa {
@@ -11,9 +12,9 @@ namespace {
 
 TEST(Piece, NewPieceStandsAtTheOriginInThePlainColour) {
     Piece piece;
-    EXPECT_EQ(piece.x, 0);
-    EXPECT_EQ(piece.y, 0);
-    EXPECT_EQ(piece.colour, 0x0000FFFFu);
+    EXPECT_EQ(piece.X(), 0);
+    EXPECT_EQ(piece.Y(), 0);
+    EXPECT_EQ(piece.Fill(), 0x0000FFFFu);
 }
 
 TEST(Piece, SetColourTakesTheStateModuloThreeAndAsksForARepaint) {
@@ -26,10 +27,10 @@ TEST(Piece, SetColourTakesTheStateModuloThreeAndAsksForARepaint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         Piece piece;
-        piece.SetColour(1);
+        piece.SetColour(Piece::Carry::Advancing);
         piece.SetValid(true);
-        piece.SetColour(c.state);
-        EXPECT_EQ(piece.colour, c.colour);
+        piece.SetColour(test::As<Piece::Carry>(c.state));
+        EXPECT_EQ(piece.Fill(), c.colour);
         EXPECT_FALSE(piece.Valid());
     }
 }
@@ -43,8 +44,8 @@ TEST(Piece, GlidesLinearlyAndReportsItsLastTick) {
         piece.SetValid(true);
         running.push_back(piece.StepMove());
         EXPECT_FALSE(piece.Valid());
-        xs.push_back(piece.x);
-        ys.push_back(piece.y);
+        xs.push_back(piece.X());
+        ys.push_back(piece.Y());
     }
     EXPECT_EQ(running, (std::vector<int>{1, 1, 1, 1, 1, 0}));
     EXPECT_EQ(xs, (std::vector<int>{111, 123, 135, 146, 158, 170}));
@@ -56,13 +57,13 @@ TEST(Piece, AGlideOfNoTicksTakesOne) {
     piece.SetPosition(30, 30);
     piece.MoveBy(0, 70, 0);
     EXPECT_EQ(piece.StepMove(), 0);
-    EXPECT_EQ(piece.y, 100);
+    EXPECT_EQ(piece.Y(), 100);
 }
 
 TEST(Piece, DrawsAnOutlinedPawnInItsColour) {
     Piece piece;
     piece.SetPosition(240, 100);
-    piece.SetColour(2);
+    piece.SetColour(Piece::Carry::GoingBack);
     test::RecordingSurface surface;
     piece.Render(surface, 3, 600);
     EXPECT_EQ(surface.calls, (std::vector<std::string>{

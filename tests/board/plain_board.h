@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "support/scripted_random.h"
+#include "support/test_access.h"
 
 namespace kopa::test {
 
@@ -21,22 +22,22 @@ class PlainBoard {
     }
 
     int Length() const { return static_cast<int>(cells.size()); }
-    Square& At(int pos) { return board.squares[cells[pos]]; }
-    void Set(int pos, int kind, int amount = 0) { At(pos).SetKind(kind, amount); }
+    Square& At(int pos) { return TestAccess::SquareAt(board, cells[pos]); }
+    void Set(int pos, SquareKind kind, int amount = 0) { At(pos).SetKind(kind, amount); }
     // Puts the piece, at rest, on the square at that track position.
     void Place(int pos) {
-        board.current = &At(pos);
-        board.piece.SetPosition(At(pos).x, At(pos).y);
+        TestAccess::Current(board) = &At(pos);
+        TestAccess::PieceOf(board).SetPosition(At(pos).X(), At(pos).Y());
     }
     int PositionOfCurrent() const {
         for (int pos = 0; pos < static_cast<int>(cells.size()); ++pos)
-            if (&board.squares[cells[pos]] == board.current) return pos;
+            if (&board.SquareAt(cells[pos]) == &board.Current()) return pos;
         return -1;
     }
 
     // What one tick of Update reported and left.
     struct Tick {
-        int result;
+        BoardResult result;
         int x;
         int y;
         Colour colour;
@@ -45,9 +46,10 @@ class PlainBoard {
     std::vector<Tick> RunMove(int limit = 400) {
         std::vector<Tick> ticks;
         do {
-            const int result = board.Update();
-            ticks.push_back({result, board.piece.x, board.piece.y, board.piece.colour});
-        } while (board.moving == 1 && static_cast<int>(ticks.size()) < limit);
+            const BoardResult result = board.Update();
+            ticks.push_back({result, board.PlayerPiece().X(), board.PlayerPiece().Y(),
+                             board.PlayerPiece().Fill()});
+        } while (board.Moving() && static_cast<int>(ticks.size()) < limit);
         return ticks;
     }
 

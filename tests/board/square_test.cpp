@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
 
 namespace kopa {
@@ -33,31 +34,32 @@ struct Look {
 };
 
 Look LookOf(const Square& s) {
-    return {s.line1, s.line2, s.twoLines, s.style, s.kind, s.amount, s.points};
+    return {s.Line1(),  s.Line2(), s.TwoLines(), test::Number(s.Style()), test::Number(s.Kind()),
+            s.Amount(), s.Points()};
 }
 
 void ExpectLook(const Square& s, const Look& want) {
-    EXPECT_EQ(s.line1, want.line1);
-    EXPECT_EQ(s.line2, want.line2);
-    EXPECT_EQ(s.twoLines, want.twoLines);
-    EXPECT_EQ(s.style, want.style);
-    EXPECT_EQ(s.kind, want.kind);
-    EXPECT_EQ(s.amount, want.amount);
-    EXPECT_EQ(s.points, want.points);
+    EXPECT_EQ(s.Line1(), want.line1);
+    EXPECT_EQ(s.Line2(), want.line2);
+    EXPECT_EQ(s.TwoLines(), want.twoLines);
+    EXPECT_EQ(test::Number(s.Style()), want.style);
+    EXPECT_EQ(test::Number(s.Kind()), want.kind);
+    EXPECT_EQ(s.Amount(), want.amount);
+    EXPECT_EQ(s.Points(), want.points);
 }
 
 TEST(Square, NewSquareIsAnUnlinkedBlankAtTheOrigin) {
     Square s;
-    EXPECT_EQ(s.x, 0);
-    EXPECT_EQ(s.y, 0);
-    EXPECT_EQ(s.line1, "");
-    EXPECT_EQ(s.line2, "");
-    EXPECT_EQ(s.twoLines, 0);
-    EXPECT_EQ(s.style, SquareKind::Blank);
-    EXPECT_EQ(s.kind, SquareKind::Blank);
-    EXPECT_EQ(s.next, nullptr);
-    EXPECT_EQ(s.prev, nullptr);
-    for (int flag : s.connectors) EXPECT_EQ(flag, 0);
+    EXPECT_EQ(s.X(), 0);
+    EXPECT_EQ(s.Y(), 0);
+    EXPECT_EQ(s.Line1(), "");
+    EXPECT_EQ(s.Line2(), "");
+    EXPECT_FALSE(s.TwoLines());
+    EXPECT_EQ(s.Style(), SquareKind::Blank);
+    EXPECT_EQ(s.Kind(), SquareKind::Blank);
+    EXPECT_EQ(s.Next(), nullptr);
+    EXPECT_EQ(s.Prev(), nullptr);
+    for (int side = 0; side < 4; ++side) EXPECT_FALSE(s.Connector(side));
     EXPECT_FALSE(s.Valid());
 }
 
@@ -65,11 +67,11 @@ TEST(Square, NewSquareIsAnUnlinkedBlankAtTheOrigin) {
 // fields a kind leaves alone show the old values.
 TEST(Square, SetKindStoresCaptionAmountAndPointsOfEachKind) {
     struct Case {
-        int kind;
+        SquareKind kind;
         int amount;
         Look want;
     };
-    const Look before = {"5" + Tsu, Susumu, 1, SquareKind::Advance, SquareKind::Advance, 5, 10};
+    const Look before = {"5" + Tsu, Susumu, 1, 4, 4, 5, 10};  // Advance
     const std::vector<Case> cases = {
         {SquareKind::Void, 3, {"5" + Tsu, Susumu, 1, 0, 0, 5, 0}},
         {SquareKind::Blank, 3, {"", "", 1, 1, 1, 5, -2}},
@@ -100,17 +102,17 @@ TEST(Square, SetKindLeavesPositionLinksConnectorsAndValidFlag) {
     s.SetPosition(30, 30);
     s.Link(&a, &b);
     s.SetValid(true);
-    for (int kind = 0; kind < SquareKind::Count; ++kind) {
+    for (int kind = 0; kind < SquareKindCount; ++kind) {
         SCOPED_TRACE(kind);
-        s.SetKind(kind, 2);
-        EXPECT_EQ(s.x, 30);
-        EXPECT_EQ(s.y, 30);
-        EXPECT_EQ(s.next, &a);
-        EXPECT_EQ(s.prev, &b);
-        EXPECT_EQ(s.connectors[Square::Right], 1);
-        EXPECT_EQ(s.connectors[Square::Down], 1);
-        EXPECT_EQ(s.connectors[Square::Up], 0);
-        EXPECT_EQ(s.connectors[Square::Left], 0);
+        s.SetKind(test::As<SquareKind>(kind), 2);
+        EXPECT_EQ(s.X(), 30);
+        EXPECT_EQ(s.Y(), 30);
+        EXPECT_EQ(s.Next(), &a);
+        EXPECT_EQ(s.Prev(), &b);
+        EXPECT_TRUE(s.Connector(Square::Right));
+        EXPECT_TRUE(s.Connector(Square::Down));
+        EXPECT_FALSE(s.Connector(Square::Up));
+        EXPECT_FALSE(s.Connector(Square::Left));
         EXPECT_TRUE(s.Valid());
     }
 }
@@ -121,14 +123,14 @@ TEST(Square, KindOutsideTheTableChangesNothing) {
         Square s;
         s.SetKind(SquareKind::Rest, 2);
         const Look before = LookOf(s);
-        s.SetKind(kind, 4);
+        s.SetKind(test::As<SquareKind>(kind), 4);
         ExpectLook(s, before);
     }
 }
 
 TEST(Square, TakePointsPaysPushSquaresOnceAndTheOthersEveryTime) {
     struct Case {
-        int kind;
+        SquareKind kind;
         int amount;
         int first;
         int later;
@@ -179,10 +181,10 @@ TEST(Square, LinkSetsOneConnectorTowardEachNeighbour) {
             else
                 s.Link(nullptr, &other);
             for (int side = 0; side < 4; ++side)
-                EXPECT_EQ(s.connectors[side], side == c.flag ? 1 : 0);
-            EXPECT_EQ(s.next, asNext ? &other : nullptr);
-            EXPECT_EQ(s.prev, asNext ? nullptr : &other);
-            for (int flag : other.connectors) EXPECT_EQ(flag, 0);
+                EXPECT_EQ(s.Connector(side), side == c.flag ? 1 : 0);
+            EXPECT_EQ(s.Next(), asNext ? &other : nullptr);
+            EXPECT_EQ(s.Prev(), asNext ? nullptr : &other);
+            for (int side = 0; side < 4; ++side) EXPECT_FALSE(other.Connector(side));
         }
     }
 }
@@ -195,15 +197,15 @@ TEST(Square, LinkAddsConnectorsAndNeverClearsThem) {
     right.SetPosition(170, 100);
     s.Link(&up, &left);
     s.Link(&right, nullptr);
-    EXPECT_EQ(s.connectors[Square::Up], 1);
-    EXPECT_EQ(s.connectors[Square::Left], 1);
-    EXPECT_EQ(s.connectors[Square::Right], 1);
-    EXPECT_EQ(s.connectors[Square::Down], 0);
-    EXPECT_EQ(s.next, &right);
-    EXPECT_EQ(s.prev, nullptr);
+    EXPECT_TRUE(s.Connector(Square::Up));
+    EXPECT_TRUE(s.Connector(Square::Left));
+    EXPECT_TRUE(s.Connector(Square::Right));
+    EXPECT_FALSE(s.Connector(Square::Down));
+    EXPECT_EQ(s.Next(), &right);
+    EXPECT_EQ(s.Prev(), nullptr);
     s.ClearConnectors();
-    for (int flag : s.connectors) EXPECT_EQ(flag, 0);
-    EXPECT_EQ(s.next, &right);
+    for (int side = 0; side < 4; ++side) EXPECT_FALSE(s.Connector(side));
+    EXPECT_EQ(s.Next(), &right);
 }
 
 TEST(Square, NeighbourAndOffsetFollowTheLinksAndStopAtTheEnds) {
@@ -217,12 +219,12 @@ TEST(Square, NeighbourAndOffsetFollowTheLinksAndStopAtTheEnds) {
 
     EXPECT_EQ(middle.Neighbour(Direction::Forward), &last);
     EXPECT_EQ(middle.Neighbour(Direction::Backward), &first);
-    EXPECT_EQ(middle.Neighbour(2), &last);  // taken modulo 2
-    EXPECT_EQ(middle.Neighbour(3), &first);
+    EXPECT_EQ(middle.Neighbour(test::As<Direction>(2)), &last);  // taken modulo 2
+    EXPECT_EQ(middle.Neighbour(test::As<Direction>(3)), &first);
     EXPECT_EQ(first.Neighbour(Direction::Backward), &first);
     EXPECT_EQ(last.Neighbour(Direction::Forward), &last);
 
-    auto offset = [](const Square& s, int towards) {
+    auto offset = [](const Square& s, Direction towards) {
         const Point p = s.OffsetTo(towards);
         return std::pair{p.x, p.y};
     };
@@ -231,8 +233,8 @@ TEST(Square, NeighbourAndOffsetFollowTheLinksAndStopAtTheEnds) {
     EXPECT_EQ(offset(first, Direction::Forward), std::pair(70, 0));
     EXPECT_EQ(offset(first, Direction::Backward), std::pair(0, 0));
     EXPECT_EQ(offset(last, Direction::Forward), std::pair(0, 0));
-    EXPECT_EQ(offset(middle, 2), std::pair(0, 0));
-    EXPECT_EQ(offset(middle, -1), std::pair(0, 0));
+    EXPECT_EQ(offset(middle, test::As<Direction>(2)), std::pair(0, 0));
+    EXPECT_EQ(offset(middle, test::As<Direction>(-1)), std::pair(0, 0));
 }
 
 TEST(Square, InvalidateNeighboursClearsTheSquareAndItsLinkedOnesOnly) {
@@ -299,7 +301,7 @@ TEST(Square, DrawPaintsBorderFillStubsAndTwoCaptionLines) {
 
 TEST(Square, DrawUsesTheColoursOfEachKind) {
     struct Case {
-        int kind;
+        SquareKind kind;
         const char* fill;
         const char* text;
         std::vector<std::string> lines;  // one line is centred in the whole box

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/list_random.h"
 #include "board/square_kind.h"
+#include "support/numbers.h"
 
 namespace kopa {
 namespace {
@@ -153,7 +154,7 @@ TEST(TrackTables, EveryStoredSetIsDrawnBySomeLayout) {
             std::vector<int> flat;
             for (int i = 0; i < layout.events.count; ++i) {
                 const TrackEvent& e = layout.events.events[i];
-                flat.push_back(e.cell * 100 + e.kind * 10 + e.amount);
+                flat.push_back(e.cell * 100 + static_cast<int>(e.kind) * 10 + e.amount);
             }
             lists.push_back(std::move(flat));
         });
@@ -164,7 +165,7 @@ TEST(TrackTables, EveryStoredSetIsDrawnBySomeLayout) {
         ++stored;
         std::vector<int> flat;
         for (const TrackEvent& e : EventSets[set])
-            flat.push_back(e.cell * 100 + e.kind * 10 + e.amount);
+            flat.push_back(e.cell * 100 + static_cast<int>(e.kind) * 10 + e.amount);
         const bool found = std::any_of(lists.begin(), lists.end(), [&](const std::vector<int>& l) {
             return std::search(l.begin(), l.end(), flat.begin(), flat.end()) != l.end();
         });

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControllerTest, StartSetsTheLevelAndMakesThePlayScreenCurrent) {
     controller.Dispatch(Command::Start(3));
-    EXPECT_EQ(controller.gameScene.level, 3);
+    EXPECT_EQ(controller.gameScene.Level(), 3);
     EXPECT_EQ(controller.currentScene, &controller.titleScene);  // title stays during the switch
     Ticks(10);
     EXPECT_EQ(controller.currentScene, &controller.gameScene);
@@ -87,14 +87,14 @@ TEST_F(ControllerTest, StartSetsTheLevelAndMakesThePlayScreenCurrent) {
 TEST_F(ControllerTest, StartCodeAboveTheLastLevelKeepsTheFormerLevel) {
     controller.gameScene.SetLevel(2);
     controller.Dispatch(Command::Start(7));
-    EXPECT_EQ(controller.gameScene.level, 2);
+    EXPECT_EQ(controller.gameScene.Level(), 2);
     ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
 }
 
 TEST_F(ControllerTest, EnterActsAsAClickOnStart) {
     controller.KeyCommand(CommandCode::Enter);
     ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
-    EXPECT_EQ(controller.gameScene.level, 0);
+    EXPECT_EQ(controller.gameScene.Level(), 0);
 }
 
 TEST_F(ControllerTest, WaitingModesIgnoreClicksAndKeys) {

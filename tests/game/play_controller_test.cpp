@@ -46,8 +46,8 @@ class PlayController : public ::testing::Test {
     }
     bool ChoiceOpen() {
         const GameScene& game = controller.gameScene;
-        return game.board.moving == 0 &&
-               (game.clock.state == ClockState::Opening || game.clock.state == ClockState::Due);
+        return !game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
+                                          game.Clock().State() == ClockState::Due);
     }
     // Plays the numbers by key, each as soon as it is open, and runs on
     // until the game has ended. Returns the tick in which it ended, or 0.
@@ -77,25 +77,25 @@ class PlayController : public ::testing::Test {
 TEST_F(PlayController, StartShowsAFreshGameThatIsUpdatedAtOnce) {
     StartWithEnter();
     const GameScene& game = controller.gameScene;
-    EXPECT_EQ(game.level, 0);
-    EXPECT_EQ(game.clock.state, ClockState::Opening);
-    EXPECT_EQ(game.clock.remaining, 99) << "the tick that starts the game updates it";
-    EXPECT_EQ(game.board.total, 30);
+    EXPECT_EQ(game.Level(), 0);
+    EXPECT_EQ(game.Clock().State(), ClockState::Opening);
+    EXPECT_EQ(game.Clock().Remaining(), 99) << "the tick that starts the game updates it";
+    EXPECT_EQ(game.Track().Total(), 30);
     EXPECT_FALSE(game.Valid()) << "the play screen is painted afresh";
 }
 
 TEST_F(PlayController, ClickedAndKeyedChoicesReachTheGame) {
     StartWithEnter();
     controller.Click(82 + 4 * 40 + 10, 120);  // box 5
-    EXPECT_EQ(controller.gameScene.numberPad.lit[4], 1);
-    EXPECT_EQ(controller.gameScene.clock.state, ClockState::Chosen);
+    EXPECT_TRUE(controller.gameScene.Pad().IsLit(4));
+    EXPECT_EQ(controller.gameScene.Clock().State(), ClockState::Chosen);
     controller.Click(82 + 10, 120);  // refused while the gauge is red
     controller.KeyCommand(CommandCode::Number3);
-    EXPECT_EQ(controller.gameScene.clock.scoreAdjust, -2);
+    EXPECT_EQ(controller.gameScene.Clock().ScoreAdjust(), -2);
     controller.KeyCommand(CommandCode::ScrollDown);
     Ticks(40);
-    EXPECT_EQ(controller.gameScene.board.scrollOffset, 70);
-    EXPECT_EQ(controller.gameScene.clock.scoreAdjust, -2);
+    EXPECT_EQ(controller.gameScene.Track().ScrollOffset(), 70);
+    EXPECT_EQ(controller.gameScene.Clock().ScoreAdjust(), -2);
 }
 
 struct EndingCase {
@@ -117,19 +117,19 @@ TEST_P(GameEnding, ShowsItsMessageAndReturnsToTheTitleSixtyTicksLater) {
     StartWithEnter();
     const int ended = Play(c.numbers);
     ASSERT_NE(ended, 0);
-    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(c.message));
+    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(c.message));
     EXPECT_EQ(controller.mode, ControllerMode::GameEnded);
 
     // No more choices while the game screen stays on view.
-    const int x = controller.gameScene.board.piece.x;
-    const int y = controller.gameScene.board.piece.y;
+    const int x = controller.gameScene.Track().PlayerPiece().X();
+    const int y = controller.gameScene.Track().PlayerPiece().Y();
     controller.KeyCommand(CommandCode::Number2);
     controller.Click(100, 120);
     Ticks(59);
     EXPECT_EQ(controller.currentScene, &controller.gameScene);
-    EXPECT_EQ(controller.gameScene.board.piece.x, x);
-    EXPECT_EQ(controller.gameScene.board.piece.y, y);
-    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(c.message));
+    EXPECT_EQ(controller.gameScene.Track().PlayerPiece().X(), x);
+    EXPECT_EQ(controller.gameScene.Track().PlayerPiece().Y(), y);
+    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(c.message));
     Tick();
     EXPECT_EQ(controller.currentScene, &controller.titleScene);
     EXPECT_EQ(controller.mode, ControllerMode::Title);
@@ -160,7 +160,7 @@ TEST_F(PlayController, SlowFirstChoiceAndRefusalsLowerTheRecordedScore) {
     controller.KeyCommand(CommandCode::Number5);
     controller.KeyCommand(CommandCode::Number5);
     ASSERT_NE(Play({6, 5, 6}), 0);
-    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
+    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(2));
     EXPECT_EQ(controller.recordsScene.Best(0), 40 - 1 - 2 * 2);
 }
 
@@ -173,13 +173,13 @@ TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
     Ticks(4);
     ASSERT_EQ(controller.titleScene.Selector().SelectedLevel(), 1);
     StartWithEnter();
-    EXPECT_EQ(controller.gameScene.level, 1);
-    EXPECT_EQ(controller.gameScene.board.rows, 7);
-    EXPECT_EQ(controller.gameScene.clock.length, 80);
+    EXPECT_EQ(controller.gameScene.Level(), 1);
+    EXPECT_EQ(controller.gameScene.Track().Rows(), 7);
+    EXPECT_EQ(controller.gameScene.Clock().Length(), 80);
     // The new game takes choices.
     Ticks(1);
     controller.KeyCommand(CommandCode::Number1);
-    EXPECT_EQ(controller.gameScene.numberPad.lit[0], 1);
+    EXPECT_TRUE(controller.gameScene.Pad().IsLit(0));
 }
 
 TEST_F(PlayController, ASecondGameStartsAfresh) {
@@ -188,11 +188,11 @@ TEST_F(PlayController, ASecondGameStartsAfresh) {
     Ticks(60);
     endedAt = 0;
     StartWithEnter();
-    EXPECT_EQ(controller.gameScene.statusPanel.text, "");
-    EXPECT_EQ(controller.gameScene.board.total, 30);
-    EXPECT_EQ(controller.gameScene.clock.running, 1);
+    EXPECT_EQ(controller.gameScene.Panel().Text(), "");
+    EXPECT_EQ(controller.gameScene.Track().Total(), 30);
+    EXPECT_TRUE(controller.gameScene.Clock().Running());
     ASSERT_NE(Play({5, 6, 5, 6}), 0);
-    EXPECT_EQ(controller.gameScene.statusPanel.text, Message(2));
+    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(2));
     EXPECT_EQ(controller.recordsScene.Best(0), 40);
 }
 

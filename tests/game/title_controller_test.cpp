@@ -80,8 +80,8 @@ TEST_P(KeysAsClicks, KeyLeavesTheSameStateAsItsClick) {
     EXPECT_EQ(a.Selector().RaiseArrow(), b.Selector().RaiseArrow());
     EXPECT_EQ(a.Selector().LowerArrow(), b.Selector().LowerArrow());
     EXPECT_EQ(a.Selector().Valid(), b.Selector().Valid());
-    EXPECT_EQ(byKey->gameScene.level, byClick->gameScene.level);
-    EXPECT_EQ(byKey->gameScene.level, c.action == PendingAction::StartGame ? c.selectedAfter : 0);
+    EXPECT_EQ(byKey->gameScene.Level(), byClick->gameScene.Level());
+    EXPECT_EQ(byKey->gameScene.Level(), c.action == PendingAction::StartGame ? c.selectedAfter : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,7 +160,7 @@ TEST_F(TitleControllerTest, EnterKeepsStartOrangeUntilTheGameBegins) {
     controller->Tick();
     EXPECT_EQ(controller->mode, ControllerMode::Playing);
     EXPECT_EQ(controller->currentScene, &controller->gameScene);
-    EXPECT_EQ(controller->gameScene.level, 1);
+    EXPECT_EQ(controller->gameScene.Level(), 1);
 }
 
 TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNormal) {

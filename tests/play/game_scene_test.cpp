@@ -12,6 +12,7 @@
 #include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
+#include "support/test_access.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
 
@@ -51,23 +52,23 @@ Colour BarColour(const TurnClock& clock) {
 class PlayTest : public ::testing::Test {
   protected:
     // Runs n ticks and returns every result.
-    std::vector<int> Ticks(int n) {
-        std::vector<int> results;
+    std::vector<SceneResult> Ticks(int n) {
+        std::vector<SceneResult> results;
         for (int i = 0; i < n; ++i) results.push_back(Tick());
         return results;
     }
-    int Tick() {
+    SceneResult Tick() {
         ++ticks;
         return scene.Update();
     }
     // Runs ticks until the scene takes a choice again (or the game ends);
     // returns the first result other than Continue, or Continue.
-    int TicksUntilDue() {
+    SceneResult TicksUntilDue() {
         for (int i = 0; i < 10 * Beat; ++i) {
-            if (board().moving == 0 &&
-                (clock().state == ClockState::Due || clock().state == ClockState::Opening))
+            if (board().Moving() == 0 &&
+                (clock().State() == ClockState::Due || clock().State() == ClockState::Opening))
                 return SceneResult::Continue;
-            const int r = Tick();
+            const SceneResult r = Tick();
             if (r != SceneResult::Continue) return r;
         }
         ADD_FAILURE() << "no choice fell due";
@@ -75,25 +76,29 @@ class PlayTest : public ::testing::Test {
     }
     // Plays the numbers one after another, each as soon as it is due, then
     // runs until the game ends. Returns the result that ended it.
-    int Play(const std::vector<int>& numbers) {
+    SceneResult Play(const std::vector<int>& numbers) {
         for (int n : numbers) {
-            const int r = TicksUntilDue();
+            const SceneResult r = TicksUntilDue();
             if (r != SceneResult::Continue) return r;
             scene.Command(NumberCode(n));
         }
         for (int i = 0; i < 10 * Beat; ++i) {
-            const int r = Tick();
+            const SceneResult r = Tick();
             if (r != SceneResult::Continue) return r;
         }
         return SceneResult::Continue;
     }
-    int PieceCell() { return (board().piece.y - 30) / 70 * 5 + (board().piece.x - 30) / 70; }
+    int PieceCell() {
+        return (board().PlayerPiece().Y() - 30) / 70 * 5 + (board().PlayerPiece().X() - 30) / 70;
+    }
     Colour Bar() { return BarColour(clock()); }
     std::vector<int> Lit() {
-        return std::vector<int>(scene.numberPad.lit, scene.numberPad.lit + 6);
+        std::vector<int> lit;
+        for (int i = 0; i < 6; ++i) lit.push_back(scene.Pad().IsLit(i));
+        return lit;
     }
-    Board& board() { return scene.board; }
-    TurnClock& clock() { return scene.clock; }
+    const Board& board() { return scene.Track(); }
+    const TurnClock& clock() { return scene.Clock(); }
 
     test::ScriptedRandom random;
     GameScene scene{random};
@@ -102,14 +107,14 @@ class PlayTest : public ::testing::Test {
 
 TEST_F(PlayTest, ConstructionLaysOutAFirstTrackAndStartsAGame) {
     EXPECT_EQ(random.Draws(), 3);
-    EXPECT_EQ(scene.level, 0);
-    EXPECT_EQ(board().rows, 6);
-    EXPECT_EQ(board().total, 30);
+    EXPECT_EQ(scene.Level(), 0);
+    EXPECT_EQ(board().Rows(), 6);
+    EXPECT_EQ(board().Total(), 30);
     EXPECT_EQ(PieceCell(), 0);
-    EXPECT_EQ(clock().state, ClockState::Opening);
-    EXPECT_EQ(clock().running, 1);
-    EXPECT_EQ(clock().length, 100);
-    EXPECT_EQ(scene.statusPanel.text, "");
+    EXPECT_EQ(clock().State(), ClockState::Opening);
+    EXPECT_TRUE(clock().Running());
+    EXPECT_EQ(clock().Length(), 100);
+    EXPECT_EQ(scene.Panel().Text(), "");
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
 }
 
@@ -124,65 +129,65 @@ TEST_F(PlayTest, EachLevelGetsItsTrackAndItsBeat) {
         SCOPED_TRACE(c.level);
         scene.SetLevel(c.level);
         scene.StartGame();
-        EXPECT_EQ(scene.level, c.level);
-        EXPECT_EQ(board().rows, c.rows);
-        EXPECT_EQ(clock().length, c.ticks);
-        EXPECT_EQ(clock().remaining, c.ticks);
-        EXPECT_EQ(Ticks(c.ticks), std::vector<int>(c.ticks, SceneResult::Continue));
-        EXPECT_EQ(clock().idleBeats, 0);
+        EXPECT_EQ(scene.Level(), c.level);
+        EXPECT_EQ(board().Rows(), c.rows);
+        EXPECT_EQ(clock().Length(), c.ticks);
+        EXPECT_EQ(clock().Remaining(), c.ticks);
+        EXPECT_EQ(Ticks(c.ticks), std::vector<SceneResult>(c.ticks, SceneResult::Continue));
+        EXPECT_EQ(clock().IdleBeats(), 0);
         Tick();
-        EXPECT_EQ(clock().idleBeats, 1) << "a beat is " << c.ticks + 1 << " ticks";
+        EXPECT_EQ(clock().IdleBeats(), 1) << "a beat is " << c.ticks + 1 << " ticks";
     }
 }
 
 TEST_F(PlayTest, LevelsOutsideTheTableKeepTheOneStored) {
     scene.SetLevel(3);
     for (int wrong : {7, 5, -1, 50}) scene.SetLevel(wrong);
-    EXPECT_EQ(scene.level, 3);
+    EXPECT_EQ(scene.Level(), 3);
     scene.StartGame();
-    EXPECT_EQ(board().rows, 9);
-    EXPECT_EQ(clock().length, 60);
+    EXPECT_EQ(board().Rows(), 9);
+    EXPECT_EQ(clock().Length(), 60);
 }
 
 TEST_F(PlayTest, StartGameClearsWhatTheLastGameLeft) {
     ASSERT_EQ(Play({5, 4}), SceneResult::LostKnockedOut);
-    scene.numberPad.Mark(2, 1);
-    clock().Penalise();
-    clock().idleBeats = 4;
+    TestAccess::PadOf(scene).Mark(2, true);
+    TestAccess::ClockOf(scene).Penalise();
+    TestAccess::IdleBeats(TestAccess::ClockOf(scene)) = 4;
     scene.StartGame();
     EXPECT_EQ(PieceCell(), 0);
-    EXPECT_EQ(board().total, 30);
-    EXPECT_EQ(clock().running, 1);
-    EXPECT_EQ(clock().state, ClockState::Opening);
-    EXPECT_EQ(clock().scoreAdjust, 0);
-    EXPECT_EQ(clock().idleBeats, 0);
-    EXPECT_EQ(scene.statusPanel.text, "");
+    EXPECT_EQ(board().Total(), 30);
+    EXPECT_TRUE(clock().Running());
+    EXPECT_EQ(clock().State(), ClockState::Opening);
+    EXPECT_EQ(clock().ScoreAdjust(), 0);
+    EXPECT_EQ(clock().IdleBeats(), 0);
+    EXPECT_EQ(scene.Panel().Text(), "");
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
 }
 
 TEST_F(PlayTest, FirstChoiceMayComeAnyTimeButIdleBeatsAreCounted) {
-    EXPECT_EQ(Ticks(3 * Beat), std::vector<int>(3 * Beat, SceneResult::Continue));
-    EXPECT_EQ(clock().idleBeats, 3);
-    EXPECT_EQ(clock().state, ClockState::Opening);
+    EXPECT_EQ(Ticks(3 * Beat), std::vector<SceneResult>(3 * Beat, SceneResult::Continue));
+    EXPECT_EQ(clock().IdleBeats(), 3);
+    EXPECT_EQ(clock().State(), ClockState::Opening);
     EXPECT_EQ(Bar(), 0xFFFFFFu);
-    EXPECT_EQ(clock().scoreAdjust, 0);
+    EXPECT_EQ(clock().ScoreAdjust(), 0);
 
     scene.Command(CommandCode::Number5);
-    EXPECT_EQ(clock().state, ClockState::Chosen);
+    EXPECT_EQ(clock().State(), ClockState::Chosen);
     EXPECT_EQ(Bar(), 0x0000FFu);
     EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(board().moving, 1);
+    EXPECT_TRUE(board().Moving());
 
     // Beats after the first choice are not idle.
     TicksUntilDue();
     EXPECT_EQ(PieceCell(), CellAt(8)) << "five to the advance square, pushed three on";
-    EXPECT_EQ(clock().idleBeats, 3);
+    EXPECT_EQ(clock().IdleBeats(), 3);
 }
 
 TEST_F(PlayTest, TheOpeningNeverRunsOutOfTime) {
-    const std::vector<int> results = Ticks(20 * Beat);
-    EXPECT_EQ(results, std::vector<int>(20 * Beat, SceneResult::Continue));
-    EXPECT_EQ(clock().idleBeats, 20);
+    const std::vector<SceneResult> results = Ticks(20 * Beat);
+    EXPECT_EQ(results, std::vector<SceneResult>(20 * Beat, SceneResult::Continue));
+    EXPECT_EQ(clock().IdleBeats(), 20);
     EXPECT_EQ(clock().FinalAdjustment(), -10);
 }
 
@@ -208,8 +213,8 @@ TEST_F(PlayTest, RunsOutOfTimeAtTheEndOfTheBeatAfterTheFirstChoice) {
         int lostAt = 0;
         int endings = 0;
         while (ticks < 8 * Beat) {
-            const int r = Tick();
-            if (dueAt == 0 && clock().state == ClockState::Due) dueAt = ticks;
+            const SceneResult r = Tick();
+            if (dueAt == 0 && clock().State() == ClockState::Due) dueAt = ticks;
             if (r != SceneResult::Continue) {
                 ++endings;
                 if (lostAt == 0) lostAt = ticks;
@@ -220,9 +225,9 @@ TEST_F(PlayTest, RunsOutOfTimeAtTheEndOfTheBeatAfterTheFirstChoice) {
         EXPECT_EQ(lostAt, c.lostAt);
         EXPECT_EQ(endings, 1);
         EXPECT_EQ(PieceCell(), CellAt(1));
-        EXPECT_EQ(scene.statusPanel.text, MessageText(4));
-        EXPECT_EQ(clock().running, 0);
-        EXPECT_EQ(clock().state, ClockState::Waiting);
+        EXPECT_EQ(scene.Panel().Text(), MessageText(4));
+        EXPECT_FALSE(clock().Running());
+        EXPECT_EQ(clock().State(), ClockState::Waiting);
     }
 }
 
@@ -231,7 +236,7 @@ TEST_F(PlayTest, MoveThatOutlastsItsBeatTurnsTheGaugeBlackThenYellow) {
     scene.Command(CommandCode::Number1);  // 20 ticks: the move ends at tick 115
     std::vector<Colour> bars;
     for (int t = 96; t <= 2 * Beat; ++t) {
-        const int r = Tick();
+        const SceneResult r = Tick();
         bars.push_back(Bar());
         ASSERT_EQ(r, t < 2 * Beat ? SceneResult::Continue : SceneResult::LostOnTime) << t;
     }
@@ -244,13 +249,13 @@ TEST_F(PlayTest, ChoiceIsTakenTheMomentAWaitingMoveEnds) {
     Ticks(95);
     scene.Command(CommandCode::Number1);
     Ticks(114 - 95);
-    EXPECT_EQ(clock().state, ClockState::Waiting);
+    EXPECT_EQ(clock().State(), ClockState::Waiting);
     Tick();
-    EXPECT_EQ(clock().state, ClockState::Due);
+    EXPECT_EQ(clock().State(), ClockState::Due);
     scene.Command(CommandCode::Number2);
-    EXPECT_EQ(clock().state, ClockState::Chosen);
+    EXPECT_EQ(clock().State(), ClockState::Chosen);
     EXPECT_EQ(Lit(), (std::vector<int>{0, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(clock().scoreAdjust, 0);
+    EXPECT_EQ(clock().ScoreAdjust(), 0);
     // Chosen in the beat that ends at 202: due then, lost at 303.
     int lostAt = 0;
     while (lostAt == 0 && ticks < 5 * Beat)
@@ -264,7 +269,7 @@ TEST_F(PlayTest, ChoiceIsTakenTheMomentAWaitingMoveEnds) {
 struct RefusalCase {
     const char* name;
     int setupTicks;  // ticks after the first choice (a 5) before the refusal
-    int state;
+    ClockState state;
     Colour bar;
 };
 
@@ -288,33 +293,38 @@ TEST_P(RefusedChoice, CostsOnePointAndNothingElse) {
         }
         s.Command(CommandCode::Number5);
         if (c.state == ClockState::Resting) {
-            for (int i = 0; i < 2 * Beat && s.clock.state != ClockState::Due; ++i) s.Update();
+            for (int i = 0; i < 2 * Beat && s.Clock().State() != ClockState::Due; ++i) s.Update();
             s.Command(CommandCode::Number1);
-            for (int i = 0; i < Beat && s.clock.state != ClockState::Resting; ++i) s.Update();
+            for (int i = 0; i < Beat && s.Clock().State() != ClockState::Resting; ++i) s.Update();
         }
         for (int i = 0; i < c.setupTicks; ++i) s.Update();
     };
     setUp(refused);
     setUp(plain);
-    ASSERT_EQ(refused.clock.state, c.state);
-    EXPECT_EQ(BarColour(refused.clock), c.bar);
+    ASSERT_EQ(refused.Clock().State(), c.state);
+    EXPECT_EQ(BarColour(refused.Clock()), c.bar);
 
-    const std::vector<int> litBefore(refused.numberPad.lit, refused.numberPad.lit + 6);
+    auto lit = [](const GameScene& s) {
+        std::vector<int> flags;
+        for (int i = 0; i < 6; ++i) flags.push_back(s.Pad().IsLit(i));
+        return flags;
+    };
+    const std::vector<int> litBefore = lit(refused);
     refused.Command(CommandCode::Number3);
     refused.Command(CommandCode::Number6);
-    EXPECT_EQ(refused.clock.scoreAdjust, -2);
-    EXPECT_EQ(refused.clock.state, c.state);
-    EXPECT_EQ(std::vector<int>(refused.numberPad.lit, refused.numberPad.lit + 6), litBefore);
+    EXPECT_EQ(refused.Clock().ScoreAdjust(), -2);
+    EXPECT_EQ(refused.Clock().State(), c.state);
+    EXPECT_EQ(lit(refused), litBefore);
 
     for (int t = 0; t < 5 * Beat; ++t) {
         ASSERT_EQ(refused.Update(), plain.Update()) << t;
-        ASSERT_EQ(refused.board.piece.x, plain.board.piece.x) << t;
-        ASSERT_EQ(refused.board.piece.y, plain.board.piece.y) << t;
-        ASSERT_EQ(refused.board.total, plain.board.total) << t;
-        ASSERT_EQ(refused.clock.state, plain.clock.state) << t;
+        ASSERT_EQ(refused.Track().PlayerPiece().X(), plain.Track().PlayerPiece().X()) << t;
+        ASSERT_EQ(refused.Track().PlayerPiece().Y(), plain.Track().PlayerPiece().Y()) << t;
+        ASSERT_EQ(refused.Track().Total(), plain.Track().Total()) << t;
+        ASSERT_EQ(refused.Clock().State(), plain.Clock().State()) << t;
     }
-    EXPECT_EQ(refused.clock.scoreAdjust, -2);
-    EXPECT_EQ(plain.clock.scoreAdjust, 0);
+    EXPECT_EQ(refused.Clock().ScoreAdjust(), -2);
+    EXPECT_EQ(plain.Clock().ScoreAdjust(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,29 +343,29 @@ TEST_F(PlayTest, RestOfOneTurnEnteredMidBeatEndsAtTheSecondBeatEnd) {
     Ticks(10);
     scene.Command(CommandCode::Number5);  // 5: the rest square, 20 ticks on
     Ticks(19);
-    EXPECT_EQ(clock().state, ClockState::Chosen);
+    EXPECT_EQ(clock().State(), ClockState::Chosen);
     EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 1, 0}));
     Tick();
     EXPECT_EQ(ticks, Beat + 30);
     EXPECT_EQ(PieceCell(), CellAt(9));
-    EXPECT_EQ(scene.statusPanel.text, MessageText(1));
-    EXPECT_EQ(clock().state, ClockState::Resting);
+    EXPECT_EQ(scene.Panel().Text(), MessageText(1));
+    EXPECT_EQ(clock().State(), ClockState::Resting);
     EXPECT_EQ(Bar(), 0xFF8080u);
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
-    EXPECT_EQ(board().total, 30 - 2 - 2);
+    EXPECT_EQ(board().Total(), 30 - 2 - 2);
 
     // The rest of this beat and one more.
     while (ticks < 3 * Beat - 1) {
         ASSERT_EQ(Tick(), SceneResult::Continue);
-        ASSERT_EQ(clock().state, ClockState::Resting) << ticks;
-        ASSERT_EQ(scene.statusPanel.text, MessageText(1)) << ticks;
+        ASSERT_EQ(clock().State(), ClockState::Resting) << ticks;
+        ASSERT_EQ(scene.Panel().Text(), MessageText(1)) << ticks;
     }
     EXPECT_EQ(Tick(), SceneResult::Continue);
     EXPECT_EQ(ticks, 3 * Beat);
-    EXPECT_EQ(scene.statusPanel.text, "");
-    EXPECT_EQ(clock().state, ClockState::Due);
+    EXPECT_EQ(scene.Panel().Text(), "");
+    EXPECT_EQ(clock().State(), ClockState::Due);
     EXPECT_EQ(Bar(), 0x00FFFFu);
-    EXPECT_EQ(clock().remaining, 100);
+    EXPECT_EQ(clock().Remaining(), 100);
 
     // Then one beat to choose.
     int lostAt = 0;
@@ -369,7 +379,7 @@ TEST_F(PlayTest, RestOfOneTurnEnteredMidBeatEndsAtTheSecondBeatEnd) {
 struct GameCase {
     const char* name;
     std::vector<int> numbers;
-    int result;
+    SceneResult result;
     int message;
     int endCell;
 };
@@ -383,18 +393,18 @@ class WholeGame : public PlayTest, public ::testing::WithParamInterface<GameCase
 
 TEST_P(WholeGame, EndsOnceWithItsMessage) {
     const GameCase& c = GetParam();
-    std::vector<int> endings;
-    const int first = Play(c.numbers);
+    std::vector<SceneResult> endings;
+    const SceneResult first = Play(c.numbers);
     endings.push_back(first);
     const Colour bar = Bar();
     test::RecordingSurface surface;
     scene.Render(surface, 0, 0);
-    for (int r : Ticks(3 * Beat))
+    for (SceneResult r : Ticks(3 * Beat))
         if (r != SceneResult::Continue) endings.push_back(r);
-    EXPECT_EQ(endings, std::vector<int>{c.result});
-    EXPECT_EQ(scene.statusPanel.text, MessageText(c.message));
+    EXPECT_EQ(endings, std::vector<SceneResult>{c.result});
+    EXPECT_EQ(scene.Panel().Text(), MessageText(c.message));
     EXPECT_EQ(PieceCell(), c.endCell);
-    EXPECT_EQ(clock().running, 0);
+    EXPECT_FALSE(clock().Running());
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
     EXPECT_EQ(Bar(), bar) << "the gauge keeps its last picture";
     EXPECT_TRUE(clock().Valid());
@@ -422,20 +432,20 @@ TEST_F(PlayTest, FinalScoreTakesOffIdleBeatsAndRefusals) {
         scene.Command(CommandCode::Number5);
         for (int i = 0; i < c.refusals; ++i) scene.Command(CommandCode::Number1);
         ASSERT_EQ(Play({6, 5, 6}), SceneResult::Cleared);
-        EXPECT_EQ(board().total, 40);
+        EXPECT_EQ(board().Total(), 40);
         EXPECT_EQ(scene.FinalScore(), c.score);
     }
 }
 
 TEST_F(PlayTest, ScrollKeysWorkInEveryStateAndCostNothing) {
     auto scrollsDown = [&] {
-        const int before = board().scrollOffset;
+        const int before = board().ScrollOffset();
         scene.Command(CommandCode::ScrollDown);
         Ticks(12);
-        const int moved = board().scrollOffset - before;
+        const int moved = board().ScrollOffset() - before;
         scene.Command(CommandCode::ScrollUp);
         Ticks(12);
-        return moved == 70 && board().scrollOffset == before;
+        return moved == 70 && board().ScrollOffset() == before;
     };
     EXPECT_TRUE(scrollsDown()) << "opening";
     scene.Command(CommandCode::Number5);
@@ -445,20 +455,20 @@ TEST_F(PlayTest, ScrollKeysWorkInEveryStateAndCostNothing) {
     TicksUntilDue();
     EXPECT_TRUE(scrollsDown()) << "due";
     scene.Command(CommandCode::Number1);
-    for (int i = 0; i < Beat && clock().state != ClockState::Resting; ++i) Tick();
-    ASSERT_EQ(clock().state, ClockState::Resting);
+    for (int i = 0; i < Beat && clock().State() != ClockState::Resting; ++i) Tick();
+    ASSERT_EQ(clock().State(), ClockState::Resting);
     EXPECT_TRUE(scrollsDown()) << "resting";
-    EXPECT_EQ(clock().scoreAdjust, 0);
+    EXPECT_EQ(clock().ScoreAdjust(), 0);
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
 }
 
 TEST_F(PlayTest, OtherCodesDoNothing) {
     for (int code : {0, 10, 20, 29, 50, 54, -21}) scene.Command(test::As<CommandCode>(code));
-    EXPECT_EQ(clock().state, ClockState::Opening);
-    EXPECT_EQ(board().moving, 0);
-    EXPECT_EQ(board().scrolling, 0);
+    EXPECT_EQ(clock().State(), ClockState::Opening);
+    EXPECT_FALSE(board().Moving());
+    EXPECT_FALSE(board().Scrolling());
     EXPECT_EQ(Lit(), std::vector<int>(6, 0));
-    EXPECT_EQ(clock().scoreAdjust, 0);
+    EXPECT_EQ(clock().ScoreAdjust(), 0);
     scene.Command(CommandCode::Number1);
     scene.Command(CommandCode::Number1);
     scene.Command(CommandCode::ScrollDown);
@@ -479,7 +489,7 @@ TEST(GameSceneHitTest, NumberBoxesAndTheirEdges) {
         EXPECT_EQ(test::Number(scene.HitTest(c.x, c.y)), c.code) << c.x << ", " << c.y;
     }
     // The hit test does not ask the clock.
-    scene.clock.state = ClockState::Resting;
+    TestAccess::State(TestAccess::ClockOf(scene)) = ClockState::Resting;
     EXPECT_EQ(test::Number(scene.HitTest(202, 120)), 24);
 }
 

@@ -7,6 +7,7 @@
 #include "play/turn_clock.h"
 #include "shell/qt_surface.h"
 #include "support/surface_pixels.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -28,7 +29,7 @@ TEST(NumberPadPixels, SixFacesOnABlackStripWithTheLitBoxYellow) {
     QtSurface surface;
     surface.FillRect(0, 0, 550, 550, 0x00FFFF80);
     NumberPad pad;
-    pad.Mark(3, 1);
+    pad.Mark(3, true);
     pad.Render(surface, 77, 97);
 
     // The strip and its edges.
@@ -80,16 +81,16 @@ TEST(TurnClockPixels, BarInTheStateColourOverTheBlackTrack) {
     QtSurface surface;
     TurnClock clock;
     clock.Restart(100);
-    clock.state = ClockState::Due;
-    clock.remaining = 50;
+    TestAccess::State(clock) = ClockState::Due;
+    TestAccess::Remaining(clock) = 50;
     clock.Render(surface, 370, 30);
 
     EXPECT_EQ(Count(surface, QRect(370, 30, 100, 50), GreyBlue), 100 * 50 - 80 * 30);
     EXPECT_EQ(Bounds(surface, QRect(370, 30, 100, 50), Yellow), QRect(420, 40, 40, 30));
     EXPECT_EQ(Bounds(surface, QRect(370, 30, 100, 50), Black), QRect(380, 40, 40, 30));
 
-    clock.state = ClockState::Waiting;
-    clock.remaining = 80;
+    TestAccess::State(clock) = ClockState::Waiting;
+    TestAccess::Remaining(clock) = 80;
     clock.Invalidate();
     clock.Render(surface, 370, 30);
     EXPECT_EQ(Count(surface, QRect(380, 40, 80, 30), Black), 80 * 30);
@@ -100,7 +101,7 @@ TEST(StatusPanelPixels, EveryMessageIsWhiteTextInsideTheBlackArea) {
         SCOPED_TRACE(n);
         QtSurface surface;
         StatusPanel panel;
-        panel.SetMessage(n);
+        panel.SetMessage(static_cast<StatusPanel::Message>(n));
         panel.Render(surface, 50, 20);
 
         EXPECT_EQ(At(surface, 50, 20), GreyBlue);
@@ -115,7 +116,7 @@ TEST(StatusPanelPixels, EveryMessageIsWhiteTextInsideTheBlackArea) {
         EXPECT_LE(text.bottom(), 79);
         EXPECT_GT(Count(surface, text, White), 50);
 
-        panel.SetMessage(0);
+        panel.SetMessage(StatusPanel::Message::None);
         panel.Render(surface, 50, 20);
         EXPECT_EQ(Count(surface, QRect(60, 30, 280, 50), Black), 280 * 50);
     }

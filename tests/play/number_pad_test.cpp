@@ -15,7 +15,7 @@ namespace {
 using Flags = std::array<int, 6>;
 
 Flags FlagsOf(const NumberPad& pad) {
-    return {pad.lit[0], pad.lit[1], pad.lit[2], pad.lit[3], pad.lit[4], pad.lit[5]};
+    return {pad.IsLit(0), pad.IsLit(1), pad.IsLit(2), pad.IsLit(3), pad.IsLit(4), pad.IsLit(5)};
 }
 
 // The fills of the six boxes, in drawing order, as the recorder writes them.
@@ -34,38 +34,43 @@ std::string Box(int x, int y, int i, bool lit) {
     return buffer;
 }
 
-TEST(NumberPad, MarkSetsOnlyValidPairsAndAlwaysRedraws) {
+template <typename T>
+concept MarksWithANumber = requires(T& pad) {
+    pad.Mark(2, 2);
+};
+
+TEST(NumberPad, MarkSetsOnlyValidBoxesAndAlwaysRedraws) {
     struct Case {
         int index;
-        int value;
+        bool value;
         Flags after;
     };
     const Flags start = {0, 1, 0, 0, 0, 0};
     for (const Case& c : {
-             Case{3, 1, {0, 1, 0, 1, 0, 0}},
-             Case{0, 1, {1, 1, 0, 0, 0, 0}},
-             Case{5, 1, {0, 1, 0, 0, 0, 1}},
-             Case{1, 0, {0, 0, 0, 0, 0, 0}},
-             Case{3, 0, start},
-             Case{6, 1, start},
-             Case{-1, 1, start},
-             Case{2, 2, start},
-             Case{1, -1, start},
-             Case{6, 0, start},
+             Case{3, true, {0, 1, 0, 1, 0, 0}},
+             Case{0, true, {1, 1, 0, 0, 0, 0}},
+             Case{5, true, {0, 1, 0, 0, 0, 1}},
+             Case{1, false, {0, 0, 0, 0, 0, 0}},
+             Case{3, false, start},
+             Case{6, true, start},
+             Case{-1, true, start},
+             Case{6, false, start},
          }) {
         SCOPED_TRACE(::testing::Message() << "Mark(" << c.index << ", " << c.value << ")");
         NumberPad pad;
-        pad.Mark(1, 1);
+        pad.Mark(1, true);
         pad.SetValid(true);
         pad.Mark(c.index, c.value);
         EXPECT_EQ(FlagsOf(pad), c.after);
         EXPECT_FALSE(pad.Valid());
     }
+    // A box is lit or not: a number such as 2 is refused at compile time.
+    static_assert(!MarksWithANumber<NumberPad>);
 }
 
 TEST(NumberPad, ClearMarksUnlightsEveryBoxAndRedraws) {
     NumberPad pad;
-    for (int i = 0; i < 6; ++i) pad.Mark(i, 1);
+    for (int i = 0; i < 6; ++i) pad.Mark(i, true);
     pad.SetValid(true);
     pad.ClearMarks();
     EXPECT_EQ(FlagsOf(pad), Flags{});
@@ -106,22 +111,22 @@ TEST(NumberPad, LitBoxesAreYellowAndGoBackToWhite) {
     NumberPad pad;
     test::RecordingSurface surface;
 
-    pad.Mark(3, 1);
+    pad.Mark(3, true);
     pad.Render(surface, 0, 0);
     std::vector<std::string> expected;
     for (int i = 0; i < 6; ++i) expected.push_back(Box(0, 0, i, i == 3));
     EXPECT_EQ(BoxFills(surface), expected);
 
     surface.Clear();
-    pad.Mark(0, 1);
-    pad.Mark(5, 1);
+    pad.Mark(0, true);
+    pad.Mark(5, true);
     pad.Render(surface, 10, 20);
     expected.clear();
     for (int i = 0; i < 6; ++i) expected.push_back(Box(10, 20, i, i == 0 || i == 3 || i == 5));
     EXPECT_EQ(BoxFills(surface), expected);
 
     surface.Clear();
-    pad.Mark(3, 0);
+    pad.Mark(3, false);
     pad.ClearMarks();
     pad.Render(surface, 10, 20);
     expected.clear();
@@ -136,7 +141,7 @@ TEST(NumberPad, RendersAgainOnlyAfterAChange) {
     surface.Clear();
     pad.Render(surface, 0, 0);
     EXPECT_TRUE(surface.calls.empty());
-    pad.Mark(9, 9);
+    pad.Mark(9, true);
     pad.Render(surface, 0, 0);
     EXPECT_FALSE(surface.calls.empty());
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -38,7 +40,7 @@ std::vector<std::string> Panel(int x, int y, const std::string& text) {
 
 TEST(StatusPanel, FreshPanelDrawsTheFrameAndAnEmptyBlackArea) {
     StatusPanel panel;
-    EXPECT_EQ(panel.text, "");
+    EXPECT_EQ(panel.Text(), "");
     EXPECT_FALSE(panel.Valid());
     test::RecordingSurface surface;
     panel.Render(surface, 50, 20);
@@ -49,10 +51,10 @@ TEST(StatusPanel, EachMessageShowsItsTextWhiteOnBlack) {
     for (int n = 0; n <= 5; ++n) {
         SCOPED_TRACE(n);
         StatusPanel panel;
-        panel.SetMessage(3);
+        panel.SetMessage(test::As<StatusPanel::Message>(3));
         panel.SetValid(true);
-        panel.SetMessage(n);
-        EXPECT_EQ(panel.text, Messages[n]);
+        panel.SetMessage(test::As<StatusPanel::Message>(n));
+        EXPECT_EQ(panel.Text(), Messages[n]);
         EXPECT_FALSE(panel.Valid());
         test::RecordingSurface surface;
         panel.Render(surface, 50, 20);
@@ -64,12 +66,12 @@ TEST(StatusPanel, OtherNumbersKeepTheTextButRedraw) {
     for (int n : {6, -1, 30, -2147483647 - 1}) {
         SCOPED_TRACE(n);
         StatusPanel panel;
-        panel.SetMessage(4);
+        panel.SetMessage(test::As<StatusPanel::Message>(4));
         test::RecordingSurface surface;
         panel.Render(surface, 0, 0);
         surface.Clear();
-        panel.SetMessage(n);
-        EXPECT_EQ(panel.text, Messages[4]);
+        panel.SetMessage(test::As<StatusPanel::Message>(n));
+        EXPECT_EQ(panel.Text(), Messages[4]);
         panel.Render(surface, 0, 0);
         EXPECT_EQ(surface.calls, Panel(0, 0, Messages[4]));
     }
@@ -77,14 +79,14 @@ TEST(StatusPanel, OtherNumbersKeepTheTextButRedraw) {
 
 TEST(StatusPanel, MessagesAreDecodedAfreshEveryTime) {
     StatusPanel panel;
-    panel.SetMessage(2);
-    panel.text = "stale";
-    panel.SetMessage(2);
-    EXPECT_EQ(panel.text, Messages[2]);
-    panel.SetMessage(0);
-    EXPECT_EQ(panel.text, "");
-    panel.SetMessage(2);
-    EXPECT_EQ(panel.text, Messages[2]);
+    panel.SetMessage(test::As<StatusPanel::Message>(2));
+    TestAccess::Text(panel) = "stale";
+    panel.SetMessage(test::As<StatusPanel::Message>(2));
+    EXPECT_EQ(panel.Text(), Messages[2]);
+    panel.SetMessage(test::As<StatusPanel::Message>(0));
+    EXPECT_EQ(panel.Text(), "");
+    panel.SetMessage(test::As<StatusPanel::Message>(2));
+    EXPECT_EQ(panel.Text(), Messages[2]);
 }
 
 }  // namespace

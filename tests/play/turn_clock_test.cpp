@@ -7,27 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "support/numbers.h"
 #include "support/recording_surface.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
 
 // Ticks the clock n times and returns the results in order.
-std::vector<int> Tick(TurnClock& clock, int n) {
-    std::vector<int> results;
+std::vector<TurnClock::Tick> Tick(TurnClock& clock, int n) {
+    std::vector<TurnClock::Tick> results;
     for (int i = 0; i < n; ++i) results.push_back(clock.TickClock());
     return results;
 }
 
 TEST(TurnClock, ConstructedStoppedInOpeningWithOneTickBeats) {
     TurnClock clock;
-    EXPECT_EQ(clock.remaining, 1);
-    EXPECT_EQ(clock.length, 1);
-    EXPECT_EQ(clock.state, ClockState::Opening);
-    EXPECT_EQ(clock.running, 0);
-    EXPECT_EQ(clock.restTurns, 0);
-    EXPECT_EQ(clock.scoreAdjust, 0);
-    EXPECT_EQ(clock.idleBeats, 0);
+    EXPECT_EQ(clock.Remaining(), 1);
+    EXPECT_EQ(clock.Length(), 1);
+    EXPECT_EQ(clock.State(), ClockState::Opening);
+    EXPECT_FALSE(clock.Running());
+    EXPECT_EQ(clock.RestTurns(), 0);
+    EXPECT_EQ(clock.ScoreAdjust(), 0);
+    EXPECT_EQ(clock.IdleBeats(), 0);
     EXPECT_FALSE(clock.Valid());
     EXPECT_EQ(clock.TickClock(), TurnClock::Stopped);
 }
@@ -35,22 +37,22 @@ TEST(TurnClock, ConstructedStoppedInOpeningWithOneTickBeats) {
 TEST(TurnClock, RestartResetsTheGameButNotTheRestCountOrTheLook) {
     TurnClock clock;
     clock.Restart(10);
-    clock.state = ClockState::Resting;
-    clock.restTurns = 2;
-    clock.scoreAdjust = -4;
-    clock.idleBeats = 3;
-    clock.remaining = 4;
-    clock.running = 0;
+    TestAccess::State(clock) = ClockState::Resting;
+    TestAccess::RestTurns(clock) = 2;
+    TestAccess::ScoreAdjust(clock) = -4;
+    TestAccess::IdleBeats(clock) = 3;
+    TestAccess::Remaining(clock) = 4;
+    TestAccess::Running(clock) = 0;
     clock.SetValid(true);
 
     clock.Restart(100);
-    EXPECT_EQ(clock.remaining, 100);
-    EXPECT_EQ(clock.length, 100);
-    EXPECT_EQ(clock.state, ClockState::Opening);
-    EXPECT_EQ(clock.running, 1);
-    EXPECT_EQ(clock.scoreAdjust, 0);
-    EXPECT_EQ(clock.idleBeats, 0);
-    EXPECT_EQ(clock.restTurns, 2);
+    EXPECT_EQ(clock.Remaining(), 100);
+    EXPECT_EQ(clock.Length(), 100);
+    EXPECT_EQ(clock.State(), ClockState::Opening);
+    EXPECT_TRUE(clock.Running());
+    EXPECT_EQ(clock.ScoreAdjust(), 0);
+    EXPECT_EQ(clock.IdleBeats(), 0);
+    EXPECT_EQ(clock.RestTurns(), 2);
     EXPECT_TRUE(clock.Valid());
 }
 
@@ -61,24 +63,24 @@ TEST(TurnClock, BeatOfAHundredTicksEndsOnTheHundredAndFirst) {
         for (int i = 1; i <= 100; ++i) {
             clock.SetValid(true);
             ASSERT_EQ(clock.TickClock(), TurnClock::BeatGoesOn) << "beat " << beat << " tick " << i;
-            ASSERT_EQ(clock.remaining, 100 - i);
+            ASSERT_EQ(clock.Remaining(), 100 - i);
             ASSERT_FALSE(clock.Valid()) << "the gauge is repainted on every tick";
         }
         clock.SetValid(true);
         EXPECT_EQ(clock.TickClock(), TurnClock::BeatEnded);
-        EXPECT_EQ(clock.remaining, 100);
+        EXPECT_EQ(clock.Remaining(), 100);
         EXPECT_FALSE(clock.Valid());
-        EXPECT_EQ(clock.idleBeats, beat);
+        EXPECT_EQ(clock.IdleBeats(), beat);
     }
 }
 
 // What a beat end does in each state: the result, the state after it and the
 // counters it touches.
 struct BeatEndCase {
-    int state;
+    ClockState state;
     int restTurns;
-    int result;
-    int stateAfter;
+    TurnClock::Tick result;
+    ClockState stateAfter;
     int restTurnsAfter;
     int idleBeatsAfter;
     const char* name;
@@ -95,55 +97,63 @@ TEST_P(BeatEnd, ByState) {
     const BeatEndCase& c = GetParam();
     TurnClock clock;
     clock.Restart(3);
-    clock.state = c.state;
-    clock.restTurns = c.restTurns;
-    clock.remaining = 0;
+    TestAccess::State(clock) = c.state;
+    TestAccess::RestTurns(clock) = c.restTurns;
+    TestAccess::Remaining(clock) = 0;
     clock.SetValid(true);
     EXPECT_EQ(clock.TickClock(), c.result);
-    EXPECT_EQ(clock.state, c.stateAfter);
-    EXPECT_EQ(clock.restTurns, c.restTurnsAfter);
-    EXPECT_EQ(clock.idleBeats, c.idleBeatsAfter);
-    EXPECT_EQ(clock.remaining, 3);
+    EXPECT_EQ(clock.State(), c.stateAfter);
+    EXPECT_EQ(clock.RestTurns(), c.restTurnsAfter);
+    EXPECT_EQ(clock.IdleBeats(), c.idleBeatsAfter);
+    EXPECT_EQ(clock.Remaining(), 3);
     EXPECT_FALSE(clock.Valid());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TurnClock, BeatEnd,
-    ::testing::Values(
-        BeatEndCase{ClockState::Opening, 0, 0, ClockState::Opening, 0, 1,
-                    "OpeningCountsAnIdleBeat"},
-        BeatEndCase{ClockState::Waiting, 0, 0, ClockState::Waiting, 0, 0, "Waiting"},
-        BeatEndCase{ClockState::Due, 0, 0, ClockState::Due, 0, 0, "DueIsLeftToTheScene"},
-        BeatEndCase{ClockState::Chosen, 0, 0, ClockState::Chosen, 0, 0, "Chosen"},
-        BeatEndCase{ClockState::Resting, 3, 0, ClockState::Resting, 2, 0, "RestGoesOn"},
-        BeatEndCase{ClockState::Resting, 1, 2, ClockState::Chosen, 0, 0, "RestEnds"},
-        BeatEndCase{ClockState::Resting, 0, 2, ClockState::Chosen, -1, 0, "RestAlreadyUsedUp"},
-        BeatEndCase{ClockState::Resting, -5, 2, ClockState::Chosen, -6, 0, "NegativeRestEnds"}),
+    ::testing::Values(BeatEndCase{ClockState::Opening, 0, TurnClock::BeatEnded, ClockState::Opening,
+                                  0, 1, "OpeningCountsAnIdleBeat"},
+                      BeatEndCase{ClockState::Waiting, 0, TurnClock::BeatEnded, ClockState::Waiting,
+                                  0, 0, "Waiting"},
+                      BeatEndCase{ClockState::Due, 0, TurnClock::BeatEnded, ClockState::Due, 0, 0,
+                                  "DueIsLeftToTheScene"},
+                      BeatEndCase{ClockState::Chosen, 0, TurnClock::BeatEnded, ClockState::Chosen,
+                                  0, 0, "Chosen"},
+                      BeatEndCase{ClockState::Resting, 3, TurnClock::BeatEnded, ClockState::Resting,
+                                  2, 0, "RestGoesOn"},
+                      BeatEndCase{ClockState::Resting, 1, TurnClock::RestOver, ClockState::Chosen,
+                                  0, 0, "RestEnds"},
+                      BeatEndCase{ClockState::Resting, 0, TurnClock::RestOver, ClockState::Chosen,
+                                  -1, 0, "RestAlreadyUsedUp"},
+                      BeatEndCase{ClockState::Resting, -5, TurnClock::RestOver, ClockState::Chosen,
+                                  -6, 0, "NegativeRestEnds"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TurnClock, RestOfNTurnsEndsAtTheBeatEndAfterNFurtherBeats) {
     struct Case {
         int turns;
-        std::vector<int> beatEnds;
+        std::vector<TurnClock::Tick> beatEnds;
     };
-    for (const Case& c : {Case{2, {0, 0, 2}}, Case{1, {0, 2}}, Case{0, {2}}}) {
+    constexpr TurnClock::Tick Ended = TurnClock::BeatEnded;
+    constexpr TurnClock::Tick Over = TurnClock::RestOver;
+    for (const Case& c : {Case{2, {Ended, Ended, Over}}, Case{1, {Ended, Over}}, Case{0, {Over}}}) {
         SCOPED_TRACE(c.turns);
         TurnClock clock;
         clock.Restart(4);
-        clock.state = ClockState::Chosen;
+        TestAccess::State(clock) = ClockState::Chosen;
         clock.TickClock();  // mid-beat
         clock.StartRest(c.turns);
-        EXPECT_EQ(clock.state, ClockState::Resting);
-        EXPECT_EQ(clock.restTurns, c.turns + 1);
-        EXPECT_EQ(clock.remaining, 3) << "StartRest leaves the beat running";
+        EXPECT_EQ(clock.State(), ClockState::Resting);
+        EXPECT_EQ(clock.RestTurns(), c.turns + 1);
+        EXPECT_EQ(clock.Remaining(), 3) << "StartRest leaves the beat running";
 
-        std::vector<int> beatEnds;
-        for (int i = 0; i < 40 && (beatEnds.empty() || beatEnds.back() != 2); ++i) {
-            const int r = clock.TickClock();
+        std::vector<TurnClock::Tick> beatEnds;
+        for (int i = 0; i < 40 && (beatEnds.empty() || beatEnds.back() != Over); ++i) {
+            const TurnClock::Tick r = clock.TickClock();
             if (r != TurnClock::BeatGoesOn) beatEnds.push_back(r);
         }
         EXPECT_EQ(beatEnds, c.beatEnds);
-        EXPECT_EQ(clock.state, ClockState::Chosen);
+        EXPECT_EQ(clock.State(), ClockState::Chosen);
     }
 }
 
@@ -158,17 +168,17 @@ TEST(TurnClock, StoppedClockChangesNothing) {
     TurnClock clock;
     clock.Restart(10);
     Tick(clock, 4);
-    clock.running = 0;
+    TestAccess::Running(clock) = 0;
     clock.SetValid(true);
-    EXPECT_EQ(Tick(clock, 30), std::vector<int>(30, TurnClock::Stopped));
-    EXPECT_EQ(clock.remaining, 6);
-    EXPECT_EQ(clock.idleBeats, 0);
+    EXPECT_EQ(Tick(clock, 30), std::vector<TurnClock::Tick>(30, TurnClock::Stopped));
+    EXPECT_EQ(clock.Remaining(), 6);
+    EXPECT_EQ(clock.IdleBeats(), 0);
     EXPECT_TRUE(clock.Valid()) << "the gauge keeps its last picture";
 }
 
 TEST(TurnClock, PenaliseCostsAPointOnlyWhereAChoiceIsRefused) {
     struct Case {
-        int state;
+        ClockState state;
         int perCall;
     };
     for (const Case& c :
@@ -177,31 +187,29 @@ TEST(TurnClock, PenaliseCostsAPointOnlyWhereAChoiceIsRefused) {
         SCOPED_TRACE(c.state);
         TurnClock clock;
         clock.Restart(10);
-        clock.state = c.state;
+        TestAccess::State(clock) = c.state;
         for (int i = 0; i < 25; ++i) clock.Penalise();
-        EXPECT_EQ(clock.scoreAdjust, 25 * c.perCall);
-        EXPECT_EQ(clock.state, c.state);
+        EXPECT_EQ(clock.ScoreAdjust(), 25 * c.perCall);
+        EXPECT_EQ(clock.State(), c.state);
     }
 }
 
-TEST(TurnClock, FinalAdjustmentCapsIdleBeatsAtFive) {
+TEST(TurnClock, FinalAdjustmentCapsIdleBeatsAtFiveAndChangesNothing) {
     struct Case {
         int idleBeats;
         int scoreAdjust;
-        int first;
-        int idleAfter;
-        int second;
+        int adjustment;
     };
-    for (const Case& c : {Case{7, -3, -13, 5, -23}, Case{5, 0, -10, 5, -20}, Case{3, 0, -6, 3, -12},
-                          Case{0, -2, -2, 0, -2}}) {
+    for (const Case& c : {Case{7, -3, -13}, Case{5, 0, -10}, Case{3, 0, -6}, Case{0, -2, -2}}) {
         SCOPED_TRACE(c.idleBeats);
         TurnClock clock;
-        clock.idleBeats = c.idleBeats;
-        clock.scoreAdjust = c.scoreAdjust;
-        EXPECT_EQ(clock.FinalAdjustment(), c.first);
-        EXPECT_EQ(clock.idleBeats, c.idleAfter);
-        EXPECT_EQ(clock.scoreAdjust, c.first);
-        EXPECT_EQ(clock.FinalAdjustment(), c.second);
+        TestAccess::IdleBeats(clock) = c.idleBeats;
+        TestAccess::ScoreAdjust(clock) = c.scoreAdjust;
+        EXPECT_EQ(clock.FinalAdjustment(), c.adjustment);
+        // A query: asked again, the same answer, and the counters as they were.
+        EXPECT_EQ(clock.FinalAdjustment(), c.adjustment);
+        EXPECT_EQ(clock.IdleBeats(), c.idleBeats);
+        EXPECT_EQ(clock.ScoreAdjust(), c.scoreAdjust);
     }
 }
 
@@ -209,18 +217,18 @@ TEST(TurnClock, IdleBeatsAndRefusalsMakeTheAdjustment) {
     TurnClock clock;
     clock.Restart(5);
     Tick(clock, 6 * 3);  // three beats of 6 ticks idle in Opening
-    clock.state = ClockState::Chosen;
+    TestAccess::State(clock) = ClockState::Chosen;
     clock.Penalise();
     clock.Penalise();
     Tick(clock, 6 * 4);  // beats after the first choice are not idle
-    EXPECT_EQ(clock.idleBeats, 3);
+    EXPECT_EQ(clock.IdleBeats(), 3);
     EXPECT_EQ(clock.FinalAdjustment(), -8);
 }
 
 // The gauge: frame, black track, then the bar from the time used up to the
 // right end of the track, in the colour of the state.
 struct GaugeCase {
-    int state;
+    ClockState state;
     int length;
     int remaining;
     int barLeft;
@@ -240,9 +248,9 @@ TEST(TurnClock, GaugeShrinksFromTheLeftInTheColourOfTheState) {
          }) {
         SCOPED_TRACE(::testing::Message() << c.state << " " << c.length << " " << c.remaining);
         TurnClock clock;
-        clock.state = c.state;
-        clock.length = c.length;
-        clock.remaining = c.remaining;
+        TestAccess::State(clock) = c.state;
+        TestAccess::Length(clock) = c.length;
+        TestAccess::Remaining(clock) = c.remaining;
         test::RecordingSurface surface;
         clock.Render(surface, 370, 30);
         char bar[96];
@@ -265,7 +273,7 @@ TEST(TurnClock, GaugeIsPaintedOnlyAfterATickOfARunningClock) {
     clock.Render(surface, 0, 0);
     EXPECT_EQ(surface.calls.size(), 3u);
     surface.Clear();
-    clock.running = 0;
+    TestAccess::Running(clock) = 0;
     clock.TickClock();
     clock.Render(surface, 0, 0);
     EXPECT_TRUE(surface.calls.empty());

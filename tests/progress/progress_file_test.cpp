@@ -175,7 +175,7 @@ TEST_F(ProgressFileTest, SaveThenLoadCarriesProgressAndBestScores) {
     EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
     EXPECT_EQ(nextTitle.ClearedLevels(), 5);
     EXPECT_EQ(nextTitle.Selector().MaxLevel(), 4);
-    EXPECT_EQ(nextTitle.Selector().Shown(), 1);
+    EXPECT_TRUE(nextTitle.Selector().Shown());
     EXPECT_EQ(test::Number(nextTitle.RecordsButton().State()), 1);
     EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, 99, 99, -1}));
 }

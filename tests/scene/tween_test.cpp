@@ -75,7 +75,7 @@ TEST(Tween, ProductIsFormedBeforeTheDivision) {
 TEST(Tween, NewBuiltTweenIsAtZeroWithDurationOne) {
     Tween t;
     EXPECT_EQ(t.Value(), 0);
-    EXPECT_EQ(t.duration, 1);
+    EXPECT_EQ(t.Duration(), 1);
 }
 
 }  // namespace

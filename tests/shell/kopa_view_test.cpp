@@ -187,11 +187,11 @@ TEST_F(RunningWindow, AltCombinationsAreNoGameKeys) {
 
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
-    const Square* before = Game().gameScene.board.current;
+    const Square* before = &Game().gameScene.Track().Current();
     PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
     PressKey(Window(), Qt::Key_K, Qt::AltModifier, QStringLiteral("k"));
     QTest::qWait(3 * CKopaView::TickMilliseconds);
-    EXPECT_EQ(Game().gameScene.board.current, before) << "the piece moved";
+    EXPECT_EQ(&Game().gameScene.Track().Current(), before) << "the piece moved";
     EXPECT_EQ(Game().mode, ControllerMode::Playing);
 }
 
@@ -384,7 +384,7 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
         [&] { return Game().mode == ControllerMode::Playing && WaitTicks(watch, 10); });
     phase(
         "move", 5, [&] { PressKey(Window(), Qt::Key_F, Qt::NoModifier, QStringLiteral("f")); },
-        [&] { return Game().gameScene.board.moving == 0 && WaitTicks(watch, 5); });
+        [&] { return !Game().gameScene.Track().Moving() && WaitTicks(watch, 5); });
 
     watch.beforeTick = nullptr;
     EXPECT_EQ(differing, 0) << "of " << compared << " pictures";

@@ -138,9 +138,7 @@ TEST(ProgressLocation, AFolderThatCannotBeMadeFailsTheSaveThatNamesTheFile) {
     for (int n : {5, 6, 5, 6}) {
         for (int i = 0; i < 1000 && game.mode == ControllerMode::Playing; ++i) {
             const GameScene& scene = game.gameScene;
-            if (scene.board.moving == 0 &&
-                (scene.clock.state == ClockState::Opening || scene.clock.state == ClockState::Due))
-                break;
+            if (!scene.Track().Moving() && scene.Clock().TakesChoice()) break;
             tick();
         }
         game.KeyCommand(NumberCode(n));

@@ -16,11 +16,11 @@ namespace {
 // How many squares from the piece a knock-out square lies, within one move;
 // 0 when none does.
 int KnockOutWithinReach(const Board& board) {
-    const Square* square = board.current;
-    for (int steps = 1; steps <= 6 && square->next; ++steps) {
-        square = square->next;
-        if (square->kind == SquareKind::Void) return 0;
-        if (square->kind == SquareKind::KnockOut) return steps;
+    const Square* square = &board.Current();
+    for (int steps = 1; steps <= 6 && square->Next(); ++steps) {
+        square = square->Next();
+        if (square->Kind() == SquareKind::Void) return 0;
+        if (square->Kind() == SquareKind::KnockOut) return steps;
     }
     return 0;
 }
@@ -55,7 +55,7 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
 
     // A move onto a knock-out square ends the game at once; without one in
     // reach, one square and then no more choices run out the clock.
-    const int steps = KnockOutWithinReach(game.gameScene.board);
+    const int steps = KnockOutWithinReach(game.gameScene.Track());
     const int keys[] = {Qt::Key_D, Qt::Key_F, Qt::Key_G, Qt::Key_H, Qt::Key_J, Qt::Key_K};
     const int choice = steps > 0 ? steps : 1;
     test::PressKey(frame.windowHandle(), keys[choice - 1]);

@@ -46,6 +46,12 @@ int Held(int score) {
     return score > 99 ? 99 : score;
 }
 
+int LitBoxes(const NumberPad& pad) {
+    int lit = 0;
+    for (int i = 0; i < 6; ++i) lit += pad.IsLit(i) ? 1 : 0;
+    return lit;
+}
+
 std::array<int, 5> BestOf(const RecordsScene& records) {
     std::array<int, 5> scores{};
     records.CopyBestTo(scores.data());
@@ -117,9 +123,9 @@ bool SoakDriver::Step() {
 
 SoakDriver::Before SoakDriver::Now() const {
     const GameScene& game = controller->gameScene;
-    return {controller->mode,       controller->countdown, controller->pendingAction,
-            game.clock.state,       game.clock.running,    game.clock.remaining,
-            game.clock.scoreAdjust, game.board.moving};
+    return {controller->mode,           controller->countdown,  controller->pendingAction,
+            game.Clock().State(),       game.Clock().Running(), game.Clock().Remaining(),
+            game.Clock().ScoreAdjust(), game.Track().Moving()};
 }
 
 bool SoakDriver::Fail(const std::string& what) {
@@ -129,7 +135,7 @@ bool SoakDriver::Fail(const std::string& what) {
               event + ": " + what + " [mode " + std::to_string(static_cast<int>(c.mode)) +
               ", countdown " + std::to_string(c.countdown) + ", pending " +
               std::to_string(static_cast<int>(c.pendingAction)) + ", level " +
-              std::to_string(c.gameScene.level) + "]";
+              std::to_string(c.gameScene.Level()) + "]";
     return false;
 }
 
@@ -168,37 +174,36 @@ bool SoakDriver::Check(const char* after) {
         return Fail(std::string(ModeName(c.mode)) + " without a return to the title" + where);
 
     const GameScene& game = c.gameScene;
-    const Board& board = game.board;
-    if (game.level < 0 || game.level > 4)
-        return Fail("game level " + std::to_string(game.level) + where);
-    if (board.level < 0 || board.level > 4 || board.rows != TrackRows[board.level])
-        return Fail("board level " + std::to_string(board.level) + " with " +
-                    std::to_string(board.rows) + " rows" + where);
+    const Board& board = game.Track();
+    if (game.Level() < 0 || game.Level() > 4)
+        return Fail("game level " + std::to_string(game.Level()) + where);
+    if (board.Level() < 0 || board.Level() > 4 || board.Rows() != TrackRows[board.Level()])
+        return Fail("board level " + std::to_string(board.Level()) + " with " +
+                    std::to_string(board.Rows()) + " rows" + where);
     if ((c.mode == ControllerMode::Playing || c.mode == ControllerMode::GameEnded) &&
-        board.level != game.level)
+        board.Level() != game.Level())
         return Fail("the board's level is not the game's" + where);
-    const std::ptrdiff_t index = board.current - board.squares;
-    if (index < 0 || index >= GridColumns * board.rows)
+    const std::ptrdiff_t index = &board.Current() - board.Squares().data();
+    if (index < 0 || index >= GridColumns * board.Rows())
         return Fail("the current square " + std::to_string(index) + " is off the track" + where);
-    if (board.moving == 0 &&
-        (board.piece.x != board.current->x || board.piece.y != board.current->y))
-        return Fail("the idle piece at (" + std::to_string(board.piece.x) + ", " +
-                    std::to_string(board.piece.y) + ") is not on its square at (" +
-                    std::to_string(board.current->x) + ", " + std::to_string(board.current->y) +
-                    ")" + where);
-    if (board.moving != 0 && board.moving != 1)
-        return Fail("moving is " + std::to_string(board.moving) + where);
-    const int lowest = board.rows * Board::CellPitch - 260;
-    if (board.camera < 0 || board.camera > lowest)
-        return Fail("camera " + std::to_string(board.camera) + " outside 0 to " +
+    if (!board.Moving() && (board.PlayerPiece().X() != board.Current().X() ||
+                            board.PlayerPiece().Y() != board.Current().Y()))
+        return Fail("the idle piece at (" + std::to_string(board.PlayerPiece().X()) + ", " +
+                    std::to_string(board.PlayerPiece().Y()) + ") is not on its square at (" +
+                    std::to_string(board.Current().X()) + ", " +
+                    std::to_string(board.Current().Y()) + ")" + where);
+    const int lowest = board.Rows() * Board::CellPitch - 260;
+    if (board.Camera() < 0 || board.Camera() > lowest)
+        return Fail("camera " + std::to_string(board.Camera()) + " outside 0 to " +
                     std::to_string(lowest) + where);
-    if (board.scrollOffset < -Board::MaxScroll || board.scrollOffset > Board::MaxScroll)
-        return Fail("scroll offset " + std::to_string(board.scrollOffset) + where);
-    if (board.scrolling == 0 && board.scrollOffset % Board::CellPitch != 0)
-        return Fail("resting scroll offset " + std::to_string(board.scrollOffset) +
+    if (board.ScrollOffset() < -Board::MaxScroll || board.ScrollOffset() > Board::MaxScroll)
+        return Fail("scroll offset " + std::to_string(board.ScrollOffset()) + where);
+    if (!board.Scrolling() && board.ScrollOffset() % Board::CellPitch != 0)
+        return Fail("resting scroll offset " + std::to_string(board.ScrollOffset()) +
                     " between rows" + where);
-    if (game.clock.state < ClockState::Waiting || game.clock.state > ClockState::Resting)
-        return Fail("clock state " + std::to_string(game.clock.state) + where);
+    if (game.Clock().State() < ClockState::Waiting || game.Clock().State() > ClockState::Resting)
+        return Fail("clock state " + std::to_string(static_cast<int>(game.Clock().State())) +
+                    where);
 
     const TitleScene& title = c.titleScene;
     const LevelSelector& selector = title.Selector();
@@ -239,9 +244,9 @@ bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) 
             if (after.mode == ControllerMode::Title) return true;
             if (after.mode != ControllerMode::Switching) break;
             if (after.pendingAction == PendingAction::StartGame && after.countdown == 10) {
-                if (c.gameScene.level != c.titleScene.Selector().SelectedLevel())
+                if (c.gameScene.Level() != c.titleScene.Selector().SelectedLevel())
                     return Fail(
-                        "START set level " + std::to_string(c.gameScene.level) + " with level " +
+                        "START set level " + std::to_string(c.gameScene.Level()) + " with level " +
                         std::to_string(c.titleScene.Selector().SelectedLevel()) + " selected");
                 return true;
             }
@@ -275,25 +280,28 @@ bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) 
 
 bool SoakDriver::CheckChoice(const Before& before, int choice) {
     const GameScene& game = controller->gameScene;
-    const int lit = std::count(std::begin(game.numberPad.lit), std::end(game.numberPad.lit), 1);
+    const int lit = LitBoxes(game.Pad());
     if (choice == 0) {
-        if (game.clock.state != before.clockState || game.clock.scoreAdjust != before.scoreAdjust ||
-            game.board.moving != before.moving)
+        if (game.Clock().State() != before.clockState ||
+            game.Clock().ScoreAdjust() != before.scoreAdjust ||
+            game.Track().Moving() != before.moving)
             return Fail("an input that chose nothing changed the turn");
         return CheckTurn();
     }
     if (before.clockState == ClockState::Opening || before.clockState == ClockState::Due) {
-        if (game.clock.state != ClockState::Chosen || game.board.moving != 1 ||
-            game.board.stepsLeft != choice || game.numberPad.lit[choice - 1] != 1 || lit != 1 ||
-            game.clock.scoreAdjust != before.scoreAdjust)
+        if (game.Clock().State() != ClockState::Chosen || !game.Track().Moving() ||
+            game.Track().StepsLeft() != choice || !game.Pad().IsLit(choice - 1) || lit != 1 ||
+            game.Clock().ScoreAdjust() != before.scoreAdjust)
             return Fail("the choice of " + std::to_string(choice) + " in clock state " +
-                        std::to_string(before.clockState) + " did not start its move");
+                        std::to_string(static_cast<int>(before.clockState)) +
+                        " did not start its move");
     } else {
         ++refusals;
-        if (game.clock.state != before.clockState || game.board.moving != before.moving ||
-            game.clock.scoreAdjust != before.scoreAdjust - 1)
+        if (game.Clock().State() != before.clockState || game.Track().Moving() != before.moving ||
+            game.Clock().ScoreAdjust() != before.scoreAdjust - 1)
             return Fail("the refused choice of " + std::to_string(choice) + " in clock state " +
-                        std::to_string(before.clockState) + " did not cost exactly one point");
+                        std::to_string(static_cast<int>(before.clockState)) +
+                        " did not cost exactly one point");
     }
     return CheckTurn();
 }
@@ -304,21 +312,21 @@ bool SoakDriver::CheckTurn() {
     // are the refused choices.
     const GameScene& game = controller->gameScene;
     if (controller->mode != ControllerMode::Playing) return true;
-    const int lit = std::count(std::begin(game.numberPad.lit), std::end(game.numberPad.lit), 1);
-    const int state = game.clock.state;
-    if (lit != game.board.moving)
+    const int lit = LitBoxes(game.Pad());
+    const ClockState state = game.Clock().State();
+    if (lit != (game.Track().Moving() ? 1 : 0))
         return Fail(std::to_string(lit) + " boxes lit with moving " +
-                    std::to_string(game.board.moving));
-    if (game.board.moving == 1 && state != ClockState::Chosen && state != ClockState::Waiting)
-        return Fail("the piece moves in clock state " + std::to_string(state));
-    if (game.board.moving == 0 && state == ClockState::Waiting)
+                    std::to_string(game.Track().Moving()));
+    if (game.Track().Moving() && state != ClockState::Chosen && state != ClockState::Waiting)
+        return Fail("the piece moves in clock state " + std::to_string(static_cast<int>(state)));
+    if (!game.Track().Moving() && state == ClockState::Waiting)
         return Fail("the clock waits on no move");
-    if (game.clock.running != 1) return Fail("the clock stopped during play");
-    if (game.clock.scoreAdjust != -refusals)
-        return Fail("the clock took off " + std::to_string(-game.clock.scoreAdjust) +
+    if (!game.Clock().Running()) return Fail("the clock stopped during play");
+    if (game.Clock().ScoreAdjust() != -refusals)
+        return Fail("the clock took off " + std::to_string(-game.Clock().ScoreAdjust()) +
                     " points for " + std::to_string(refusals) + " refused choices");
-    if (game.clock.idleBeats != idleBeats)
-        return Fail("the clock counted " + std::to_string(game.clock.idleBeats) +
+    if (game.Clock().IdleBeats() != idleBeats)
+        return Fail("the clock counted " + std::to_string(game.Clock().IdleBeats()) +
                     " beats before the first choice, not " + std::to_string(idleBeats));
     return true;
 }
@@ -361,7 +369,7 @@ bool SoakDriver::CheckTick(const Before& before) {
             refusals = 0;
             idleBeats = 0;
             ++tally.gamesStarted;
-            ++tally.startedByLevel[static_cast<std::size_t>(c.gameScene.level)];
+            ++tally.startedByLevel[static_cast<std::size_t>(c.gameScene.Level())];
             targetLevel = -1;
         } else if (before.pendingAction == PendingAction::ReturnToTitle) {
             if (gameOpen) return Fail("the title returned during a game");
@@ -371,7 +379,7 @@ bool SoakDriver::CheckTick(const Before& before) {
         }
     } else if (before.mode == ControllerMode::Playing) {
         // The board moves first, but only a choice ends the opening beats.
-        if (before.clockRunning == 1 && before.clockRemaining == 0 &&
+        if (before.clockRunning && before.clockRemaining == 0 &&
             before.clockState == ClockState::Opening)
             ++idleBeats;
         if (after.mode == ControllerMode::GameEnded) {
@@ -393,34 +401,38 @@ bool SoakDriver::CheckGameEnd() {
     gameOpen = false;
     const GameController& c = *controller;
     const GameScene& game = c.gameScene;
-    const Board& board = game.board;
-    if (board.moving != 0) return Fail("a game ended with the piece still moving");
-    if (game.clock.running != 0) return Fail("a game ended with the clock running");
-    const int level = game.level;
+    const Board& board = game.Track();
+    if (board.Moving()) return Fail("a game ended with the piece still moving");
+    if (game.Clock().Running()) return Fail("a game ended with the clock running");
+    const int level = game.Level();
 
-    if (board.current->kind != SquareKind::Goal) {
-        if (board.current->kind == SquareKind::Void)
+    if (board.Current().Kind() != SquareKind::Goal) {
+        if (board.Current().Kind() == SquareKind::Void)
             ++tally.lostPastGoal;
-        else if (board.current->kind == SquareKind::KnockOut)
+        else if (board.Current().Kind() == SquareKind::KnockOut)
             ++tally.lostKnockedOut;
-        else if (game.clock.state == ClockState::Waiting)
+        else if (game.Clock().State() == ClockState::Waiting)
             ++tally.lostOnTime;
         else
-            return Fail("a game ended on a square of kind " + std::to_string(board.current->kind) +
-                        " with the clock in state " + std::to_string(game.clock.state));
+            return Fail("a game ended on a square of kind " +
+                        std::to_string(static_cast<int>(board.Current().Kind())) +
+                        " with the clock in state " +
+                        std::to_string(static_cast<int>(game.Clock().State())));
         if (ReadFile() != fileBytes) return Fail("a lost game changed the progress file");
         return true;
     }
 
     ++tally.cleared;
     ++tally.clearedByLevel[static_cast<std::size_t>(level)];
-    // FinalScore has just run: FinalAdjustment leaves its result in scoreAdjust.
-    const int score = board.total + game.clock.scoreAdjust;
+    // The score as the controller took it: the board's total and the clock's share.
+    const int score = board.Total() + game.Clock().FinalAdjustment();
     const int idleCharged = std::min(idleBeats, 5);
-    if (game.clock.scoreAdjust != -refusals - 2 * idleCharged)
-        return Fail("a cleared game's clock took off " + std::to_string(-game.clock.scoreAdjust) +
-                    " points for " + std::to_string(refusals) + " refused choices and " +
-                    std::to_string(idleBeats) + " opening beats");
+    if (game.Clock().ScoreAdjust() != -refusals ||
+        game.Clock().FinalAdjustment() != -refusals - 2 * idleCharged)
+        return Fail("a cleared game's clock took off " +
+                    std::to_string(-game.Clock().FinalAdjustment()) + " points for " +
+                    std::to_string(refusals) + " refused choices and " + std::to_string(idleBeats) +
+                    " opening beats");
     tally.lowestScore = std::min(tally.lowestScore, score);
     tally.highestScore = std::max(tally.highestScore, score);
     const int wantCleared = std::max(clearedLevels, level + 1);
@@ -592,8 +604,8 @@ bool SoakDriver::PlayTitle() {
 
 bool SoakDriver::PlayGame() {
     const GameScene& game = controller->gameScene;
-    const bool open = game.board.moving == 0 && (game.clock.state == ClockState::Opening ||
-                                                 game.clock.state == ClockState::Due);
+    const bool open = !game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
+                                                 game.Clock().State() == ClockState::Due);
     if (!open || !input.OneIn(playOdds)) return true;
     const int n = ChooseMove();
     if (input.OneIn(2)) return Key(NumberCode(n));
@@ -605,11 +617,11 @@ namespace {
 
 // Where a walk of `steps` squares from `square` stops, or null if it steps
 // onto the square beyond the goal. At either end of the track a step stays put.
-const Square* Walk(const Square* square, int steps, int towards) {
+const Square* Walk(const Square* square, int steps, Direction towards) {
     for (int step = 0; step < steps; ++step) {
-        const Square* next = towards == Direction::Forward ? square->next : square->prev;
+        const Square* next = towards == Direction::Forward ? square->Next() : square->Prev();
         if (next != nullptr) square = next;
-        if (square->kind == SquareKind::Void) return nullptr;
+        if (square->Kind() == SquareKind::Void) return nullptr;
     }
     return square;
 }
@@ -620,18 +632,18 @@ int SoakDriver::ChooseMove() {
     // Where each of 1 to 6 would end, from the board's squares, a push
     // included: the goal if one reaches it, else one that neither runs past
     // it nor knocks out.
-    const Square* from = controller->gameScene.board.current;
+    const Square* from = &controller->gameScene.Track().Current();
     int goal = 0;
     int safe[6];
     int safeCount = 0;
     for (int n = 1; n <= 6; ++n) {
         const Square* square = Walk(from, n, Direction::Forward);
-        if (square != nullptr && square->kind == SquareKind::Advance)
-            square = Walk(square, square->amount, Direction::Forward);
-        else if (square != nullptr && square->kind == SquareKind::Back)
-            square = Walk(square, square->amount, Direction::Backward);
-        if (square == nullptr || square->kind == SquareKind::KnockOut) continue;
-        if (square->kind == SquareKind::Goal) goal = n;
+        if (square != nullptr && square->Kind() == SquareKind::Advance)
+            square = Walk(square, square->Amount(), Direction::Forward);
+        else if (square != nullptr && square->Kind() == SquareKind::Back)
+            square = Walk(square, square->Amount(), Direction::Backward);
+        if (square == nullptr || square->Kind() == SquareKind::KnockOut) continue;
+        if (square->Kind() == SquareKind::Goal) goal = n;
         safe[safeCount++] = n;
     }
     if (input.OneIn(carelessOdds)) return 1 + input.Below(6);

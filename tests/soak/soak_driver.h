@@ -44,11 +44,11 @@ class SoakDriver {
         ControllerMode mode;
         int countdown;
         PendingAction pendingAction;
-        int clockState;
-        int clockRunning;
+        ClockState clockState;
+        bool clockRunning;
         int clockRemaining;
         int scoreAdjust;
-        int moving;
+        bool moving;
     };
 
     Before Now() const;

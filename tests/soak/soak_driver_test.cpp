@@ -87,7 +87,8 @@ TEST_F(SoakDriverTest, TheSameSeedPlaysTheSameRun) {
     EXPECT_EQ(a.gamesStarted, b.gamesStarted);
     EXPECT_EQ(a.cleared, b.cleared);
     EXPECT_EQ(a.best, b.best);
-    EXPECT_EQ(first.Controller().gameScene.board.total, second.Controller().gameScene.board.total);
+    EXPECT_EQ(first.Controller().gameScene.Track().Total(),
+              second.Controller().gameScene.Track().Total());
     EXPECT_FALSE(a.keys == c.keys && a.clicks == c.clicks && a.gamesStarted == c.gamesStarted);
 }
 
@@ -101,8 +102,8 @@ TEST_F(SoakDriverTest, RefusesAnExistingProgressFile) {
 TEST_F(SoakDriverTest, ACameraPastTheTrackFailsWithSeedAndTick) {
     SoakDriver driver(3, Path("brb.dat"));
     RunIntoGame(driver);
-    Board& board = driver.Controller().gameScene.board;
-    board.camera = board.rows * Board::CellPitch - 259;
+    Board& board = TestAccess::BoardOf(driver.Controller().gameScene);
+    TestAccess::Camera(board) = board.Rows() * Board::CellPitch - 259;
     EXPECT_FALSE(driver.Check("a probe"));
     const std::string& failure = driver.Failure();
     EXPECT_NE(failure.find("seed 3"), std::string::npos) << failure;
@@ -115,9 +116,9 @@ TEST_F(SoakDriverTest, ACameraPastTheTrackFailsWithSeedAndTick) {
 TEST_F(SoakDriverTest, AResterScrollBetweenRowsFails) {
     SoakDriver driver(4, Path("brb.dat"));
     RunIntoGame(driver);
-    Board& board = driver.Controller().gameScene.board;
-    board.scrolling = 0;
-    board.scrollOffset = 35;
+    Board& board = TestAccess::BoardOf(driver.Controller().gameScene);
+    TestAccess::Scrolling(board) = 0;
+    TestAccess::ScrollOffset(board) = 35;
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("scroll offset 35"), std::string::npos) << driver.Failure();
 }
@@ -125,9 +126,9 @@ TEST_F(SoakDriverTest, AResterScrollBetweenRowsFails) {
 TEST_F(SoakDriverTest, AnIdlePieceOffItsSquareFails) {
     SoakDriver driver(5, Path("brb.dat"));
     RunIntoGame(driver);
-    Board& board = driver.Controller().gameScene.board;
-    board.moving = 0;
-    board.piece.x = board.current->x + 1;
+    Board& board = TestAccess::BoardOf(driver.Controller().gameScene);
+    TestAccess::Moving(board) = 0;
+    TestAccess::PieceOf(board).SetPosition(board.Current().X() + 1, board.PlayerPiece().Y());
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("idle piece"), std::string::npos) << driver.Failure();
 }
@@ -201,7 +202,7 @@ TEST_F(SoakDriverTest, AProgressFileChangedByALostGameFails) {
 TEST_F(SoakDriverTest, APointTakenOffWithoutARefusedChoiceFails) {
     SoakDriver driver(12, Path("brb.dat"));
     RunIntoGame(driver);
-    driver.Controller().gameScene.clock.scoreAdjust -= 1;
+    TestAccess::ScoreAdjust(TestAccess::ClockOf(driver.Controller().gameScene)) -= 1;
     EXPECT_FALSE(driver.Step());
     EXPECT_NE(driver.Failure().find("refused choices"), std::string::npos) << driver.Failure();
 }
@@ -210,9 +211,9 @@ TEST_F(SoakDriverTest, ABoxLitWithoutAMoveFails) {
     SoakDriver driver(13, Path("brb.dat"));
     RunIntoGame(driver);
     GameScene& game = driver.Controller().gameScene;
-    for (int i = 0; i < 5000 && game.board.moving == 1; ++i)
+    for (int i = 0; i < 5000 && game.Track().Moving(); ++i)
         ASSERT_TRUE(driver.Step()) << driver.Failure();
-    game.numberPad.Mark(2, 1);
+    TestAccess::PadOf(game).Mark(2, true);
     EXPECT_FALSE(driver.Step());
     EXPECT_NE(driver.Failure().find("boxes lit"), std::string::npos) << driver.Failure();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <type_traits>
 
 #include "scene/command_code.h"
@@ -33,3 +34,13 @@ constexpr int Number(const Command& command) {
 }
 
 }  // namespace kopa::test
+
+namespace kopa {
+
+// The game's codes and states print as their numbers in test messages.
+template <typename E>
+requires std::is_enum_v<E> std::ostream& operator<<(std::ostream& out, E value) {
+    return out << static_cast<int>(value);
+}
+
+}  // namespace kopa

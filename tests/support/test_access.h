@@ -1,5 +1,11 @@
 #pragma once
 
+#include <span>
+#include <string>
+
+#include "board/board.h"
+#include "play/game_scene.h"
+#include "play/turn_clock.h"
 #include "records/records_scene.h"
 #include "widgets/level_selector.h"
 
@@ -27,6 +33,31 @@ struct TestAccess {
     static void SetMaxLevel(LevelSelector& selector, int level) { selector.maxLevel = level; }
 
     static int& Best(RecordsScene& records, int level) { return records.best[level]; }
+
+    static Square& SquareAt(Board& board, int cell) { return board.squares[cell]; }
+    static std::span<Square> Squares(Board& board) { return board.squares; }
+    static Piece& PieceOf(Board& board) { return board.piece; }
+    static Square*& Current(Board& board) { return board.current; }
+    static bool& Moving(Board& board) { return board.moving; }
+    static bool& Pushed(Board& board) { return board.pushed; }
+    static bool& Scrolling(Board& board) { return board.scrolling; }
+    static int& ScrollOffset(Board& board) { return board.scrollOffset; }
+    static int& Camera(Board& board) { return board.camera; }
+    static int& Total(Board& board) { return board.total; }
+
+    static ClockState& State(TurnClock& clock) { return clock.state; }
+    static bool& Running(TurnClock& clock) { return clock.running; }
+    static int& Remaining(TurnClock& clock) { return clock.remaining; }
+    static int& Length(TurnClock& clock) { return clock.length; }
+    static int& RestTurns(TurnClock& clock) { return clock.restTurns; }
+    static int& ScoreAdjust(TurnClock& clock) { return clock.scoreAdjust; }
+    static int& IdleBeats(TurnClock& clock) { return clock.idleBeats; }
+
+    static std::string& Text(StatusPanel& panel) { return panel.text; }
+
+    static Board& BoardOf(GameScene& scene) { return scene.board; }
+    static TurnClock& ClockOf(GameScene& scene) { return scene.clock; }
+    static NumberPad& PadOf(GameScene& scene) { return scene.numberPad; }
 };
 
 }  // namespace kopa

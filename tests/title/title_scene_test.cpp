@@ -34,7 +34,7 @@ TEST(TitleScene, NewSceneHoldsNoProgress) {
     EXPECT_EQ(test::Number(scene.StartButton().State()), 0);
     EXPECT_EQ(TitleScene::StartRect.TopLeft().x, 170);
     EXPECT_EQ(TitleScene::StartRect.TopLeft().y, 300);
-    EXPECT_EQ(scene.Selector().Shown(), 0);
+    EXPECT_FALSE(scene.Selector().Shown());
     EXPECT_EQ(scene.Selector().MaxLevel(), 0);
     EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
     EXPECT_EQ(scene.RecordsButton().Caption(), RecordsText);
@@ -325,7 +325,7 @@ TEST(TitleScene, ClearingTheHighestLevelUnlocksTheNext) {
         scene.LevelCleared(level);
         EXPECT_EQ(scene.ClearedLevels(), level + 1);
         EXPECT_EQ(scene.Selector().MaxLevel(), level + 1);
-        EXPECT_EQ(scene.Selector().Shown(), 1);
+        EXPECT_TRUE(scene.Selector().Shown());
         EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
         EXPECT_EQ(test::Number(scene.RecordsButton().State()), 0);
         // Nothing repaints until the screen is shown again.

@@ -91,8 +91,8 @@ TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
     for (const int number : {5, 4}) {
         for (int i = 0; i < 200; ++i) {
             const GameScene& game = pixelController.gameScene;
-            if (game.board.moving == 0 &&
-                (game.clock.state == ClockState::Opening || game.clock.state == ClockState::Due))
+            if (!game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
+                                           game.Clock().State() == ClockState::Due))
                 break;
             Tick("waiting to choose " + std::to_string(number) + ", tick " + std::to_string(i));
         }

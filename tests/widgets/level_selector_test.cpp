@@ -34,7 +34,7 @@ TEST(LevelSelector, NewSelectorDrawsNothingAndDoesNotStep) {
     EXPECT_EQ(selector.SelectedLevel(), 0);
     EXPECT_EQ(test::Number(selector.RaiseArrow()), 0);
     EXPECT_EQ(test::Number(selector.LowerArrow()), 0);
-    EXPECT_EQ(selector.Shown(), 0);
+    EXPECT_FALSE(selector.Shown());
 
     test::RecordingSurface surface;
     selector.Render(surface, 195, 400);
@@ -84,7 +84,7 @@ TEST_P(LevelSelectorSteps, StepAsTheTableSays) {
     EXPECT_EQ(test::Number(selector.LowerArrow()), c.lowerAfter);
     EXPECT_EQ(selector.Valid(), c.repaints ? 0 : 1);
     EXPECT_EQ(selector.MaxLevel(), c.maxLevel);
-    EXPECT_EQ(selector.Shown(), 1);
+    EXPECT_TRUE(selector.Shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelSelectorSteps,
@@ -142,7 +142,7 @@ TEST(LevelSelector, FirstClearThenRefreshShowsLevelOneWithOnlyTheRaiseArrowEnabl
     LevelSelector selector;
     selector.RaiseMax(0);
     EXPECT_EQ(selector.MaxLevel(), 1);
-    EXPECT_EQ(selector.Shown(), 1);
+    EXPECT_TRUE(selector.Shown());
     EXPECT_EQ(selector.StepLevel(0), 1);
 
     test::RecordingSurface surface;
@@ -210,7 +210,7 @@ TEST(LevelSelector, RaiseMaxUnlocksTheNextLevelUpToTheTopAndShows) {
         TestAccess::SetShown(selector, c.shownBefore);
         selector.RaiseMax(c.cleared);
         EXPECT_EQ(selector.MaxLevel(), c.maxAfter) << c.maxBefore << " cleared " << c.cleared;
-        EXPECT_EQ(selector.Shown(), 1);
+        EXPECT_TRUE(selector.Shown());
         EXPECT_EQ(selector.SelectedLevel(), 0);
         EXPECT_EQ(test::Number(selector.RaiseArrow()), 1);
         EXPECT_EQ(test::Number(selector.LowerArrow()), 0);
