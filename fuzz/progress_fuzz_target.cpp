@@ -233,7 +233,7 @@ void CheckLoad(const uint8_t* data, std::size_t size, const ProgressCodec::Decod
     records.Render(surface, 0, 0);
 
     // And what they hold saves and loads back alike, keeping any tail.
-    Require(ScreenProgress::Save(title, records, random, work.path).ok, "saving what was loaded");
+    Require(ScreenProgress::Save(title, records, random, work.path).ok(), "saving what was loaded");
     const Bytes saved = ReadFile(work.path);
     Require(OnlyTheFileIsThere(work), "Save leaves no other file beside brb.dat");
     Require(saved.size() == std::max<std::size_t>(after.size(), kopa::progress::FileSize),

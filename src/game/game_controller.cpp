@@ -80,8 +80,8 @@ bool GameController::Tick() {
         recordsScene.UpdateBest(gameScene.Level(), score);
         const ProgressFile::SaveResult saved =
             ScreenProgress::Save(titleScene, recordsScene, random, progressPath);
-        if (!saved.ok) {
-            saveError = saved.message;
+        if (!saved.ok()) {
+            saveFailure = saved;
             return false;
         }
     }

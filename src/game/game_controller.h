@@ -45,7 +45,7 @@ class GameController {
 
     void Render(Surface& surface);
     // One step of the game. Returns false when the save at the end of a
-    // cleared game failed; saveError then tells the player why.
+    // cleared game failed; saveFailure then says which file and why.
     bool Tick();
     void Click(int x, int y);
     void KeyCommand(CommandCode code);
@@ -62,7 +62,7 @@ class GameController {
     TitleScene titleScene;
     GameScene gameScene;
     RecordsScene recordsScene;
-    std::string saveError;
+    ProgressFile::SaveResult saveFailure;
 
   private:
     void RunSchedule();

@@ -1,5 +1,6 @@
 #include "shell/kopa_view.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -137,7 +138,10 @@ void CKopaView::timerEvent(QTimerEvent* event) {
 }
 
 void CKopaView::ReportSaveError() {
-    const QString text = QString::fromStdString(controller.saveError);
+    const ProgressFile::SaveResult& failure = controller.saveFailure;
+    const QString text = QStringLiteral("%1 を保存できませんでした: %2")
+                             .arg(QFile::decodeName(failure.path.c_str()),
+                                  QString::fromLocal8Bit(failure.error.message()));
     if (saveErrorBox) {
         saveErrorBox->setText(text);
         return;

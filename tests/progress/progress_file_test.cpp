@@ -113,10 +113,8 @@ class ProgressFileTest : public testing::Test {
 
     static void ExpectFailureNaming(const ProgressFile::SaveResult& result,
                                     const std::string& file) {
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.message.find(file), std::string::npos) << result.message;
-        EXPECT_NE(result.message.find("を保存できませんでした"), std::string::npos)
-            << result.message;
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.path, file);
     }
 
     // Makes `sub` a directory nothing can be written in; false if this
@@ -167,7 +165,7 @@ TEST_F(ProgressFileTest, SaveThenLoadCarriesProgressAndBestScores) {
     title.SetProgress({0, 5});
     const int best[5] = {0, 57, 99, 100, -1};
     records.CopyBestFrom(best);
-    ASSERT_TRUE(Save().ok);
+    ASSERT_TRUE(Save().ok());
     EXPECT_EQ(ReadBytes(path).size(), 162u);
 
     TitleScene nextTitle;
@@ -185,10 +183,10 @@ TEST_F(ProgressFileTest, EverySaveDrawsFreshFillerAndBothFilesLoadAlike) {
     const int best[5] = {12, -1, 34, -1, -1};
     records.CopyBestFrom(best);
     random.fallback = 100;
-    ASSERT_TRUE(Save().ok);
+    ASSERT_TRUE(Save().ok());
     const Bytes first = ReadBytes(path);
     random.fallback = 201;
-    ASSERT_TRUE(Save().ok);
+    ASSERT_TRUE(Save().ok());
     const Bytes second = ReadBytes(path);
     EXPECT_EQ(second.size(), 162u);
     EXPECT_NE(first, second);
@@ -311,7 +309,7 @@ TEST_F(ProgressFileTest, SaveKeepsWhatTheOldFileHeldAfterIts162ndByte) {
         WriteBytes(path, old);
         title.SetProgress({0, 4});
         records.UpdateBest(3, 77);
-        ASSERT_TRUE(Save().ok);
+        ASSERT_TRUE(Save().ok());
         const Bytes file = ReadBytes(path);
         ASSERT_EQ(file.size(), c.newSize);
         if (c.oldSize > 162) {
@@ -329,14 +327,14 @@ TEST_F(ProgressFileTest, SaveKeepsWhatTheOldFileHeldAfterIts162ndByte) {
 
 TEST_F(ProgressFileTest, SaveKeepsTheFilesPermissions) {
     const mode_t oldMask = ::umask(022);
-    ASSERT_TRUE(Save().ok);
+    ASSERT_TRUE(Save().ok());
     ::umask(oldMask);
     struct stat created {};
     ASSERT_EQ(::stat(path.c_str(), &created), 0);
     EXPECT_EQ(created.st_mode & 07777, 0644u) << "a new file takes the umask";
 
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(Save().ok);
+    ASSERT_TRUE(Save().ok());
     struct stat replaced {};
     ASSERT_EQ(::stat(path.c_str(), &replaced), 0);
     EXPECT_EQ(replaced.st_mode & 07777, 0640u) << "a replaced file keeps its mode";

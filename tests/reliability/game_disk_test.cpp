@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "progress/progress_codec.h"
+#include "progress/progress_file.h"
 #include "reliability/test_programs.h"
 #include "support/scripted_random.h"
 
@@ -86,7 +87,8 @@ class ProgressWatch {
             for (char* at = buffer; at < buffer + n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
                 const std::string name = event->len > 0 ? event->name : "";
-                if (name.rfind("brb.dat", 0) == 0) seen = true;
+                if (name == "brb.dat" || ProgressFile::IsTemporaryName(name, "brb.dat"))
+                    seen = true;
                 at += sizeof(inotify_event) + event->len;
             }
         }

@@ -1,7 +1,8 @@
 // A save killed at any moment leaves brb.dat as it was before the save or as
 // the save meant it to be, never damaged and never missing once it existed.
-// save_loop saves two known sets of values in turn through the game's own
-// ProgressFile::Save; it is started again and again and killed with SIGKILL
+// save_loop saves known sets of values one after another through the game's
+// own ProgressFile::Save, each set holding more than the one before; it is
+// started again and again on a file that holds set 0 and killed with SIGKILL
 // a random 0 to 3 ms after its first save ends, so each kill lands in the
 // saves that follow however slowly the program starts.
 
@@ -50,16 +51,16 @@ bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) 
            std::equal(a.best, a.best + 5, b.best);
 }
 
-// Which of save_loop's two sets the values are, or -1 for neither.
+// Which of save_loop's sets the values are, or -1 for none.
 int WhichSet(const ProgressCodec::Values& values) {
-    for (int which = 0; which < 2; ++which)
-        if (SameValues(values, test::SaveLoopValues(which))) return which;
+    for (int k = 0; k < test::SaveLoopSteps; ++k)
+        if (SameValues(values, test::SaveLoopValues(k))) return k;
     return -1;
 }
 
-// A temporary file of a save: "brb.dat." and six more characters.
+// A temporary file of a save.
 bool IsSaveTemporary(const std::string& name) {
-    return name.size() == 14 && name.rfind("brb.dat.", 0) == 0;
+    return ProgressFile::IsTemporaryName(name, "brb.dat");
 }
 
 // How one run of save_loop ended.
@@ -145,7 +146,18 @@ class KilledSaveTest : public testing::Test {
         return names;
     }
 
-    // brb.dat as the codec and as the game's load see it: one of the two sets.
+    // brb.dat as it is before each run: set 0, written by no save.
+    void Reset() {
+        test::ScriptedRandom random;
+        random.fallback = 99;
+        const ProgressCodec::Bytes bytes = ProgressCodec::Encode(test::SaveLoopValues(0), random);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+
+    // brb.dat as the codec and as the game's load see it: one of the sets.
     int LoadWhich() {
         const Bytes bytes = ReadBytes(path);
         EXPECT_EQ(bytes.size(), 162u);
@@ -185,6 +197,7 @@ TEST_F(KilledSaveTest, AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles) {
 
     int kills = 0, saves = 0, midSave = 0, leftBehind = 0, mostTemporaries = 0, tookNew = 0;
     while (kills < Kills || saves < LeastSaves) {
+        Reset();
         const HelperRun run = RunHelper(std::chrono::microseconds(delays(rng)));
         ASSERT_TRUE(run.killed) << "save_loop was not ended by the kill: " << run.marks;
         ++kills;
@@ -195,14 +208,14 @@ TEST_F(KilledSaveTest, AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles) {
         // Allowed: what the last finished save wrote (or what was there before
         // the run), and what the save under way meant to write.
         ASSERT_GE(run.completed, 1);
-        std::vector<int> allowed = {(run.completed - 1) % 2};
-        if (run.inFlight) allowed.push_back(run.completed % 2);
+        std::vector<int> allowed = {run.completed};
+        if (run.inFlight) allowed.push_back(run.completed + 1);
 
         ASSERT_TRUE(fs::exists(path)) << "brb.dat went missing";
         const int which = LoadWhich();
         ASSERT_NE(std::find(allowed.begin(), allowed.end(), which), allowed.end())
             << "brb.dat holds set " << which << ", neither the old nor the new one";
-        if (run.inFlight && which == run.completed % 2) ++tookNew;
+        if (run.inFlight && which == run.completed + 1) ++tookNew;
 
         // A kill between a save's creating its temporary file and renaming it
         // leaves the file; the next save that finishes clears such leftovers.
@@ -213,10 +226,11 @@ TEST_F(KilledSaveTest, AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles) {
     }
 
     // A save that is left to finish tidies up after every killed one.
+    Reset();
     const HelperRun last = RunHelper(std::nullopt, "1");
     EXPECT_EQ(last.completed, 1);
     EXPECT_TRUE(Temporaries().empty());
-    EXPECT_EQ(LoadWhich(), 0);
+    EXPECT_EQ(LoadWhich(), 1);
 
     std::printf(
         "killed save_loop %d times during %d finished saves: %d kills inside a save, %d of them "

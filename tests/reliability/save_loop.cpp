@@ -1,6 +1,6 @@
-// save_loop DIR [COUNT]: saves the two known sets of values in turn to
-// DIR/brb.dat through the game's own ProgressFile::Save, COUNT times or, with
-// no COUNT, until killed. Before each save it writes 's' to standard output
+// save_loop DIR [COUNT]: saves the known sets of values 1, 2, 3, ... in turn
+// to DIR/brb.dat through the game's own ProgressFile::Save, COUNT times or,
+// with no COUNT, until killed (or out of sets). Before each save it writes 's' to standard output
 // and after it 'd', straight to the descriptor, so whoever kills it can tell
 // whether a save was under way. A failed save writes 'f' and ends with 1.
 
@@ -36,22 +36,17 @@ int main(int argc, char** argv) {
 
     kopa::StdRandom::SeedFromClock();
     kopa::StdRandom random;
-    kopa::TitleScene title[2];
-    kopa::RecordsScene records[2];
-    for (int which = 0; which < 2; ++which) {
-        const kopa::ProgressCodec::Values values = kopa::test::SaveLoopValues(which);
-        title[which].SetProgress(values.record);
-        records[which].CopyBestFrom(values.best);
-    }
-
-    for (long k = 0; count < 0 || k < count; ++k) {
-        const int which = static_cast<int>(k % 2);
+    for (long k = 1; (count < 0 || k <= count) && k < kopa::test::SaveLoopSteps; ++k) {
+        kopa::TitleScene title;
+        kopa::RecordsScene records;
+        kopa::ScreenProgress::Apply(kopa::test::SaveLoopValues(static_cast<int>(k)), title,
+                                    records);
         Mark('s');
         const kopa::ProgressFile::SaveResult saved =
-            kopa::ScreenProgress::Save(title[which], records[which], random, path);
-        if (!saved.ok) {
+            kopa::ScreenProgress::Save(title, records, random, path);
+        if (!saved.ok()) {
             Mark('f');
-            std::fprintf(stderr, "%s\n", saved.message.c_str());
+            std::fprintf(stderr, "%s: %s\n", saved.path.c_str(), saved.error.message().c_str());
             return 1;
         }
         Mark('d');

@@ -1,22 +1,24 @@
 #pragma once
 
+#include <algorithm>
+
 #include "progress/progress_codec.h"
 
 namespace kopa::test {
 
-// The two sets of values that save_loop writes in turn: save k of a run
-// (k = 0, 1, ...) writes SaveLoopValues(k % 2).
-inline ProgressCodec::Values SaveLoopValues(int which) {
+// How many different sets SaveLoopValues gives.
+constexpr int SaveLoopSteps = 500;
+
+// The values that save k of a save_loop run writes (k = 1, 2, ...; 0 is what
+// the file holds before the run). Each set holds at least what the one before
+// held in every field, so that a save, which never lowers what the file holds,
+// writes exactly its own set; and no two sets are alike, so the file tells
+// which save wrote it.
+inline ProgressCodec::Values SaveLoopValues(int k) {
     ProgressCodec::Values values;
-    if (which == 0) {
-        values.record.clearedLevels = 2;
-        const int best[5] = {10, -1, 33, -1, -1};
-        for (int i = 0; i < 5; ++i) values.best[i] = best[i];
-    } else {
-        values.record.clearedLevels = 5;
-        const int best[5] = {99, 0, 57, 8, 12};
-        for (int i = 0; i < 5; ++i) values.best[i] = best[i];
-    }
+    values.record.clearedLevels = std::min(5, k);
+    for (int level = 0; level < 5; ++level)
+        values.best[level] = std::clamp(k - 1 - 100 * level, -1, 99);
     return values;
 }
 

@@ -109,7 +109,9 @@ bool SoakDriver::Step() {
     const bool saved = controller->Tick();
     ++tick;
     ++tally.ticks;
-    if (!saved) return Fail("the save after a cleared game failed: " + controller->saveError);
+    if (!saved)
+        return Fail("the save after a cleared game failed: " + controller->saveFailure.path + ": " +
+                    controller->saveFailure.error.message());
     if (!CheckTick(before)) return false;
 
     if (input.OneIn(3)) {

@@ -114,7 +114,7 @@ TEST_P(PixelScreens, TheRecordsScreenMatches) {
     for (int i = 0; i < 5; ++i) values.best[i] = best[i];
     test::ScriptedRandom filler;
     for (const char* name : {"qt.dat", "pixels.dat"})
-        ASSERT_TRUE(ProgressFile::Save(values, filler, (dir / name).string()).ok);
+        ASSERT_TRUE(ProgressFile::Save(values, filler, (dir / name).string()).ok());
     Load();
     Same("the title with the records button");
     qtController.Dispatch(CommandCode::Records);
