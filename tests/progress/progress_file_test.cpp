@@ -21,6 +21,7 @@
 #include "progress/progress_codec.h"
 #include "records/records_scene.h"
 #include "support/numbers.h"
+#include "support/process_state.h"
 #include "support/scripted_random.h"
 #include "title/title_scene.h"
 
@@ -326,9 +327,10 @@ TEST_F(ProgressFileTest, SaveKeepsWhatTheOldFileHeldAfterIts162ndByte) {
 }
 
 TEST_F(ProgressFileTest, SaveKeepsTheFilesPermissions) {
-    const mode_t oldMask = ::umask(022);
-    ASSERT_TRUE(Save().ok());
-    ::umask(oldMask);
+    {
+        test::ScopedUmask mask(022);
+        ASSERT_TRUE(Save().ok());
+    }
     struct stat created {};
     ASSERT_EQ(::stat(path.c_str(), &created), 0);
     EXPECT_EQ(created.st_mode & 07777, 0644u) << "a new file takes the umask";
@@ -364,6 +366,10 @@ TEST_F(ProgressFileTest, SaveIntoAReadOnlyDirectoryFailsAndKeepsTheOldFile) {
     path = (sub / "brb.dat").string();
     const Bytes old = SoundFile(MakeValues(2, {3}), 20);
     WriteBytes(path, old);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder that only its permissions keep from being written gets a "
+                        "writable file written in place; a read-only mount, which only root "
+                        "can make, refuses it";
     if (!MakeReadOnly(sub)) GTEST_SKIP() << "no read-only bind mount on this system";
     title.SetProgress({0, 5});
     ExpectFailureNaming(Save(), path);
@@ -409,16 +415,13 @@ TEST_F(ProgressFileTest, WriteThatStopsHalfWayFailsAndKeepsTheOldFile) {
     const Bytes old = SoundFile(MakeValues(1, {10, 20}), 50);
     WriteBytes(path, old);
     // Files may grow to 100 bytes only: the first write gets that far, the next fails.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     title.SetProgress({0, 5});
-    const ProgressFile::SaveResult result = Save();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    ProgressFile::SaveResult result;
+    {
+        const test::ScopedFileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Active());
+        result = Save();
+    }
 
     ExpectFailureNaming(result, path);
     EXPECT_EQ(ReadBytes(path), old);
