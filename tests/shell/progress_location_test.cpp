@@ -146,7 +146,9 @@ TEST(ProgressLocation, AFolderThatCannotBeMadeFailsTheSaveThatNamesTheFile) {
     for (int i = 0; i < 1000 && game.mode != ControllerMode::Title; ++i) tick();
 
     EXPECT_EQ(failedSaves, 1);
-    EXPECT_NE(game.saveError.find(file), std::string::npos) << game.saveError;
+    EXPECT_EQ(game.saveFailure.path, file);
+    EXPECT_EQ(game.saveFailure.error, std::errc::not_a_directory)
+        << game.saveFailure.error.message();
     EXPECT_EQ(game.mode, ControllerMode::Title) << "the game went on to the title";
     EXPECT_EQ(game.titleScene.ClearedLevels(), 1);
     EXPECT_EQ(game.recordsScene.Best(0), 40);
