@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "web/glyph_data.h"
@@ -32,6 +33,15 @@ PixelSurface::Rect Unite(const PixelSurface::Rect& a, const PixelSurface::Rect& 
     if (b.Empty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
+}
+
+// `count` words of one value, written a block of eight at a time.
+void FillWords(std::uint32_t* at, int count, std::uint32_t word) {
+    std::uint32_t block[8];
+    std::fill(std::begin(block), std::end(block), word);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(at + i, block, sizeof block);
+    for (; i < count; ++i) at[i] = word;
 }
 
 // Spans of one colour into the surface.
@@ -143,15 +153,28 @@ void PixelSurface::Span(int x, int y, int length, std::uint32_t word) {
     const int from = std::max(x, clip.left);
     const int to = std::min(x + length, clip.right);
     if (to <= from) return;
-    std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * PixelWidth();
-    std::fill(row + from, row + to, word);
+    FillWords(pixels.data() + static_cast<std::size_t>(y) * PixelWidth() + from, to - from, word);
 }
 
 void PixelSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
     if (right <= left || bottom <= top) return;
     const std::uint32_t word = ToWord(colour);
     const int n = scale;
-    for (int y = top * n; y < bottom * n; ++y) Span(left * n, y, (right - left) * n, word);
+    const int from = std::max(left * n, 0);
+    const int to = std::min(right * n, PixelWidth());
+    const int first = std::max(top * n, 0);
+    const int last = std::min(bottom * n, PixelHeight());
+    if (from < to && first < last) {
+        if (from == 0 && to == PixelWidth()) {
+            // Whole rows are one run.
+            FillWords(pixels.data() + static_cast<std::size_t>(first) * PixelWidth(),
+                      (last - first) * PixelWidth(), word);
+        } else {
+            for (int y = first; y < last; ++y)
+                FillWords(pixels.data() + static_cast<std::size_t>(y) * PixelWidth() + from,
+                          to - from, word);
+        }
+    }
     MarkDirty({left, top, right, bottom});
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/game_controller.h"
 #include "progress/progress_file.h"
@@ -47,12 +48,32 @@ class PixelScreens : public ::testing::TestWithParam<int> {
         pixelController.LoadProgress();
     }
     // Renders both and expects the same pixels.
+    // Also expects the pixel surface's dirty area to hold every visible
+    // pixel that changed in the render, as the page repaints only that.
     void Same(const std::string& when) {
+        const std::vector<std::uint32_t> before(
+            pixels.Pixels(), pixels.Pixels() + static_cast<std::size_t>(pixels.PixelWidth()) *
+                                                   Surface::VisibleHeight * pixels.Scale());
         qtController.Render(qt);
         pixelController.Render(pixels);
+        const PixelSurface::Rect dirty = pixels.TakeVisibleDirty();
         if (mismatch) return;  // the first difference is the one to see
+        const int n = pixels.Scale();
+        for (int y = 0; y < Surface::VisibleHeight * n && !mismatch; ++y) {
+            for (int x = 0; x < pixels.PixelWidth(); ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * pixels.PixelWidth() + x;
+                const bool inside = x >= dirty.left * n && x < dirty.right * n &&
+                                    y >= dirty.top * n && y < dirty.bottom * n;
+                if (before[i] == pixels.Pixels()[i] || inside) continue;
+                mismatch = true;
+                ADD_FAILURE() << "device pixel (" << x << ", " << y
+                              << ") changed outside the dirty area: " << when << " at scale "
+                              << GetParam();
+                break;
+            }
+        }
         const int differing = Differing(qt, pixels);
-        if (differing == 0) return;
+        if (differing == 0 || mismatch) return;
         mismatch = true;
         ADD_FAILURE() << differing << " pixels differ: " << when << " at scale " << GetParam();
     }
