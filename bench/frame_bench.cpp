@@ -9,27 +9,20 @@
 #include <QPainter>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 
 #include "board/board.h"
 #include "game/game_controller.h"
 #include "progress/progress_codec.h"
 #include "scene/command_code.h"
+#include "seeded_random.h"
 #include "shell/qt_surface.h"
 
 namespace {
 
 using namespace kopa;
 
-class SeededRandom : public RandomSource {
-  public:
-    explicit SeededRandom(unsigned seed) : engine(seed) {}
-    int Next() override { return static_cast<int>(engine() % (RandomSource::Max + 1)); }
-
-  private:
-    std::minstd_rand engine;
-};
+using bench::SeededRandom;
 
 // What the window does with the picture at every paint.
 class Window {

@@ -7,11 +7,11 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 
 #include "game/game_controller.h"
 #include "scene/command_code.h"
+#include "seeded_random.h"
 #include "shell/qt_surface.h"
 #include "web/pixel_surface.h"
 
@@ -19,14 +19,7 @@ namespace {
 
 using namespace kopa;
 
-class SeededRandom : public RandomSource {
-  public:
-    explicit SeededRandom(unsigned seed) : engine(seed) {}
-    int Next() override { return static_cast<int>(engine() % (RandomSource::Max + 1)); }
-
-  private:
-    std::minstd_rand engine;
-};
+using bench::SeededRandom;
 
 // A game on level 0 with the piece kept moving, drawn on one surface.
 template <class SurfaceType>
@@ -52,7 +45,7 @@ void PlayTicks(benchmark::State& state, bool full) {
     controller.Render(surface);
     startMoving();
     for (auto _ : state) {
-        if (controller.gameScene.board.moving == 0) {
+        if (!controller.gameScene.Track().Moving()) {
             state.PauseTiming();
             startMoving();
             state.ResumeTiming();

@@ -107,218 +107,137 @@ clipped:
     return true;
 }
 
+// Both functions work along the line's major axis (y for a steep line, x
+// otherwise): m is the coordinate along it, n the one across, both 26.6.
 void CosmeticStroker::CalculateLastPoint(double rx1, double ry1, double rx2, double ry2) {
     lastX = -1;
     lastY = -1;
     if (ClipLine(rx1, ry1, rx2, ry2)) return;
-    int x1 = ToFixed26(rx1);
-    int y1 = ToFixed26(ry1);
-    int x2 = ToFixed26(rx2);
-    int y2 = ToFixed26(ry2);
-    const int dx = std::abs(x2 - x1);
-    const int dy = std::abs(y2 - y1);
-    if (dx < dy) {
-        bool swapped = false;
-        if (y1 > y2) {
-            swapped = true;
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-        }
-        const int xinc = FixedDiv16(x2 - x1, y2 - y1);
-        int x = x1 * (1 << 10);
-        const int y = (y1 + 32) >> 6;
-        const int ys = (y2 + 32) >> 6;
-        const int round = xinc > 0 ? 32 : 0;
-        if (y != ys) {
-            x += (((y * (1 << 6)) + round - y1) * xinc) >> 6;
-            if (swapped) {
-                lastX = x >> 16;
-                lastY = y;
-                lastDir = BottomToTop;
-            } else {
-                lastX = (x + (ys - y - 1) * xinc) >> 16;
-                lastY = ys - 1;
-                lastDir = TopToBottom;
-            }
-            lastAxisAligned = std::abs(xinc) < (1 << 14);
-        }
-    } else {
-        if (!dx) return;
-        bool swapped = false;
-        if (x1 > x2) {
-            swapped = true;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const int yinc = FixedDiv16(y2 - y1, x2 - x1);
-        int y = y1 * (1 << 10);
-        const int x = (x1 + 32) >> 6;
-        const int xs = (x2 + 32) >> 6;
-        const int round = yinc > 0 ? 32 : 0;
-        if (x != xs) {
-            y += (((x * (1 << 6)) + round - x1) * yinc) >> 6;
-            if (swapped) {
-                lastX = x;
-                lastY = y >> 16;
-                lastDir = RightToLeft;
-            } else {
-                lastX = xs - 1;
-                lastY = (y + (xs - x - 1) * yinc) >> 16;
-                lastDir = LeftToRight;
-            }
-            lastAxisAligned = std::abs(yinc) < (1 << 14);
-        }
+    const int x1 = ToFixed26(rx1);
+    const int y1 = ToFixed26(ry1);
+    const int x2 = ToFixed26(rx2);
+    const int y2 = ToFixed26(ry2);
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    if (!steep && x2 == x1) return;
+    int m1 = steep ? y1 : x1;
+    int n1 = steep ? x1 : y1;
+    int m2 = steep ? y2 : x2;
+    int n2 = steep ? x2 : y2;
+    int& lastM = steep ? lastY : lastX;
+    int& lastN = steep ? lastX : lastY;
+    bool swapped = false;
+    if (m1 > m2) {
+        swapped = true;
+        std::swap(m1, m2);
+        std::swap(n1, n2);
     }
+    const int ninc = FixedDiv16(n2 - n1, m2 - m1);
+    int n = n1 * (1 << 10);
+    const int m = (m1 + 32) >> 6;
+    const int ms = (m2 + 32) >> 6;
+    const int round = ninc > 0 ? 32 : 0;
+    if (m == ms) return;
+    n += (((m * (1 << 6)) + round - m1) * ninc) >> 6;
+    if (swapped) {
+        lastN = n >> 16;
+        lastM = m;
+        lastDir = steep ? BottomToTop : RightToLeft;
+    } else {
+        lastN = (n + (ms - m - 1) * ninc) >> 16;
+        lastM = ms - 1;
+        lastDir = steep ? TopToBottom : LeftToRight;
+    }
+    lastAxisAligned = std::abs(ninc) < (1 << 14);
 }
 
 bool CosmeticStroker::Stroke(double rx1, double ry1, double rx2, double ry2) {
     bool didDraw = std::abs(rx2 - rx1) + std::abs(ry2 - ry1) >= 1.0;
     if (ClipLine(rx1, ry1, rx2, ry2)) return true;
-    int x1 = ToFixed26(rx1);
-    int y1 = ToFixed26(ry1);
-    int x2 = ToFixed26(rx2);
-    int y2 = ToFixed26(ry2);
-    const int dx = std::abs(x2 - x1);
-    const int dy = std::abs(y2 - y1);
-    int keptLastX = lastX;
-    int keptLastY = lastY;
+    const int x1 = ToFixed26(rx1);
+    const int y1 = ToFixed26(ry1);
+    const int x2 = ToFixed26(rx2);
+    const int y2 = ToFixed26(ry2);
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    if (!steep && x2 == x1) return true;
+    int m1 = steep ? y1 : x1;
+    int n1 = steep ? x1 : y1;
+    int m2 = steep ? y2 : x2;
+    int n2 = steep ? x2 : y2;
+    int& lastM = steep ? lastY : lastX;
+    int& lastN = steep ? lastX : lastY;
+    int keptM = lastM;
+    int keptN = lastN;
 
-    if (dx < dy) {
-        int dir = TopToBottom;
-        bool swapped = false;
-        if (y1 > y2) {
-            swapped = true;
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-            dir = BottomToTop;
-        }
-        const int xinc = FixedDiv16(x2 - x1, y2 - y1);
-        int x = x1 * (1 << 10);
-        // Flat caps, but a line that turns back on the previous one is
-        // lengthened by half a pixel where they meet.
-        const bool reverses = (lastDir ^ VerticalMask) == dir;
-        const bool capBegin = reverses && !swapped;
-        if (capBegin) {
-            y1 -= 32;
-            x -= xinc >> 1;
-        }
-        if (reverses && swapped) y2 += 32;
-        int y = (y1 + 32) >> 6;
-        int ys = (y2 + 32) >> 6;
-        const int round = xinc > 0 ? 32 : 0;
-        if (capBegin && lastY == y + 1) y++;
-        if (y != ys) {
-            x += (((y * (1 << 6)) + round - y1) * xinc) >> 6;
-            int firstX = x >> 16;
-            int firstY = y;
-            int endX = (x + (ys - y - 1) * xinc) >> 16;
-            int endY = ys - 1;
-            keptLastX = endX;
-            keptLastY = endY;
-            if (swapped) {
-                std::swap(firstX, endX);
-                std::swap(firstY, endY);
-                keptLastX = endX;
-                keptLastY = endY;
-            }
-            const bool axisAligned = std::abs(xinc) < (1 << 14);
-            if (lastX >= 0) {
-                if (firstX == lastX && firstY == lastY) {
-                    if (swapped) {
-                        --ys;
-                    } else {
-                        ++y;
-                        x += xinc;
-                    }
-                } else if (lastDir != dir &&
-                           (((axisAligned && lastAxisAligned) && lastX != firstX &&
-                             lastY != firstY) ||
-                            (std::abs(lastX - firstX) > 1 || std::abs(lastY - firstY) > 1))) {
-                    if (swapped) {
-                        ++ys;
-                    } else {
-                        --y;
-                        x -= xinc;
-                    }
-                }
-            }
-            lastDir = dir;
-            lastAxisAligned = axisAligned;
-            do {
-                Pixel(x >> 16, y);
-                x += xinc;
-            } while (++y < ys);
-            didDraw = true;
-        }
-    } else {
-        if (!dx) return true;
-        int dir = LeftToRight;
-        bool swapped = false;
-        if (x1 > x2) {
-            swapped = true;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dir = RightToLeft;
-        }
-        const int yinc = FixedDiv16(y2 - y1, x2 - x1);
-        int y = y1 * (1 << 10);
-        const bool reverses = (lastDir ^ HorizontalMask) == dir;
-        const bool capBegin = reverses && !swapped;
-        if (capBegin) {
-            x1 -= 32;
-            y -= yinc >> 1;
-        }
-        if (reverses && swapped) x2 += 32;
-        int x = (x1 + 32) >> 6;
-        int xs = (x2 + 32) >> 6;
-        const int round = yinc > 0 ? 32 : 0;
-        if (capBegin && lastX == x + 1) x++;
-        if (x != xs) {
-            y += (((x * (1 << 6)) + round - x1) * yinc) >> 6;
-            int firstX = x;
-            int firstY = y >> 16;
-            int endX = xs - 1;
-            int endY = (y + (xs - x - 1) * yinc) >> 16;
-            keptLastX = endX;
-            keptLastY = endY;
-            if (swapped) {
-                std::swap(firstX, endX);
-                std::swap(firstY, endY);
-                keptLastX = endX;
-                keptLastY = endY;
-            }
-            const bool axisAligned = std::abs(yinc) < (1 << 14);
-            if (lastX >= 0) {
-                if (firstX == lastX && firstY == lastY) {
-                    if (swapped) {
-                        --xs;
-                    } else {
-                        ++x;
-                        y += yinc;
-                    }
-                } else if (lastDir != dir &&
-                           (((axisAligned && lastAxisAligned) && lastX != firstX &&
-                             lastY != firstY) ||
-                            (std::abs(lastX - firstX) > 1 || std::abs(lastY - firstY) > 1))) {
-                    if (swapped) {
-                        ++xs;
-                    } else {
-                        --x;
-                        y -= yinc;
-                    }
-                }
-            }
-            lastDir = dir;
-            lastAxisAligned = axisAligned;
-            do {
-                Pixel(x, y >> 16);
-                y += yinc;
-            } while (++x < xs);
-            didDraw = true;
-        }
+    int dir = steep ? TopToBottom : LeftToRight;
+    bool swapped = false;
+    if (m1 > m2) {
+        swapped = true;
+        std::swap(m1, m2);
+        std::swap(n1, n2);
+        dir = steep ? BottomToTop : RightToLeft;
     }
-    lastX = keptLastX;
-    lastY = keptLastY;
+    const int ninc = FixedDiv16(n2 - n1, m2 - m1);
+    int n = n1 * (1 << 10);
+    // Flat caps, but a line that turns back on the previous one is lengthened
+    // by half a pixel where they meet.
+    const bool reverses = (lastDir ^ (steep ? VerticalMask : HorizontalMask)) == dir;
+    const bool capBegin = reverses && !swapped;
+    if (capBegin) {
+        m1 -= 32;
+        n -= ninc >> 1;
+    }
+    if (reverses && swapped) m2 += 32;
+    int m = (m1 + 32) >> 6;
+    int ms = (m2 + 32) >> 6;
+    const int round = ninc > 0 ? 32 : 0;
+    if (capBegin && lastM == m + 1) m++;
+    if (m != ms) {
+        n += (((m * (1 << 6)) + round - m1) * ninc) >> 6;
+        int firstN = n >> 16;
+        int firstM = m;
+        int endN = (n + (ms - m - 1) * ninc) >> 16;
+        int endM = ms - 1;
+        if (swapped) {
+            std::swap(firstN, endN);
+            std::swap(firstM, endM);
+        }
+        keptM = endM;
+        keptN = endN;
+        const bool axisAligned = std::abs(ninc) < (1 << 14);
+        if (lastX >= 0) {
+            if (firstN == lastN && firstM == lastM) {
+                // The previous line ended on this pixel already.
+                if (swapped) {
+                    --ms;
+                } else {
+                    ++m;
+                    n += ninc;
+                }
+            } else if (lastDir != dir &&
+                       (((axisAligned && lastAxisAligned) && lastN != firstN && lastM != firstM) ||
+                        (std::abs(lastN - firstN) > 1 || std::abs(lastM - firstM) > 1))) {
+                // A gap at the turn: one more pixel closes it.
+                if (swapped) {
+                    ++ms;
+                } else {
+                    --m;
+                    n -= ninc;
+                }
+            }
+        }
+        lastDir = dir;
+        lastAxisAligned = axisAligned;
+        do {
+            if (steep)
+                Pixel(n >> 16, m);
+            else
+                Pixel(m, n >> 16);
+            n += ninc;
+        } while (++m < ms);
+        didDraw = true;
+    }
+    lastM = keptM;
+    lastN = keptN;
     return didDraw;
 }
 
