@@ -1,7 +1,8 @@
-// Frame costs on the real Qt surface, held against the floor: the two block
-// copies every frame must make (the board's viewport within the surface and
-// the visible picture out to a widget-sized image). Prints the ratios the
-// game is held to after the Google Benchmark table.
+// Frame costs on the real Qt surface. A frame is what the program does at
+// each tick: the tick, the render of what changed and the paint's copy of
+// exactly the area drawn on. Its floor is copying those same areas out of
+// the surface with nothing else. Prints each scenario's ratio to its floor
+// after the Google Benchmark table.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "game/game_controller.h"
@@ -24,51 +26,70 @@ using namespace kopa;
 
 using bench::SeededRandom;
 
-// What the window does with the picture at every paint.
-class Window {
-  public:
-    Window() : image(550, 550, QImage::Format_RGB32) {}
-    void CopyOut(const QtSurface& surface) {
-        QPainter painter(&image);
-        painter.drawImage(0, 0, surface.Image(), 0, 0, 550, 550);
+// The window's backing store: what a paint draws into.
+QImage WindowImage() {
+    return QImage(Surface::Width, Surface::VisibleHeight, QImage::Format_RGB32);
+}
+
+// The program's own path for one tick, as the view runs it: the tick, the
+// render of what changed, and the paint of exactly the area that was drawn
+// on, copied out of the surface. A tick that drew nothing paints nothing.
+QRect TickFrame(GameController& controller, QtSurface& surface, QImage& window) {
+    controller.Tick();
+    controller.Render(surface);
+    const QRect dirty = surface.TakeVisibleDirty();
+    if (!dirty.isEmpty()) {
+        QPainter painter(&window);
+        surface.CopyVisibleTo(painter, dirty);
     }
-    QImage image;
+    return dirty;
+}
+
+// The areas a scenario's frames painted, in order, for its floor to copy
+// again with nothing else.
+struct Painted {
+    static constexpr std::size_t Limit = 1 << 16;
+    std::vector<QRect> areas;
+    void Add(const QRect& area) {
+        if (areas.size() < Limit) areas.push_back(area);
+    }
 };
 
-struct Rig {
-    SeededRandom random{7};
-    std::string progress = "/tmp/kopa-bench-brb.dat";
-    GameController controller{random, progress};
-    QtSurface surface;
-    Window window;
+std::map<std::string, Painted>& PaintedBy() {
+    static std::map<std::string, Painted> painted;
+    return painted;
+}
 
-    void Frame() {
-        controller.Tick();
-        controller.Render(surface);
-        window.CopyOut(surface);
-    }
-    // A fresh game on level 0 with the piece just set off on a move of one,
-    // the slowest glide, so that many frames fall inside it.
-    void StartMoving() {
-        auto& game = controller.gameScene;
+struct PlayRig {
+    SeededRandom random{7};
+    GameController controller{random, "/tmp/kopa-bench-brb.dat"};
+    QtSurface surface;
+    QImage window = WindowImage();
+
+    void Frame() { TickFrame(controller, surface, window); }
+    // A fresh game on level 0, drawn whole, before its first choice: the
+    // turn clock runs and the piece stands.
+    void FreshGame() {
         if (controller.mode != ControllerMode::Playing) {
             controller.KeyCommand(CommandCode::Enter);
             while (controller.mode != ControllerMode::Playing) Frame();
         }
-        game.StartGame();
-        game.Invalidate();
+        controller.gameScene.StartGame();
+        controller.gameScene.Invalidate();
+        Frame();
+    }
+    // A fresh game with the piece just set off on a move of one, the
+    // slowest glide, so that many frames fall inside it.
+    void StartMoving() {
+        FreshGame();
         controller.KeyCommand(CommandCode::Number1);
         Frame();
     }
 };
 
-Rig& TheRig() {
-    static Rig rig;
-    return rig;
-}
-
-void PlayFrame(benchmark::State& state, bool full) {
-    Rig& rig = TheRig();
+void BM_PlayMidMove(benchmark::State& state) {
+    PlayRig rig;
+    Painted& painted = PaintedBy()["BM_PlayMidMove"];
     rig.StartMoving();
     for (auto _ : state) {
         if (!rig.controller.gameScene.Track().Moving()) {
@@ -76,59 +97,69 @@ void PlayFrame(benchmark::State& state, bool full) {
             rig.StartMoving();
             state.ResumeTiming();
         }
-        if (full) rig.controller.gameScene.Invalidate();
-        rig.Frame();
+        painted.Add(TickFrame(rig.controller, rig.surface, rig.window));
     }
 }
+BENCHMARK(BM_PlayMidMove);
 
-void BM_Floor(benchmark::State& state) {
-    Rig& rig = TheRig();
+void BM_PlayBetweenMoves(benchmark::State& state) {
+    PlayRig rig;
+    Painted& painted = PaintedBy()["BM_PlayBetweenMoves"];
+    rig.FreshGame();
+    for (auto _ : state) painted.Add(TickFrame(rig.controller, rig.surface, rig.window));
+}
+BENCHMARK(BM_PlayBetweenMoves);
+
+// At rest the clock stands and no tick runs: what is left is the paint an
+// uncovered window asks for, the whole view copied out of the surface with
+// nothing rendered.
+void RestFrames(benchmark::State& state, GameController& controller, const char* name) {
+    QtSurface surface;
+    QImage window = WindowImage();
+    controller.Render(surface);
+    (void)surface.TakeVisibleDirty();
+    Painted& painted = PaintedBy()[name];
+    const QRect exposed = window.rect();
     for (auto _ : state) {
-        rig.surface.BlockCopy(0, 600 + 80, 400, 300, 70, 170);
-        rig.window.CopyOut(rig.surface);
+        controller.Render(surface);
+        QPainter painter(&window);
+        surface.CopyVisibleTo(painter, exposed | surface.TakeVisibleDirty());
+        painted.Add(exposed);
     }
 }
-BENCHMARK(BM_Floor);
 
-void BM_PlayFrame(benchmark::State& state) {
-    PlayFrame(state, false);
-}
-BENCHMARK(BM_PlayFrame);
-
-void BM_PlayFullRedraw(benchmark::State& state) {
-    PlayFrame(state, true);
-}
-BENCHMARK(BM_PlayFullRedraw);
-
-void BM_TitleFrame(benchmark::State& state) {
+void BM_TitleAtRest(benchmark::State& state) {
     SeededRandom random(3);
     GameController controller(random, "/tmp/kopa-bench-title-brb.dat");
-    QtSurface surface;
-    Window window;
-    controller.Render(surface);
-    for (auto _ : state) {
-        controller.Tick();
-        controller.Render(surface);
-        window.CopyOut(surface);
-    }
+    RestFrames(state, controller, "BM_TitleAtRest");
 }
-BENCHMARK(BM_TitleFrame);
+BENCHMARK(BM_TitleAtRest);
 
-void BM_RecordsFrame(benchmark::State& state) {
+void BM_RecordsAtRest(benchmark::State& state) {
     SeededRandom random(5);
     GameController controller(random, "/tmp/kopa-bench-records-brb.dat");
-    QtSurface surface;
-    Window window;
     controller.Dispatch(CommandCode::Records);
     while (controller.mode != ControllerMode::Records) controller.Tick();
-    controller.Render(surface);
+    RestFrames(state, controller, "BM_RecordsAtRest");
+}
+BENCHMARK(BM_RecordsAtRest);
+
+// The floor of a scenario: the same areas copied out of a surface in the
+// same order, with nothing else.
+void BM_Floor(benchmark::State& state, const std::string& of) {
+    const std::vector<QRect>& areas = PaintedBy()[of].areas;
+    QtSurface surface;
+    QImage window = WindowImage();
+    std::size_t next = 0;
     for (auto _ : state) {
-        controller.Tick();
-        controller.Render(surface);
-        window.CopyOut(surface);
+        const QRect& area = areas[next];
+        if (!area.isEmpty()) {
+            QPainter painter(&window);
+            painter.drawImage(area, surface.Image(), area);
+        }
+        if (++next == areas.size()) next = 0;
     }
 }
-BENCHMARK(BM_RecordsFrame);
 
 void BM_Generate(benchmark::State& state) {
     SeededRandom random(11);
@@ -172,13 +203,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> perIteration;
 };
 
-void PrintRatio(const RatioReporter& r, const char* label, const char* a, const char* b,
-                const char* target) {
-    auto ia = r.perIteration.find(a);
-    auto ib = r.perIteration.find(b);
-    if (ia == r.perIteration.end() || ib == r.perIteration.end() || ib->second <= 0) return;
-    std::printf("%-34s %6.2f   (target %s)\n", label, ia->second / ib->second, target);
-}
+const char* const Scenarios[][2] = {
+    {"BM_TitleAtRest", "title at rest (an uncovered window)"},
+    {"BM_RecordsAtRest", "records at rest (an uncovered window)"},
+    {"BM_PlayMidMove", "play, mid-move"},
+    {"BM_PlayBetweenMoves", "play, between moves"},
+};
 
 }  // namespace
 
@@ -188,21 +218,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    PrintRatio(reporter, "play frame / floor", "BM_PlayFrame", "BM_Floor", "<= 2");
-    PrintRatio(reporter, "full redraw / play frame", "BM_PlayFullRedraw", "BM_PlayFrame", ">= 10");
-    // What the retained drawing saves, with the floor's copies taken out of both.
-    {
-        auto& t = reporter.perIteration;
-        if (t.count("BM_PlayFrame") && t.count("BM_PlayFullRedraw") && t.count("BM_Floor")) {
-            const double drawn = t["BM_PlayFrame"] - t["BM_Floor"];
-            if (drawn > 0)
-                std::printf("%-34s %6.2f\n", "full / play, beyond the floor",
-                            (t["BM_PlayFullRedraw"] - t["BM_Floor"]) / drawn);
-        }
+    // Each floor copies what its scenario's frames painted, so the floors
+    // run after them.
+    bool floors = false;
+    for (const auto& scenario : Scenarios) {
+        const std::string name = scenario[0];
+        if (PaintedBy()[name].areas.empty()) continue;
+        benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(),
+                                     [name](benchmark::State& state) { BM_Floor(state, name); });
+        floors = true;
     }
-    PrintRatio(reporter, "title frame / floor", "BM_TitleFrame", "BM_Floor", "<= 1.2");
-    PrintRatio(reporter, "records frame / floor", "BM_RecordsFrame", "BM_Floor", "<= 1.2");
+    if (floors) benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_Floor/");
+    std::printf("\nframe / floor (the same pixels copied alone):\n");
+    for (const auto& [name, label] : Scenarios) {
+        auto frame = reporter.perIteration.find(name);
+        auto floor = reporter.perIteration.find(std::string("BM_Floor/") + name);
+        if (frame == reporter.perIteration.end() || floor == reporter.perIteration.end() ||
+            floor->second <= 0)
+            continue;
+        std::printf("  %-38s %6.2f   (%.2f us against %.2f us)\n", label,
+                    frame->second / floor->second, frame->second / 1000.0, floor->second / 1000.0);
+    }
     benchmark::Shutdown();
     return 0;
 }

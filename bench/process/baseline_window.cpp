@@ -1,8 +1,13 @@
-// A bare Qt window of the game's size for the process benchmark: a 550 by 550
-// view that repaints its whole picture from an RGB32 image every 50 ms, and
-// prints the wall-clock time of its first paint like the game does.
+// A bare Qt window of the game's size for the process benchmark: a main
+// window with the game's menu bar over a view that repaints its whole 550 by
+// 550 picture from an RGB32 image every 50 ms, and prints the wall-clock time
+// of its first paint like the game does.
 #include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -17,7 +22,6 @@ class BaselineView : public QWidget {
     BaselineView() : image(550, 550, QImage::Format_RGB32) {
         image.fill(Qt::black);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setFixedSize(550, 550);
         timer.setTimerType(Qt::PreciseTimer);
         connect(&timer, &QTimer::timeout, this, [this] { update(); });
     }
@@ -46,8 +50,19 @@ class BaselineView : public QWidget {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    BaselineView view;
-    view.setWindowTitle("baseline");
-    view.show();
+    QMainWindow window;
+    // The game's menu bar, in its font: it is what needs the font database.
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPointSize(9);
+    QMenuBar* bar = window.menuBar();
+    bar->setNativeMenuBar(false);
+    bar->setFont(font);
+    bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"))->addAction(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"));
+    bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"))
+        ->addAction(QStringLiteral("Kopa のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    window.setCentralWidget(new BaselineView);
+    window.setFixedSize(550, 550);
+    window.setWindowTitle("baseline");
+    window.show();
     return app.exec();
 }

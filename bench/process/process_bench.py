@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Process benchmark: the game against a bare Qt window of the same size.
 
-Each program runs under its own Xvfb with no window manager. Printed, as
-ratios within this one run:
+Each program runs under its own Xvfb with no window manager. The baseline is
+a window with the game's menu bar whose 550 by 550 view repaints every 50 ms.
+Printed, as ratios within this one run:
   - start to first paint (median of several starts),
-  - CPU over a window of seconds on the title screen and in play,
+  - CPU and wake-ups over a window of seconds on the title screen at rest
+    and in play,
   - peak resident memory.
 CPU is read from /proc/<pid>/task/*/schedstat (nanoseconds on a CPU), for the
-program and for its X server.
+program and for its X server. Wake-ups are the context switches, voluntary
+and involuntary, of all the program's threads (/proc/<pid>/task/*/status):
+each is a time the program was put back on a CPU.
 
 Usage: process_bench.py BUILD_DIR [--seconds 10] [--starts 5]
 """
@@ -32,6 +36,20 @@ def cpu_ns(pid):
                 total += int(f.read().split()[0])
     except FileNotFoundError:
         pass
+    return total
+
+
+def context_switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:",
+                                        "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
     return total
 
 
@@ -83,28 +101,34 @@ def startup_ms(cmd, starts, workdir):
 
 
 def cpu_share(proc, display, seconds):
-    """CPU of the program and of its X server as % of one core over `seconds`."""
+    """CPU of the program and of its X server as % of one core over `seconds`,
+    and the program's wake-ups a second."""
+    w0 = context_switches(proc.pid)
     c0, x0, t0 = cpu_ns(proc.pid), cpu_ns(display.proc.pid), time.monotonic()
     time.sleep(seconds)
     c1, x1, t1 = cpu_ns(proc.pid), cpu_ns(display.proc.pid), time.monotonic()
+    w1 = context_switches(proc.pid)
     wall = (t1 - t0) * 1e9
-    return 100.0 * (c1 - c0) / wall, 100.0 * (x1 - x0) / wall
+    return (100.0 * (c1 - c0) / wall, 100.0 * (x1 - x0) / wall,
+            (w1 - w0) * 1e9 / wall)
 
 
 def steady(cmd, seconds, workdir, press_enter):
     display = Display()
     try:
         proc, _ = launch(cmd, display, workdir)
-        time.sleep(1.0)
+        # Past start-up: without a window manager the game's window watches
+        # for its frame for 3 s.
+        time.sleep(3.5)
         if press_enter:
             env = dict(os.environ, DISPLAY=display.name)
             subprocess.run(["xdotool", "search", "--sync", "--name", "ルルポ", "windowfocus",
                             "--sync", "key", "Return"], env=env, check=True, timeout=10)
             time.sleep(1.5)  # the switch to the play screen takes 0.5 s
-        own, server = cpu_share(proc, display, seconds)
+        own, server, wakeups = cpu_share(proc, display, seconds)
         rss = peak_rss_kb(proc.pid)
         stop(proc)
-        return own, server, rss
+        return own, server, wakeups, rss
     finally:
         display.close()
 
@@ -121,9 +145,9 @@ def main():
     try:
         base_start = startup_ms(base, args.starts, workdir)
         game_start = startup_ms(game, args.starts, workdir)
-        b_cpu, b_x, b_rss = steady(base, args.seconds, workdir, False)
-        t_cpu, t_x, t_rss = steady(game, args.seconds, workdir, False)
-        p_cpu, p_x, p_rss = steady(game, args.seconds, workdir, True)
+        b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False)
+        t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False)
+        p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -131,13 +155,15 @@ def main():
         return a / b if b > 0 else float("inf")
 
     print(f"start to first paint: baseline {base_start:.1f} ms, game {game_start:.1f} ms, "
-          f"ratio {ratio(game_start, base_start):.2f} (target <= 1.30)")
-    print(f"cpu over {args.seconds:.0f} s (% of a core; X server in brackets):")
-    print(f"  baseline       {b_cpu:6.2f} ({b_x:5.2f})")
-    print(f"  game, title    {t_cpu:6.2f} ({t_x:5.2f})  ratio {ratio(t_cpu, b_cpu):.2f} (target <= 0.50)")
-    print(f"  game, in play  {p_cpu:6.2f} ({p_x:5.2f})  ratio {ratio(p_cpu, b_cpu):.2f} (target <= 1.20)")
+          f"ratio {ratio(game_start, base_start):.2f}")
+    print(f"over {args.seconds:.0f} s: cpu (% of a core; X server in brackets), wake-ups a second")
+    print(f"  baseline       {b_cpu:6.2f} ({b_x:5.2f})  {b_wake:6.1f}/s")
+    print(f"  game, title    {t_cpu:6.2f} ({t_x:5.2f})  {t_wake:6.1f}/s  "
+          f"cpu ratio {ratio(t_cpu, b_cpu):.2f} (targets <= 0.10, <= 1 wake-up/s)")
+    print(f"  game, in play  {p_cpu:6.2f} ({p_x:5.2f})  {p_wake:6.1f}/s  "
+          f"cpu ratio {ratio(p_cpu, b_cpu):.2f} (targets <= 0.60, <= 25 wake-ups/s)")
     print(f"peak rss: baseline {b_rss / 1024:.1f} MB, game {max(t_rss, p_rss) / 1024:.1f} MB, "
-          f"difference {(max(t_rss, p_rss) - b_rss) / 1024:+.1f} MB (target <= +15)")
+          f"difference {(max(t_rss, p_rss) - b_rss) / 1024:+.1f} MB")
 
 
 if __name__ == "__main__":

@@ -88,6 +88,11 @@ bool GameController::Tick() {
     return true;
 }
 
+bool GameController::AtRest() const {
+    return (mode == ControllerMode::Title || mode == ControllerMode::Records) &&
+           pendingAction == PendingAction::None && countdown == 0;
+}
+
 void GameController::Click(int x, int y) {
     Dispatch(AcceptsInput() ? currentScene->HitTest(x, y) : Command());
 }

@@ -54,6 +54,10 @@ class GameController {
     ProgressFile::LoadResult LoadProgress();
     // Acts on a command by mode; what a click does after its hit test.
     void Dispatch(Command command);
+    // True while nothing can change until the player acts: the title or the
+    // records screen waits for input with nothing scheduled. Ticks then do
+    // nothing, and the front end may stop them until the next key or click.
+    bool AtRest() const;
 
     ControllerMode mode = ControllerMode::Title;
     int countdown = 0;

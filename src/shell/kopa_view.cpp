@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -73,6 +74,10 @@ bool CKopaView::FirstPaint() {
     surface = std::make_unique<QtSurface>(SurfaceScale());
     surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
     clock.start(TickMilliseconds, Qt::PreciseTimer, this);
+    // Being shown again is told to the window (exposure) and to the main
+    // window (leaving the minimised state), in either order.
+    if (QWindow* handle = window()->windowHandle()) handle->installEventFilter(this);
+    if (window() != this) window()->installEventFilter(this);
     window()->setWindowTitle(QStringLiteral("ルルポ"));
     return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
 }
@@ -108,16 +113,9 @@ void CKopaView::paintEvent(QPaintEvent* event) {
     // Every other paint only copies out: the ticks render, and a paint asked
     // for by the window system (an uncovered or restored window) shows the
     // picture as the last tick left it.
-    const QRect copied =
-        event->rect() & rect() & QRect(0, 0, Surface::Width, Surface::VisibleHeight);
-    if (!copied.isEmpty()) {
-        // The image's own pixels, one to one: its source rectangle is in
-        // physical pixels, and nothing is smoothed.
-        const int n = surface->Scale();
-        const QRect source(copied.x() * n, copied.y() * n, copied.width() * n, copied.height() * n);
-        QPainter painter(this);
-        painter.drawImage(copied, surface->Image(), source);
-    }
+    QPainter painter(this);
+    surface->CopyVisibleTo(painter, event->rect() & rect());
+    painter.end();
     if (first) PrintFirstPaintTime();
 }
 
@@ -130,11 +128,39 @@ void CKopaView::timerEvent(QTimerEvent* event) {
         ReportSaveError();
         return;
     }
-    // Only what this tick drew on the visible screen is shown anew; a screen
-    // at rest draws nothing and asks for no paint.
+    // Only what this tick drew on the visible screen is shown anew, painted
+    // now rather than asked for: a posted paint request would cost the
+    // process another wake-up each tick.
     controller.Render(*surface);
     const QRect dirty = surface->TakeVisibleDirty() & rect();
-    if (!dirty.isEmpty()) update(dirty);
+    if (!Shown())
+        drawnWhileHidden = drawnWhileHidden || !dirty.isEmpty();
+    else if (!dirty.isEmpty())
+        repaint(dirty);
+    // Nothing can change until the player acts: sleep until then.
+    if (controller.AtRest()) clock.stop();
+}
+
+void CKopaView::Wake() {
+    if (Started() && !clock.isActive()) clock.start(TickMilliseconds, Qt::PreciseTimer, this);
+}
+
+bool CKopaView::Shown() const {
+    const QWindow* handle = window()->windowHandle();
+    return isVisible() && handle != nullptr && handle->isExposed() && !window()->isMinimized();
+}
+
+bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
+    // The window is shown again: what the window system still holds is the
+    // picture of before it was hidden. Marking the whole view before Qt
+    // handles the exposure has that exposure paint it, from the surface.
+    const bool shownAgain =
+        event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange;
+    if (shownAgain && drawnWhileHidden && Shown()) {
+        drawnWhileHidden = false;
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CKopaView::ReportSaveError() {
@@ -155,6 +181,7 @@ void CKopaView::ReportSaveError() {
 }
 
 void CKopaView::mousePressEvent(QMouseEvent* event) {
+    Wake();
     if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
         controller.Click(at.x(), at.y());
@@ -170,6 +197,7 @@ void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CKopaView::keyPressEvent(QKeyEvent* event) {
     // Auto-repeats count like first presses; of the modifiers only Alt
     // without Control is looked at.
+    Wake();
     const CommandCode code = CommandForKey(event->key(), event->modifiers());
     controller.KeyCommand(code);
     emit KeyCommandSent(static_cast<int>(code));

@@ -21,9 +21,17 @@ class QtSurface;
 // draws into and the 50 ms clock. Nothing runs before the first paint, which
 // sets up the surface, starts the clock, gives the window its title, loads
 // the player's progress and renders the first picture. Each tick advances the
-// game, renders what changed into the surface and asks for a repaint of just
-// the part of the screen that was drawn, if any; each paint copies its area
-// of the visible screen out of the surface.
+// game, renders what changed into the surface and paints just the part of
+// the screen that was drawn, if any, at once, in the tick's own turn of the
+// event loop; each paint copies its area of the visible screen out of the
+// surface.
+//
+// A game at rest sleeps: when a tick leaves the title or records screen with
+// nothing scheduled, the clock stops, and the next key or click starts it
+// again, so every delay still counts its ticks from the input that set it.
+// In play the clock never stops. While the window cannot be seen (minimised)
+// the ticks go on but nothing is painted; the first paint after the window
+// shows again draws the whole picture.
 //
 // The surface has one pixel per screen pixel (its scale is the screen's
 // device pixel ratio, rounded to a whole number), so at ratio 2 the picture
@@ -52,6 +60,12 @@ class CKopaView : public QWidget {
     bool Started() const { return !firstPaintPending; }
     // The surface the game draws into; null before the first paint.
     const QtSurface* OffscreenSurface() const { return surface.get(); }
+    // True while the clock runs; false before the first paint and at rest.
+    bool Ticking() const { return clock.isActive(); }
+    // Starts the clock again when the game sleeps at rest. Keys and clicks
+    // do this themselves; anything else that changes the game from outside
+    // the view must call it, or the change shows only at the next input.
+    void Wake();
 
   signals:
     // Emitted after each key press has been handed to the controller.
@@ -64,6 +78,8 @@ class CKopaView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // Watches the window for being shown again after it was hidden.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Returns false when the progress file could be neither read nor written.
@@ -71,12 +87,17 @@ class CKopaView : public QWidget {
     // Surface pixels per logical pixel: the screen's whole device pixel ratio.
     int SurfaceScale() const;
     void ReportSaveError();
+    // False while the window cannot be seen: minimised or not yet shown.
+    bool Shown() const;
 
     StdRandom random;
     GameController controller;
     std::unique_ptr<QtSurface> surface;
     QBasicTimer clock;
     bool firstPaintPending = true;
+    // A tick drew while the window could not be seen: the next time it is
+    // shown, the whole view is painted.
+    bool drawnWhileHidden = false;
     QPointer<QMessageBox> saveErrorBox;
 };
 

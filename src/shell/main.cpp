@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // On X, a window painted through shared memory makes Qt wait for the
+    // server before every paint that touches what the last one showed: a
+    // round trip, and two more wake-ups of the process, at every tick of
+    // play. The few rows a tick draws go over the connection at no cost.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     DisplayStart displayStart(argv[0], line);
     QApplication application(argc, argv);
     displayStart.Opened();

@@ -52,6 +52,15 @@ QRect QtSurface::TakeVisibleDirty() {
     return dirty;
 }
 
+void QtSurface::CopyVisibleTo(QPainter& target, const QRect& area) const {
+    const QRect copied = area & VisibleArea;
+    if (copied.isEmpty()) return;
+    // The source rectangle is in the image's own, physical pixels.
+    const QRect source(copied.x() * scale, copied.y() * scale, copied.width() * scale,
+                       copied.height() * scale);
+    target.drawImage(copied, Image(), source);
+}
+
 QPainter& QtSurface::OpenPainter() {
     if (!painter.isActive()) {
         painter.begin(&image);

@@ -65,6 +65,10 @@ class QtSurface : public Surface {
     // The part of rows 0 to 549 drawn since the last call, in logical pixels
     // (empty when nothing was drawn there), and starts a new one.
     QRect TakeVisibleDirty();
+    // What a paint of the window does: draws `area` (logical pixels) of the
+    // visible rows at the same place on the painter's device, the image's own
+    // pixels one to one, nothing smoothed. Nothing outside the visible rows.
+    void CopyVisibleTo(QPainter& target, const QRect& area) const;
 
     // Empty when the Japanese fonts are installed, otherwise the one line to
     // print on the console. Needs the application object.

@@ -266,10 +266,13 @@ class TickWatch : public QObject {
 
     // Called at each tick, before the game takes its step.
     std::function<void()> beforeTick;
+    // Called at each tick, after the view has handled it.
+    std::function<void()> afterTick;
     int ticks = 0;
     int paints = 0;
     bool paintedSinceTick = false;
     bool partialSinceTick = false;
+    QRect lastPaint;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -279,10 +282,16 @@ class TickWatch : public QObject {
             ++ticks;
             paintedSinceTick = false;
             partialSinceTick = false;
+            if (afterTick) {
+                static_cast<QObject&>(view).event(event);
+                afterTick();
+                return true;
+            }
         } else if (event->type() == QEvent::Paint) {
             ++paints;
             paintedSinceTick = true;
-            if (static_cast<QPaintEvent*>(event)->rect() != view.rect()) partialSinceTick = true;
+            lastPaint = static_cast<QPaintEvent*>(event)->rect();
+            if (lastPaint != view.rect()) partialSinceTick = true;
         }
         return false;
     }
@@ -298,18 +307,119 @@ bool WaitTicks(const TickWatch& watch, int ticks) {
                            (ticks + 20) * CKopaView::TickMilliseconds);
 }
 
-TEST_F(RunningWindow, TitleAtRestAsksForNoPaint) {
-    TickWatch watch(View());
-    ASSERT_TRUE(WaitTicks(watch, 3));  // the window's own first paints settle
-    const int paints = watch.paints;
-    ASSERT_TRUE(WaitTicks(watch, 20));
-    EXPECT_EQ(watch.paints, paints);
+// Waits until the clock has stopped at rest.
+bool WaitAsleep(CKopaView& view) {
+    return QTest::qWaitFor([&] { return !view.Ticking(); }, 40 * CKopaView::TickMilliseconds);
+}
 
-    // Not a window that never paints: an arrow press is shown at the next tick.
+TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
+    ASSERT_TRUE(WaitAsleep(View()));
+    TickWatch watch(View());
+    QTest::qWait(1000);
+    EXPECT_EQ(watch.ticks, 0) << "no tick in a second at rest";
+    EXPECT_EQ(watch.paints, 0);
+    EXPECT_FALSE(View().Ticking());
+
+    // A key wakes it: the arrow press is shown at the next tick, and once
+    // the refresh has run the game sleeps again.
     Game().titleScene.SetProgress(ProgressRecord{0, 2});
     PressKey(Window(), Qt::Key_Up);
+    EXPECT_TRUE(View().Ticking());
+    ASSERT_TRUE(WaitTicks(watch, 1));
+    EXPECT_GT(watch.paints, 0);
+    ASSERT_TRUE(WaitAsleep(View()));
+    EXPECT_EQ(Game().mode, ControllerMode::Title);
+    const int ticks = watch.ticks;
+    QTest::qWait(300);
+    EXPECT_EQ(watch.ticks, ticks);
+
+    // A key the game does not use wakes it for one tick only.
+    PressKey(Window(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    ASSERT_TRUE(WaitTicks(watch, 1));
+    EXPECT_TRUE(WaitAsleep(View()));
+    EXPECT_EQ(watch.ticks, ticks + 1);
+}
+
+// Every screen change comes its number of ticks after the input that
+// scheduled it, as when the clock never stopped: the first tick after a key
+// or click at rest is the first of the delay.
+TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
+    Game().titleScene.SetProgress(ProgressRecord{0, 5});  // records button shown
+    ASSERT_TRUE(WaitAsleep(View()));
+    TickWatch watch(View());
+    int changedAt = 0;  // the tick in which the mode last changed
+    ControllerMode seen = Game().mode;
+    watch.afterTick = [&] {
+        if (Game().mode != seen) {
+            seen = Game().mode;
+            changedAt = watch.ticks;
+        }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> input;
+        ControllerMode waiting;
+        ControllerMode reached;
+        int ticks;
+        bool asleep;  // the clock stops once it is reached
+    };
+    const std::vector<Step> steps = {
+        {"level arrow", [&] { PressKey(Window(), Qt::Key_Up); }, ControllerMode::Switching,
+         ControllerMode::Title, 4, true},
+        {"records", [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
+         ControllerMode::Switching, ControllerMode::Records, 6, true},
+        {"back", [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
+         ControllerMode::LeavingRecords, ControllerMode::Title, 6, true},
+        {"START", [&] { PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); },
+         ControllerMode::Switching, ControllerMode::Playing, 10, false},
+    };
+    for (const Step& step : steps) {
+        ASSERT_FALSE(View().Ticking()) << step.name;
+        const int from = watch.ticks;
+        step.input();
+        seen = Game().mode;
+        EXPECT_EQ(seen, step.waiting) << step.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Game().mode == step.reached; }, 3000))
+            << step.name;
+        EXPECT_EQ(changedAt - from, step.ticks) << step.name;
+        if (step.asleep) {
+            EXPECT_TRUE(WaitAsleep(View())) << step.name;
+            EXPECT_EQ(watch.ticks, changedAt) << step.name << ": no tick after it";
+        }
+    }
+
+    // In play the clock never stops. A choice and then none lets the turn
+    // clock end the game; the title returns 60 ticks after the tick of the
+    // ending, and the game sleeps there.
+    PressKey(Window(), Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().mode == ControllerMode::GameEnded; }, 20000));
+    EXPECT_TRUE(View().Ticking());
+    const int ended = changedAt;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().mode == ControllerMode::Title; }, 6000));
+    EXPECT_EQ(changedAt - ended, 60);
+    EXPECT_TRUE(WaitAsleep(View()));
+    EXPECT_EQ(watch.ticks, changedAt);
+}
+
+// Minimised, the game keeps ticking but paints nothing; shown again, one
+// paint of the whole view shows the picture as it is then.
+TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
+    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+    TickWatch watch(View());
     ASSERT_TRUE(WaitTicks(watch, 2));
-    EXPECT_GT(watch.paints, paints);
+    frame.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frame.isMinimized(); }, 2000));
+    const int paints = watch.paints;
+    const int ticks = watch.ticks;
+    ASSERT_TRUE(WaitTicks(watch, 30));  // the turn clock's gauge moves meanwhile
+    EXPECT_EQ(watch.paints, paints);
+    EXPECT_GE(watch.ticks, ticks + 30);
+
+    frame.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.paints > paints; }, 2000));
+    EXPECT_EQ(watch.lastPaint, View().rect());
+    EXPECT_FALSE(frame.isMinimized());
 }
 
 // What the window shows, read back from its backing store (the offscreen
@@ -329,8 +439,9 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
     int differing = 0;
     QImage firstDifference;
     // At a tick the surface still holds what the last tick rendered; when a
-    // paint has come since, the window must show it.
-    watch.beforeTick = [&] {
+    // paint has come since, the window must show it. At rest no tick comes,
+    // so the picture the game sleeps on is compared when it falls asleep.
+    auto compare = [&] {
         if (!watch.paintedSinceTick) return;
         const QImage shown = frame.screen()
                                  ->grabWindow(frame.winId())
@@ -347,11 +458,16 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
             ++differing;
         }
     };
+    watch.beforeTick = compare;
     auto phase = [&](const char* name, int partialPaints, auto&& act, auto&& done) {
         const int comparedBefore = compared;
         const int partialBefore = afterPartialPaints;
         act();
         EXPECT_TRUE(QTest::qWaitFor(done, 5000)) << name;
+        if (!View().Ticking()) {
+            compare();
+            watch.paintedSinceTick = false;
+        }
         EXPECT_GT(compared, comparedBefore) << name;
         EXPECT_GE(afterPartialPaints - partialBefore, partialPaints) << name;
     };
@@ -364,17 +480,17 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
             Game().titleScene.SetProgress(ProgressRecord{0, 5});
             PressKey(Window(), Qt::Key_Up);
         },
-        [&] { return Game().mode == ControllerMode::Title && WaitTicks(watch, 3); });
+        [&] { return Game().mode == ControllerMode::Title && !View().Ticking(); });
     ASSERT_EQ(Game().titleScene.Selector().SelectedLevel(), 1);
 
     // Records, then back to the title: the screens change whole, and only
     // the button that was clicked is painted alone.
     phase(
         "records", 1, [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
-        [&] { return Game().mode == ControllerMode::Records && WaitTicks(watch, 3); });
+        [&] { return Game().mode == ControllerMode::Records && !View().Ticking(); });
     phase(
         "back", 1, [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
-        [&] { return Game().mode == ControllerMode::Title && WaitTicks(watch, 3); });
+        [&] { return Game().mode == ControllerMode::Title && !View().Ticking(); });
 
     // Play: the gauge runs, then the piece moves two squares and the
     // viewport follows it.
