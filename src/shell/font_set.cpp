@@ -1,6 +1,7 @@
 #include "shell/font_set.h"
 
 #include <QFontInfo>
+#include <QRawFont>
 #include <QStringList>
 
 namespace kopa {
@@ -19,13 +20,23 @@ QFont FontSet::MakeFont(const char* family, int pixelSize) {
     return font;
 }
 
+bool FontSet::HasFace(const char* family) {
+    const QString name = QString::fromLatin1(family);
+    const QFont font = MakeFont(family, DefaultPixelSize);
+    const QString resolved = QFontInfo(font).family();
+    if (resolved.isEmpty()) return false;  // no font at all
+    if (resolved.compare(name, Qt::CaseInsensitive) == 0) return true;
+    // fontconfig names a family in the user's language where the font has
+    // such a name ("IPA Pゴシック" under a Japanese locale); the font file's
+    // own family name tells which face Qt really took.
+    const QRawFont face = QRawFont::fromFont(font);
+    return face.isValid() && face.familyName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
 QString FontSet::MissingFacesMessage() {
     QStringList missing;
-    for (const char* family : {DefaultFamily, TitleFamily}) {
-        const QFontInfo info(MakeFont(family, DefaultPixelSize));
-        if (info.family().compare(QString::fromLatin1(family), Qt::CaseInsensitive) != 0)
-            missing << QString::fromLatin1(family);
-    }
+    for (const char* family : {DefaultFamily, TitleFamily})
+        if (!HasFace(family)) missing << QString::fromLatin1(family);
     if (missing.isEmpty()) return {};
     return QStringLiteral(
                "kopa: Japanese font %1 not found, texts will show as boxes "

@@ -32,6 +32,9 @@ class FontSet {
     // console that names what is missing and how to get it. Needs the
     // application object.
     static QString MissingFacesMessage();
+    // True when the family (by its English name) is what Qt draws a font of
+    // that family with, in whatever language fontconfig names it.
+    static bool HasFace(const char* family);
 
   private:
     QFont user;

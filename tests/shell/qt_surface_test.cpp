@@ -402,6 +402,8 @@ TEST(QtSurface, TextWidthMeasuresTheDrawnAdvance) {
 TEST(QtSurface, JapaneseFacesAreFound) {
     EXPECT_TRUE(QtSurface::MissingFontsMessage().isEmpty())
         << QtSurface::MissingFontsMessage().toStdString();
+    EXPECT_TRUE(FontSet::HasFace(FontSet::DefaultFamily));
+    EXPECT_FALSE(FontSet::HasFace("Kopa No Such Face")) << "a stand-in font counts as missing";
     const FontSet fonts;
     EXPECT_EQ(QFontInfo(fonts.Font(FontId::Default)).family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(QFontInfo(fonts.Font(FontId::Title)).family(), QStringLiteral("IPAPMincho"));
