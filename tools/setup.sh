@@ -4,7 +4,7 @@
 # What building and running the game needs.
 KOPA_RUN_PACKAGES=(
   cmake ninja-build g++
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
 )
 # Everything: the game, and what the tests, the benchmarks, the fuzzing and

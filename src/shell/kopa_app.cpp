@@ -9,6 +9,7 @@
 #include "shell/kopa_icons.h"
 #include "shell/kopa_view.h"
 #include "shell/main_frame.h"
+#include "shell/standard_dialogs.h"
 
 namespace kopa {
 
@@ -21,6 +22,8 @@ bool CKopaApp::InitInstance(const QString& file, const std::string& progressPath
     QApplication::setApplicationVersion(QString::fromLatin1(Version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     QApplication::setWindowIcon(KopaIcons::App());
+    StandardDialogs::KeepSettingsInMemory();
+    if (!translationsLoaded) translationsLoaded = StandardDialogs::LoadJapanese(this);
 
     document = std::make_unique<CKopaDoc>();
     frame = std::make_unique<CMainFrame>(nullptr, progressPath);

@@ -36,6 +36,7 @@ class CKopaApp : public QObject {
   private:
     std::unique_ptr<CKopaDoc> document;
     std::unique_ptr<CMainFrame> frame;
+    bool translationsLoaded = false;
 };
 
 }  // namespace kopa

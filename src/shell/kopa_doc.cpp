@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "shell/kopa_icons.h"
+#include "shell/standard_dialogs.h"
 
 namespace kopa {
 
@@ -63,12 +64,17 @@ bool CKopaDoc::OnSaveDocument(const QString& path) {
 QString CKopaDoc::AskFileName(bool saving) {
     QFileDialog dialog(dialogParent,
                        saving ? QStringLiteral("名前を付けて保存") : QStringLiteral("開く"));
+    StandardDialogs::Prepare(dialog);
+    // What the last chooser of this run learnt: its folder, history, view.
+    if (!dialogState.isEmpty()) dialog.restoreState(dialogState);
     dialog.setWindowIcon(KopaIcons::Document());
     dialog.setNameFilter(QString::fromUtf8(FileFilter));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!pathName.isEmpty()) dialog.selectFile(pathName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const int result = dialog.exec();
+    dialogState = dialog.saveState();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +52,8 @@ class CKopaDoc : public QObject {
     // document must never wipe it unasked.
     bool writtenHere = false;
     QString lastError;
+    // The file choosers' state, kept for the run only.
+    QByteArray dialogState;
 };
 
 }  // namespace kopa
