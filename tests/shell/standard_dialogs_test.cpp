@@ -104,35 +104,36 @@ TEST_F(StandardDialogsTest, FileChoosersAndTheirQuestionsReadJapanese) {
     QString question;
     QString yes;
     QString no;
-    bool questionTimedOut = true;
     {
-        ModalWatch watch([&](QWidget* modal) {
+        // The chooser, then the question its accept() raises.
+        const auto chooserAnswer = [&](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(chooser, nullptr);
             saving = ChooserTexts::Of(chooser);
-            ModalWatch answer([&](QWidget* inner) {
-                auto* box = qobject_cast<QMessageBox*>(inner);
-                ASSERT_NE(box, nullptr);
-                question = box->text();
-                yes = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->text() : "";
-                no = box->button(QMessageBox::No) ? box->button(QMessageBox::No)->text() : "";
-                box->button(QMessageBox::No)->click();
-            });
             // The name typed, as a player would, in the folder where it is.
             chooser->setDirectory(files.path());
             auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setText(QStringLiteral("there.kopa"));
             static_cast<QDialog*>(chooser)->accept();
-            questionTimedOut = answer.TimedOut() || !answer.Seen();
-            chooser->reject();
-        });
+            chooser->reject();  // the answer was no: the chooser is still up
+        };
+        const auto questionAnswer = [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            question = box->text();
+            yes = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->text() : "";
+            no = box->button(QMessageBox::No) ? box->button(QMessageBox::No)->text() : "";
+            ASSERT_NE(box->button(QMessageBox::No), nullptr);
+            box->button(QMessageBox::No)->click();
+        };
+        ModalWatch watch({chooserAnswer, questionAnswer});
         doc.FileSave();
-        EXPECT_TRUE(watch.Seen());
+        EXPECT_EQ(watch.Answered(), 2);
+        EXPECT_FALSE(watch.TimedOut());
     }
     EXPECT_EQ(saving.accept, QStringLiteral("<no button>保存(&S)"));
     EXPECT_EQ(saving.reject, QStringLiteral("キャンセル"));
-    EXPECT_FALSE(questionTimedOut);
     EXPECT_EQ(question, QStringLiteral("there.kopa は既に存在します。\n置き換えますか?"));
     EXPECT_EQ(yes, QStringLiteral("はい(&Y)"));
     EXPECT_EQ(no, QStringLiteral("いいえ(&N)"));
