@@ -4,7 +4,7 @@
 
 namespace kopa {
 
-Board::Board(RandomSource& random) : random(random) {}
+Board::Board(RandomSource& randomSource) : random(randomSource) {}
 
 // Track generation.
 

@@ -20,8 +20,8 @@ QRect FromEdges(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-QtSurface::QtSurface(int scale)
-    : scale(std::max(scale, 1)),
+QtSurface::QtSurface(int pixelScale)
+    : scale(std::max(pixelScale, 1)),
       image(Width * this->scale, Height * this->scale, QImage::Format_RGB32),
       visibleDirty(VisibleArea) {
     image.setDevicePixelRatio(this->scale);
@@ -132,12 +132,12 @@ void QtSurface::FillRect(int left, int top, int right, int bottom, Colour colour
 
 void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
     const QPoint points[3] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
-    QPainter& painter = StrokePainter(outline);
+    QPainter& stroke = StrokePainter(outline);
     SetBrush(fill);
-    painter.drawPolygon(points, 3, Qt::OddEvenFill);
+    stroke.drawPolygon(points, 3, Qt::OddEvenFill);
     // Each edge starts on a corner, so every corner belongs to the outline;
     // Qt leaves out a corner that is the far end of both of its edges.
-    if (scale == 1) painter.drawPoints(points, 3);
+    if (scale == 1) stroke.drawPoints(points, 3);
     const int left = std::min({a.x, b.x, c.x});
     const int top = std::min({a.y, b.y, c.y});
     const int right = std::max({a.x, b.x, c.x});
@@ -147,13 +147,13 @@ void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline)
 
 void QtSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
     if (right <= left || bottom <= top) return;
-    QPainter& painter = StrokePainter(outline);
+    QPainter& stroke = StrokePainter(outline);
     SetBrush(fill);
     // The outline lies inside the box, right and bottom edges excluded.
     if (scale == 1)
-        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+        stroke.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
     else
-        painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+        stroke.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
     MarkDirty(FromEdges(left, top, right, bottom));
 }
 
@@ -167,20 +167,20 @@ void QtSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
     const QPointF from(x0, y0);
     const QPointF to(x1, y1);
 
-    QPainter& painter = StrokePainter(colour);
+    QPainter& stroke = StrokePainter(colour);
     if (scale == 1) {
         // Qt leaves out the end with the larger coordinate; when the line runs
         // towards smaller coordinates, move it back by one step so that it is
         // the end point again that is left out.
         const bool backwards = std::abs(dx) >= std::abs(dy) ? dx < 0 : dy < 0;
         if (backwards)
-            painter.drawLine(QLineF(from - step, to - step));
+            stroke.drawLine(QLineF(from - step, to - step));
         else
-            painter.drawLine(from, to);
+            stroke.drawLine(from, to);
     } else {
         // A flat-capped stroke over pixel centres, half a step back at both
         // ends, covers the start pixel whole and stops just before the end.
-        painter.drawLine(QLineF(from - step / 2, to - step / 2));
+        stroke.drawLine(QLineF(from - step / 2, to - step / 2));
     }
     MarkDirty(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
                     QPoint(std::max(x0, x1), std::max(y0, y1))));

@@ -47,7 +47,7 @@ void FillWords(std::uint32_t* at, int count, std::uint32_t word) {
 // Spans of one colour into the surface.
 class ColourSink : public raster::SpanSink {
   public:
-    ColourSink(PixelSurface& surface, Colour colour) : surface(surface), word(ToWord(colour)) {}
+    ColourSink(PixelSurface& target, Colour colour) : surface(target), word(ToWord(colour)) {}
     void Span(int x, int y, int length) override { surface.Span(x, y, length, word); }
 
   private:
@@ -58,7 +58,7 @@ class ColourSink : public raster::SpanSink {
 // Spans of one colour, with the bounds of all of them (device pixels).
 class InkSink : public raster::SpanSink {
   public:
-    InkSink(PixelSurface& surface, Colour colour) : surface(surface), word(ToWord(colour)) {}
+    InkSink(PixelSurface& target, Colour colour) : surface(target), word(ToWord(colour)) {}
     void Span(int x, int y, int length) override {
         surface.Span(x, y, length, word);
         ink = Unite(ink, {x, y, x + length, y + 1});
@@ -123,8 +123,8 @@ int Advance(const glyphs::Face& face, const std::vector<std::uint32_t>& codes) {
 
 }  // namespace
 
-PixelSurface::PixelSurface(int scale)
-    : scale(std::max(scale, 1)),
+PixelSurface::PixelSurface(int pixelScale)
+    : scale(std::max(pixelScale, 1)),
       pixels(static_cast<std::size_t>(Width) * this->scale * Height * this->scale, 0xFF000000u),
       clip{0, 0, Width * this->scale, Height * this->scale},
       visibleDirty(VisibleArea) {}

@@ -34,13 +34,13 @@ enum Direction : int {
 
 class CosmeticStroker {
   public:
-    CosmeticStroker(const ClipBox& device, SpanSink& sink)
+    CosmeticStroker(const ClipBox& device, SpanSink& spans)
         : clip(device),
           xmin(device.left - 1),
           xmax(device.right + 2),
           ymin(device.top - 1),
           ymax(device.bottom + 2),
-          sink(sink) {}
+          sink(spans) {}
 
     // Draws from (rx1, ry1) to (rx2, ry2); false when nothing was drawn
     // although the line is in the device.
@@ -260,13 +260,13 @@ struct Edge {
 
 class ScanConverter {
   public:
-    ScanConverter(int top, int bottom, int left, int right, bool evenOdd, SpanSink& sink)
-        : top(top),
-          bottom(bottom),
+    ScanConverter(int firstRow, int lastRow, int left, int right, bool evenOdd, SpanSink& spans)
+        : top(firstRow),
+          bottom(lastRow),
           leftFP(static_cast<Fixed>(left) * FixedOne),
           rightFP(static_cast<Fixed>(right + 1) * FixedOne),
           mask(evenOdd ? 1 : ~0),
-          sink(sink) {}
+          sink(spans) {}
     // Positions in 26.6.
     void MergeLine(long ax, long ay, long bx, long by);
     void End();
@@ -1159,8 +1159,7 @@ namespace {
 
 class Stroker {
   public:
-    Stroker(double width, double curveThreshold)
-        : strokeWidth(width), curveThreshold(curveThreshold) {}
+    Stroker(double width, double flatness) : strokeWidth(width), curveThreshold(flatness) {}
 
     void MoveTo(PointF p) {
         if (elements.size() > 1) ProcessCurrentSubpath();

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(PlayController, GameEnding,
                                            EndingCase{"KnockOut", {5, 4}, 5, false},
                                            EndingCase{"PastTheGoal", {5, 6, 6, 6}, 3, false},
                                            EndingCase{"OutOfTime", {5, 6}, 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PlayController, SlowFirstChoiceAndRefusalsLowerTheRecordedScore) {
     StartWithEnter();

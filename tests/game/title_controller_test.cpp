@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                               PendingAction::None, 0, 0, "DownAtTheFirstLevel"},
                       KeyCase{0, 0, CommandCode::ScrollDown, 320, 405, ControllerMode::Title,
                               PendingAction::None, 0, 0, "DownWhileTheSelectorIsHidden"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLater) {
     auto controller = NewController(3, 0);

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"BlackWhileTheMoveOutlastsTheBeat", 10, ClockState::Waiting,
                                   0x000000},
                       RefusalCase{"LightBlueWhileResting", 30, ClockState::Resting, 0xFF8080}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PlayTest, RestOfOneTurnEnteredMidBeatEndsAtTheSecondBeatEnd) {
     scene.Command(CommandCode::Number4);  // 4: a plain square
@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GameCase{
                           "PastTheGoal", {5, 6, 6, 6}, SceneResult::LostPastGoal, 3, CellAt(29)},
                       GameCase{"OutOfTime", {5, 6}, SceneResult::LostOnTime, 4, CellAt(17)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PlayTest, FinalScoreTakesOffIdleBeatsAndRefusals) {
     struct Case {

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   -1, 0, "RestAlreadyUsedUp"},
                       BeatEndCase{ClockState::Resting, -5, TurnClock::RestOver, ClockState::Chosen,
                                   -6, 0, "NegativeRestEnds"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(TurnClock, RestOfNTurnsEndsAtTheBeatEndAfterNFurtherBeats) {
     struct Case {

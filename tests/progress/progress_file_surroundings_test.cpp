@@ -447,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"WriteOnlyFile", P::owner_write, P::owner_all, 0, true},
                     PermissionCase{"NeitherReadableNorWritable", P::none, P::owner_all, EACCES,
                                    false}),
-    [](const testing::TestParamInfo<PermissionCase>& info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<PermissionCase>& testCase) {
+        return std::string(testCase.param.name);
     });
 
 TEST_F(SurroundingsTest, NoFileInAFolderThePlayerCannotWriteFailsAndMakesNothing) {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelSelectorSteps,
                              StepCase{4, 2, 1, 1, +2, 0, 2, 1, 1, false, "PlusTwo"},
                              StepCase{4, 2, 1, 1, -2, 0, 2, 1, 1, false, "MinusTwo"},
                              StepCase{4, 2, 1, 1, 100, 0, 2, 1, 1, false, "Hundred"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LevelSelector, DrawsStripArrowBoxesTrianglesAndText) {
     LevelSelector selector = Shown(3, 1, 2, 1);

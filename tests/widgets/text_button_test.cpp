@@ -16,7 +16,7 @@ using Calls = std::vector<std::string>;
 // A recording surface whose texts all measure a chosen width.
 class FixedWidthSurface : public test::RecordingSurface {
   public:
-    explicit FixedWidthSurface(int width) : width(width) {}
+    explicit FixedWidthSurface(int textWidth) : width(textWidth) {}
     int TextWidth(std::string_view, FontId) override { return width; }
     int width;
 };
