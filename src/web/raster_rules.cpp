@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <tuple>
 #include <utility>
 
@@ -862,7 +863,7 @@ struct LineF {
         p2 = p2 + d;
     }
     double Angle() const {
-        const double theta = std::atan2(-Dy(), Dx()) * (180 / M_PI);
+        const double theta = std::atan2(-Dy(), Dx()) * (180 / std::numbers::pi);
         const double normalized = theta < 0 ? theta + 360 : theta;
         return FuzzyCompare(normalized, 360) ? 0 : normalized;
     }
@@ -1082,7 +1083,7 @@ bool AddCircle(const Bezier* b, double offset, Bezier* o) {
         double cosA = normals[i].x * normals[i + 1].x + normals[i].y * normals[i + 1].y;
         if (cosA > 1.) cosA = 1.;
         if (cosA < -1.) cosA = -1;
-        angles[i] = std::acos(cosA) * M_1_PI;
+        angles[i] = std::acos(cosA) * std::numbers::inv_pi;
     }
     if (angles[0] + angles[1] > 1.) {
         normals[1] = normals[1] * -1.0;
