@@ -19,6 +19,7 @@
 #include "scene/command_code.h"
 #include "seeded_random.h"
 #include "shell/qt_surface.h"
+#include "support/test_access.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ struct PlayRig {
     // A fresh game on level 0, drawn whole, before its first choice: the
     // turn clock runs and the piece stands.
     void FreshGame() {
-        if (controller.mode != ControllerMode::Playing) {
+        if (controller.Mode() != ControllerMode::Playing) {
             controller.KeyCommand(CommandCode::Enter);
-            while (controller.mode != ControllerMode::Playing) Frame();
+            while (controller.Mode() != ControllerMode::Playing) Frame();
         }
-        controller.gameScene.StartGame();
-        controller.gameScene.Invalidate();
+        TestAccess::GameOf(controller).StartGame();
+        TestAccess::GameOf(controller).Invalidate();
         Frame();
     }
     // A fresh game with the piece just set off on a move of one, the
@@ -92,7 +93,7 @@ void BM_PlayMidMove(benchmark::State& state) {
     Painted& painted = PaintedBy()["BM_PlayMidMove"];
     rig.StartMoving();
     for (auto _ : state) {
-        if (!rig.controller.gameScene.Track().Moving()) {
+        if (!rig.controller.Game().Track().Moving()) {
             state.PauseTiming();
             rig.StartMoving();
             state.ResumeTiming();
@@ -139,7 +140,7 @@ void BM_RecordsAtRest(benchmark::State& state) {
     SeededRandom random(5);
     GameController controller(random, "/tmp/kopa-bench-records-brb.dat");
     controller.Dispatch(CommandCode::Records);
-    while (controller.mode != ControllerMode::Records) controller.Tick();
+    while (controller.Mode() != ControllerMode::Records) controller.Tick();
     RestFrames(state, controller, "BM_RecordsAtRest");
 }
 BENCHMARK(BM_RecordsAtRest);

@@ -13,6 +13,7 @@
 #include "scene/command_code.h"
 #include "seeded_random.h"
 #include "shell/qt_surface.h"
+#include "support/test_access.h"
 #include "web/pixel_surface.h"
 
 namespace {
@@ -33,24 +34,24 @@ void PlayTicks(benchmark::State& state, bool full) {
         benchmark::DoNotOptimize(surface.TakeVisibleDirty());
     };
     auto startMoving = [&]() {
-        if (controller.mode != ControllerMode::Playing) {
+        if (controller.Mode() != ControllerMode::Playing) {
             controller.KeyCommand(CommandCode::Enter);
-            while (controller.mode != ControllerMode::Playing) tick();
+            while (controller.Mode() != ControllerMode::Playing) tick();
         }
-        controller.gameScene.StartGame();
-        controller.gameScene.Invalidate();
+        TestAccess::GameOf(controller).StartGame();
+        TestAccess::GameOf(controller).Invalidate();
         controller.KeyCommand(CommandCode::Number1);
         tick();
     };
     controller.Render(surface);
     startMoving();
     for (auto _ : state) {
-        if (!controller.gameScene.Track().Moving()) {
+        if (!controller.Game().Track().Moving()) {
             state.PauseTiming();
             startMoving();
             state.ResumeTiming();
         }
-        if (full) controller.gameScene.Invalidate();
+        if (full) TestAccess::GameOf(controller).Invalidate();
         tick();
     }
 }

@@ -59,6 +59,27 @@ class GameController {
     // nothing, and the front end may stop them until the next key or click.
     bool AtRest() const;
 
+    ControllerMode Mode() const { return mode; }
+    // Ticks left before the pending screen change; 0 when none is pending.
+    int Countdown() const { return countdown; }
+    PendingAction Pending() const { return pendingAction; }
+    const Scene* CurrentScene() const { return currentScene; }
+    const TitleScene& Title() const { return titleScene; }
+    const GameScene& Game() const { return gameScene; }
+    const RecordsScene& Records() const { return recordsScene; }
+    // Which file the last failed save was writing, and why.
+    const ProgressFile::SaveResult& SaveFailure() const { return saveFailure; }
+
+  private:
+    friend struct TestAccess;
+
+    void RunSchedule();
+    void Schedule(int tenths, PendingAction action);
+    void Carry(PendingAction action);
+    void MakeCurrent(Scene& scene);
+    void ClickAt(Point point) { Click(point.x, point.y); }
+    bool AcceptsInput() const { return static_cast<int>(mode) % 4 == 0; }
+
     ControllerMode mode = ControllerMode::Title;
     int countdown = 0;
     PendingAction pendingAction = PendingAction::None;
@@ -67,14 +88,6 @@ class GameController {
     GameScene gameScene;
     RecordsScene recordsScene;
     ProgressFile::SaveResult saveFailure;
-
-  private:
-    void RunSchedule();
-    void Schedule(int tenths, PendingAction action);
-    void Carry(PendingAction action);
-    void MakeCurrent(Scene& scene);
-    void ClickAt(Point point) { Click(point.x, point.y); }
-    bool AcceptsInput() const { return static_cast<int>(mode) % 4 == 0; }
 
     RandomSource& random;
     std::string progressPath;

@@ -164,7 +164,7 @@ bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CKopaView::ReportSaveError() {
-    const ProgressFile::SaveResult& failure = controller.saveFailure;
+    const ProgressFile::SaveResult& failure = controller.SaveFailure();
     const QString text = QStringLiteral("%1 を保存できませんでした: %2")
                              .arg(QFile::decodeName(failure.path.c_str()),
                                   QString::fromLocal8Bit(failure.error.message()));

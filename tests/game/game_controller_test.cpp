@@ -10,6 +10,7 @@
 #include "support/numbers.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -22,9 +23,9 @@ class ControllerTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) controller.Tick();
     }
     void ExpectState(ControllerMode mode, PendingAction action, int countdown) {
-        EXPECT_EQ(controller.mode, mode);
-        EXPECT_EQ(controller.pendingAction, action);
-        EXPECT_EQ(controller.countdown, countdown);
+        EXPECT_EQ(controller.Mode(), mode);
+        EXPECT_EQ(controller.Pending(), action);
+        EXPECT_EQ(controller.Countdown(), countdown);
     }
 
     test::ScriptedRandom random;
@@ -34,7 +35,7 @@ class ControllerTest : public ::testing::Test {
 
 TEST_F(ControllerTest, StartsOnTheTitleWithNothingPending) {
     ExpectState(ControllerMode::Title, PendingAction::None, 0);
-    EXPECT_EQ(controller.currentScene, &controller.titleScene);
+    EXPECT_EQ(controller.CurrentScene(), &controller.Title());
 }
 
 // Each row: a code dispatched on the title screen, the mode and schedule it
@@ -59,8 +60,8 @@ TEST_P(TitleCodes, ScheduleAndRunAfterTheirDelay) {
     controller.Dispatch(test::CommandOf(c.code));
     ExpectState(ControllerMode::Switching, c.action, c.ticks);
     Ticks(c.ticks - 1);
-    EXPECT_EQ(controller.mode, ControllerMode::Switching);
-    EXPECT_EQ(controller.countdown, 1);
+    EXPECT_EQ(controller.Mode(), ControllerMode::Switching);
+    EXPECT_EQ(controller.Countdown(), 1);
     Ticks(1);
     ExpectState(c.after, PendingAction::None, 0);
 }
@@ -77,24 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControllerTest, StartSetsTheLevelAndMakesThePlayScreenCurrent) {
     controller.Dispatch(Command::Start(3));
-    EXPECT_EQ(controller.gameScene.Level(), 3);
-    EXPECT_EQ(controller.currentScene, &controller.titleScene);  // title stays during the switch
+    EXPECT_EQ(controller.Game().Level(), 3);
+    EXPECT_EQ(controller.CurrentScene(), &controller.Title());  // title stays during the switch
     Ticks(10);
-    EXPECT_EQ(controller.currentScene, &controller.gameScene);
-    EXPECT_FALSE(controller.gameScene.Valid());  // repainted whole at the next render
+    EXPECT_EQ(controller.CurrentScene(), &controller.Game());
+    EXPECT_FALSE(controller.Game().Valid());  // repainted whole at the next render
 }
 
 TEST_F(ControllerTest, StartCodeAboveTheLastLevelKeepsTheFormerLevel) {
-    controller.gameScene.SetLevel(2);
+    TestAccess::GameOf(controller).SetLevel(2);
     controller.Dispatch(Command::Start(7));
-    EXPECT_EQ(controller.gameScene.Level(), 2);
+    EXPECT_EQ(controller.Game().Level(), 2);
     ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
 }
 
 TEST_F(ControllerTest, EnterActsAsAClickOnStart) {
     controller.KeyCommand(CommandCode::Enter);
     ExpectState(ControllerMode::Switching, PendingAction::StartGame, 10);
-    EXPECT_EQ(controller.gameScene.Level(), 0);
+    EXPECT_EQ(controller.Game().Level(), 0);
 }
 
 TEST_F(ControllerTest, WaitingModesIgnoreClicksAndKeys) {
@@ -115,8 +116,8 @@ TEST_F(ControllerTest, KeysWithoutMeaningDoNothingOnTheTitle) {
 TEST_F(ControllerTest, RecordsScreenGoesBackAfterSixTicks) {
     controller.Dispatch(CommandCode::Records);
     Ticks(6);
-    ASSERT_EQ(controller.mode, ControllerMode::Records);
-    EXPECT_EQ(controller.currentScene, &controller.recordsScene);
+    ASSERT_EQ(controller.Mode(), ControllerMode::Records);
+    EXPECT_EQ(controller.CurrentScene(), &controller.Records());
     controller.KeyCommand(CommandCode::Enter);  // no key does anything here
     controller.KeyCommand(CommandCode::ScrollUp);
     ExpectState(ControllerMode::Records, PendingAction::None, 0);
@@ -126,30 +127,30 @@ TEST_F(ControllerTest, RecordsScreenGoesBackAfterSixTicks) {
     ExpectState(ControllerMode::LeavingRecords, PendingAction::ReturnToTitle, 6);
     Ticks(6);
     ExpectState(ControllerMode::Title, PendingAction::None, 0);
-    EXPECT_EQ(controller.currentScene, &controller.titleScene);
-    EXPECT_FALSE(controller.titleScene.Valid());
+    EXPECT_EQ(controller.CurrentScene(), &controller.Title());
+    EXPECT_FALSE(controller.Title().Valid());
 }
 
 TEST_F(ControllerTest, PlayingPassesOnlyNumberCodesFromDispatch) {
     controller.Dispatch(Command::Start(0));
     Ticks(10);
-    ASSERT_EQ(controller.mode, ControllerMode::Playing);
+    ASSERT_EQ(controller.Mode(), ControllerMode::Playing);
     controller.Dispatch(CommandCode::Enter);
     controller.Dispatch(CommandCode::Records);
     controller.KeyCommand(CommandCode::Enter);
     ExpectState(ControllerMode::Playing, PendingAction::None, 0);
-    EXPECT_EQ(controller.currentScene, &controller.gameScene);
+    EXPECT_EQ(controller.CurrentScene(), &controller.Game());
 }
 
 TEST_F(ControllerTest, ANewScheduleReplacesThePendingOne) {
     controller.Dispatch(CommandCode::Records);
     Ticks(2);
-    controller.mode = ControllerMode::Title;  // as if input were open again
+    TestAccess::Mode(controller) = ControllerMode::Title;  // as if input were open again
     controller.Dispatch(CommandCode::RaiseLevel);
     ExpectState(ControllerMode::Switching, PendingAction::RefreshTitle, 4);
     Ticks(4);
     ExpectState(ControllerMode::Title, PendingAction::None, 0);
-    EXPECT_EQ(controller.currentScene, &controller.titleScene);
+    EXPECT_EQ(controller.CurrentScene(), &controller.Title());
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ class PlayController : public ::testing::Test {
     // START by the Enter key; the play screen comes 10 ticks later.
     void StartWithEnter() {
         controller.KeyCommand(CommandCode::Enter);
-        ASSERT_EQ(controller.mode, ControllerMode::Switching);
+        ASSERT_EQ(controller.Mode(), ControllerMode::Switching);
         Ticks(9);
-        ASSERT_EQ(controller.currentScene, &controller.titleScene);
+        ASSERT_EQ(controller.CurrentScene(), &controller.Title());
         Tick();
-        ASSERT_EQ(controller.currentScene, &controller.gameScene);
-        ASSERT_EQ(controller.mode, ControllerMode::Playing);
+        ASSERT_EQ(controller.CurrentScene(), &controller.Game());
+        ASSERT_EQ(controller.Mode(), ControllerMode::Playing);
     }
     bool ChoiceOpen() {
-        const GameScene& game = controller.gameScene;
+        const GameScene& game = controller.Game();
         return !game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
                                           game.Clock().State() == ClockState::Due);
     }
@@ -61,7 +61,7 @@ class PlayController : public ::testing::Test {
         return endedAt;
     }
     bool Ended() {
-        if (endedAt == 0 && controller.mode == ControllerMode::GameEnded) endedAt = ticks;
+        if (endedAt == 0 && controller.Mode() == ControllerMode::GameEnded) endedAt = ticks;
         return endedAt != 0;
     }
     std::string Message(int n) { return DecodeCaption(captions::StatusMessages[n - 1]); }
@@ -76,7 +76,7 @@ class PlayController : public ::testing::Test {
 
 TEST_F(PlayController, StartShowsAFreshGameThatIsUpdatedAtOnce) {
     StartWithEnter();
-    const GameScene& game = controller.gameScene;
+    const GameScene& game = controller.Game();
     EXPECT_EQ(game.Level(), 0);
     EXPECT_EQ(game.Clock().State(), ClockState::Opening);
     EXPECT_EQ(game.Clock().Remaining(), 99) << "the tick that starts the game updates it";
@@ -87,15 +87,15 @@ TEST_F(PlayController, StartShowsAFreshGameThatIsUpdatedAtOnce) {
 TEST_F(PlayController, ClickedAndKeyedChoicesReachTheGame) {
     StartWithEnter();
     controller.Click(82 + 4 * 40 + 10, 120);  // box 5
-    EXPECT_TRUE(controller.gameScene.Pad().IsLit(4));
-    EXPECT_EQ(controller.gameScene.Clock().State(), ClockState::Chosen);
+    EXPECT_TRUE(controller.Game().Pad().IsLit(4));
+    EXPECT_EQ(controller.Game().Clock().State(), ClockState::Chosen);
     controller.Click(82 + 10, 120);  // refused while the gauge is red
     controller.KeyCommand(CommandCode::Number3);
-    EXPECT_EQ(controller.gameScene.Clock().ScoreAdjust(), -2);
+    EXPECT_EQ(controller.Game().Clock().ScoreAdjust(), -2);
     controller.KeyCommand(CommandCode::ScrollDown);
     Ticks(40);
-    EXPECT_EQ(controller.gameScene.Track().ScrollOffset(), 70);
-    EXPECT_EQ(controller.gameScene.Clock().ScoreAdjust(), -2);
+    EXPECT_EQ(controller.Game().Track().ScrollOffset(), 70);
+    EXPECT_EQ(controller.Game().Clock().ScoreAdjust(), -2);
 }
 
 struct EndingCase {
@@ -117,32 +117,32 @@ TEST_P(GameEnding, ShowsItsMessageAndReturnsToTheTitleSixtyTicksLater) {
     StartWithEnter();
     const int ended = Play(c.numbers);
     ASSERT_NE(ended, 0);
-    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(c.message));
-    EXPECT_EQ(controller.mode, ControllerMode::GameEnded);
+    EXPECT_EQ(controller.Game().Panel().Text(), Message(c.message));
+    EXPECT_EQ(controller.Mode(), ControllerMode::GameEnded);
 
     // No more choices while the game screen stays on view.
-    const int x = controller.gameScene.Track().PlayerPiece().X();
-    const int y = controller.gameScene.Track().PlayerPiece().Y();
+    const int x = controller.Game().Track().PlayerPiece().X();
+    const int y = controller.Game().Track().PlayerPiece().Y();
     controller.KeyCommand(CommandCode::Number2);
     controller.Click(100, 120);
     Ticks(59);
-    EXPECT_EQ(controller.currentScene, &controller.gameScene);
-    EXPECT_EQ(controller.gameScene.Track().PlayerPiece().X(), x);
-    EXPECT_EQ(controller.gameScene.Track().PlayerPiece().Y(), y);
-    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(c.message));
+    EXPECT_EQ(controller.CurrentScene(), &controller.Game());
+    EXPECT_EQ(controller.Game().Track().PlayerPiece().X(), x);
+    EXPECT_EQ(controller.Game().Track().PlayerPiece().Y(), y);
+    EXPECT_EQ(controller.Game().Panel().Text(), Message(c.message));
     Tick();
-    EXPECT_EQ(controller.currentScene, &controller.titleScene);
-    EXPECT_EQ(controller.mode, ControllerMode::Title);
+    EXPECT_EQ(controller.CurrentScene(), &controller.Title());
+    EXPECT_EQ(controller.Mode(), ControllerMode::Title);
 
     if (c.cleared) {
-        EXPECT_EQ(controller.titleScene.ClearedLevels(), 1);
-        EXPECT_EQ(controller.titleScene.Selector().MaxLevel(), 1) << "level 2 is open now";
-        EXPECT_EQ(controller.recordsScene.Best(0), 40);
+        EXPECT_EQ(controller.Title().ClearedLevels(), 1);
+        EXPECT_EQ(controller.Title().Selector().MaxLevel(), 1) << "level 2 is open now";
+        EXPECT_EQ(controller.Records().Best(0), 40);
         EXPECT_TRUE(fs::exists(path)) << "the progress is saved";
     } else {
-        EXPECT_EQ(controller.titleScene.ClearedLevels(), 0);
-        EXPECT_EQ(controller.titleScene.Selector().MaxLevel(), 0);
-        EXPECT_EQ(controller.recordsScene.Best(0), -1);
+        EXPECT_EQ(controller.Title().ClearedLevels(), 0);
+        EXPECT_EQ(controller.Title().Selector().MaxLevel(), 0);
+        EXPECT_EQ(controller.Records().Best(0), -1);
         EXPECT_FALSE(fs::exists(path)) << "a lost game saves nothing";
     }
 }
@@ -160,26 +160,26 @@ TEST_F(PlayController, SlowFirstChoiceAndRefusalsLowerTheRecordedScore) {
     controller.KeyCommand(CommandCode::Number5);
     controller.KeyCommand(CommandCode::Number5);
     ASSERT_NE(Play({6, 5, 6}), 0);
-    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(2));
-    EXPECT_EQ(controller.recordsScene.Best(0), 40 - 1 - 2 * 2);
+    EXPECT_EQ(controller.Game().Panel().Text(), Message(2));
+    EXPECT_EQ(controller.Records().Best(0), 40 - 1 - 2 * 2);
 }
 
 TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
     StartWithEnter();
     ASSERT_NE(Play({5, 6, 5, 6}), 0);
     Ticks(60);
-    ASSERT_EQ(controller.mode, ControllerMode::Title);
+    ASSERT_EQ(controller.Mode(), ControllerMode::Title);
     controller.KeyCommand(CommandCode::ScrollUp);  // the level selector's raise arrow
     Ticks(4);
-    ASSERT_EQ(controller.titleScene.Selector().SelectedLevel(), 1);
+    ASSERT_EQ(controller.Title().Selector().SelectedLevel(), 1);
     StartWithEnter();
-    EXPECT_EQ(controller.gameScene.Level(), 1);
-    EXPECT_EQ(controller.gameScene.Track().Rows(), 7);
-    EXPECT_EQ(controller.gameScene.Clock().Length(), 80);
+    EXPECT_EQ(controller.Game().Level(), 1);
+    EXPECT_EQ(controller.Game().Track().Rows(), 7);
+    EXPECT_EQ(controller.Game().Clock().Length(), 80);
     // The new game takes choices.
     Ticks(1);
     controller.KeyCommand(CommandCode::Number1);
-    EXPECT_TRUE(controller.gameScene.Pad().IsLit(0));
+    EXPECT_TRUE(controller.Game().Pad().IsLit(0));
 }
 
 TEST_F(PlayController, ASecondGameStartsAfresh) {
@@ -188,12 +188,12 @@ TEST_F(PlayController, ASecondGameStartsAfresh) {
     Ticks(60);
     endedAt = 0;
     StartWithEnter();
-    EXPECT_EQ(controller.gameScene.Panel().Text(), "");
-    EXPECT_EQ(controller.gameScene.Track().Total(), 30);
-    EXPECT_TRUE(controller.gameScene.Clock().Running());
+    EXPECT_EQ(controller.Game().Panel().Text(), "");
+    EXPECT_EQ(controller.Game().Track().Total(), 30);
+    EXPECT_TRUE(controller.Game().Clock().Running());
     ASSERT_NE(Play({5, 6, 5, 6}), 0);
-    EXPECT_EQ(controller.gameScene.Panel().Text(), Message(2));
-    EXPECT_EQ(controller.recordsScene.Best(0), 40);
+    EXPECT_EQ(controller.Game().Panel().Text(), Message(2));
+    EXPECT_EQ(controller.Records().Best(0), 40);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/recording_surface.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
+#include "support/test_access.h"
 
 namespace kopa {
 namespace {
@@ -23,7 +24,7 @@ class TitleControllerTest : public ::testing::Test {
     std::unique_ptr<GameController> NewController(int clearedLevels, int raises) {
         auto controller = std::make_unique<GameController>(
             random, (dir / ("brb" + std::to_string(counter++) + ".dat")).string());
-        TitleScene& title = controller->titleScene;
+        TitleScene& title = TestAccess::TitleOf(*controller);
         title.SetProgress({0, clearedLevels});
         for (int i = 0; i < raises; ++i) title.HitTest(200, 405);  // the raise arrow
         title.Refresh();
@@ -67,21 +68,21 @@ TEST_P(KeysAsClicks, KeyLeavesTheSameStateAsItsClick) {
 
     for (GameController* controller : {byKey.get(), byClick.get()}) {
         const char* how = controller == byKey.get() ? "key" : "click";
-        EXPECT_EQ(controller->mode, c.mode) << how;
-        EXPECT_EQ(controller->pendingAction, c.action) << how;
-        EXPECT_EQ(controller->countdown, c.countdown) << how;
-        EXPECT_EQ(controller->titleScene.Selector().SelectedLevel(), c.selectedAfter) << how;
-        EXPECT_EQ(controller->currentScene, &controller->titleScene) << how;
+        EXPECT_EQ(controller->Mode(), c.mode) << how;
+        EXPECT_EQ(controller->Pending(), c.action) << how;
+        EXPECT_EQ(controller->Countdown(), c.countdown) << how;
+        EXPECT_EQ(controller->Title().Selector().SelectedLevel(), c.selectedAfter) << how;
+        EXPECT_EQ(controller->CurrentScene(), &controller->Title()) << how;
     }
-    const TitleScene& a = byKey->titleScene;
-    const TitleScene& b = byClick->titleScene;
+    const TitleScene& a = byKey->Title();
+    const TitleScene& b = byClick->Title();
     EXPECT_EQ(a.StartButton().State(), b.StartButton().State());
     EXPECT_EQ(a.StartButton().Valid(), b.StartButton().Valid());
     EXPECT_EQ(a.Selector().RaiseArrow(), b.Selector().RaiseArrow());
     EXPECT_EQ(a.Selector().LowerArrow(), b.Selector().LowerArrow());
     EXPECT_EQ(a.Selector().Valid(), b.Selector().Valid());
-    EXPECT_EQ(byKey->gameScene.Level(), byClick->gameScene.Level());
-    EXPECT_EQ(byKey->gameScene.Level(), c.action == PendingAction::StartGame ? c.selectedAfter : 0);
+    EXPECT_EQ(byKey->Game().Level(), byClick->Game().Level());
+    EXPECT_EQ(byKey->Game().Level(), c.action == PendingAction::StartGame ? c.selectedAfter : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLater) {
     auto controller = NewController(3, 0);
-    TitleScene& title = controller->titleScene;
+    TitleScene& title = TestAccess::TitleOf(*controller);
     controller->KeyCommand(CommandCode::ScrollUp);
     ASSERT_EQ(title.Selector().SelectedLevel(), 1);
     EXPECT_EQ(test::Number(title.Selector().RaiseArrow()), 2);
@@ -119,7 +120,7 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
         controller->KeyCommand(CommandCode::ScrollDown);
         controller->Click(175, 305);
         controller->Tick();
-        EXPECT_EQ(controller->mode, ControllerMode::Switching) << "tick " << tick;
+        EXPECT_EQ(controller->Mode(), ControllerMode::Switching) << "tick " << tick;
         EXPECT_EQ(title.Selector().SelectedLevel(), 1);
         EXPECT_EQ(test::Number(title.StartButton().State()), 0);
         EXPECT_EQ(test::Number(title.Selector().RaiseArrow()), 2);
@@ -127,8 +128,8 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
         controller->Render(surface);
     }
     controller->Tick();
-    EXPECT_EQ(controller->mode, ControllerMode::Title);
-    EXPECT_EQ(controller->pendingAction, PendingAction::None);
+    EXPECT_EQ(controller->Mode(), ControllerMode::Title);
+    EXPECT_EQ(controller->Pending(), PendingAction::None);
     EXPECT_EQ(test::Number(title.Selector().RaiseArrow()), 1);
     EXPECT_EQ(test::Number(title.Selector().LowerArrow()), 1);
 
@@ -143,7 +144,7 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
     // Input is open again.
     controller->KeyCommand(CommandCode::ScrollUp);
     EXPECT_EQ(title.Selector().SelectedLevel(), 2);
-    EXPECT_EQ(controller->pendingAction, PendingAction::RefreshTitle);
+    EXPECT_EQ(controller->Pending(), PendingAction::RefreshTitle);
 }
 
 TEST_F(TitleControllerTest, EnterKeepsStartOrangeUntilTheGameBegins) {
@@ -154,39 +155,39 @@ TEST_F(TitleControllerTest, EnterKeepsStartOrangeUntilTheGameBegins) {
     EXPECT_EQ(surface.calls.at(0), "fill 170 300 370 350 0080FF");
     for (int tick = 1; tick < 10; ++tick) {
         controller->Tick();
-        EXPECT_EQ(test::Number(controller->titleScene.StartButton().State()), 1);
-        EXPECT_EQ(controller->currentScene, &controller->titleScene);
+        EXPECT_EQ(test::Number(controller->Title().StartButton().State()), 1);
+        EXPECT_EQ(controller->CurrentScene(), &controller->Title());
     }
     controller->Tick();
-    EXPECT_EQ(controller->mode, ControllerMode::Playing);
-    EXPECT_EQ(controller->currentScene, &controller->gameScene);
-    EXPECT_EQ(controller->gameScene.Level(), 1);
+    EXPECT_EQ(controller->Mode(), ControllerMode::Playing);
+    EXPECT_EQ(controller->CurrentScene(), &controller->Game());
+    EXPECT_EQ(controller->Game().Level(), 1);
 }
 
 TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNormal) {
     {
         auto locked = NewController(0, 0);
         locked->Click(500, 465);  // hidden: nothing happens
-        EXPECT_EQ(locked->mode, ControllerMode::Title);
-        EXPECT_EQ(locked->pendingAction, PendingAction::None);
-        EXPECT_EQ(test::Number(locked->titleScene.RecordsButton().State()), 0);
+        EXPECT_EQ(locked->Mode(), ControllerMode::Title);
+        EXPECT_EQ(locked->Pending(), PendingAction::None);
+        EXPECT_EQ(test::Number(locked->Title().RecordsButton().State()), 0);
     }
 
     auto controller = NewController(5, 0);
-    TitleScene& unlocked = controller->titleScene;
+    TitleScene& unlocked = TestAccess::TitleOf(*controller);
     controller->Click(500, 465);
-    EXPECT_EQ(controller->mode, ControllerMode::Switching);
-    EXPECT_EQ(controller->pendingAction, PendingAction::ShowRecords);
-    EXPECT_EQ(controller->countdown, 6);
+    EXPECT_EQ(controller->Mode(), ControllerMode::Switching);
+    EXPECT_EQ(controller->Pending(), PendingAction::ShowRecords);
+    EXPECT_EQ(controller->Countdown(), 6);
     EXPECT_EQ(test::Number(unlocked.RecordsButton().State()), 2);
     Ticks(*controller, 6);
-    ASSERT_EQ(controller->mode, ControllerMode::Records);
+    ASSERT_EQ(controller->Mode(), ControllerMode::Records);
 
     controller->Click(500, 465);  // the records screen's back button
-    ASSERT_EQ(controller->mode, ControllerMode::LeavingRecords);
+    ASSERT_EQ(controller->Mode(), ControllerMode::LeavingRecords);
     Ticks(*controller, 6);
-    ASSERT_EQ(controller->mode, ControllerMode::Title);
-    ASSERT_EQ(controller->currentScene, &unlocked);
+    ASSERT_EQ(controller->Mode(), ControllerMode::Title);
+    ASSERT_EQ(controller->CurrentScene(), &unlocked);
     EXPECT_EQ(test::Number(unlocked.RecordsButton().State()), 1);
 
     // The whole title screen is painted again, the records button white.

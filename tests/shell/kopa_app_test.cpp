@@ -56,7 +56,7 @@ class Program : public ::testing::Test {
     void StartGame() {
         Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         ASSERT_TRUE(
-            QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+            QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
     }
     QString FilePath(const char* name) const { return files.filePath(QString::fromLatin1(name)); }
 
@@ -66,14 +66,14 @@ class Program : public ::testing::Test {
 
 struct GameState {
     ControllerMode mode;
-    Scene* scene;
+    const Scene* scene;
     int countdown;
     PendingAction pending;
     bool operator==(const GameState&) const = default;
 };
 
 GameState StateOf(const GameController& game) {
-    return {game.mode, game.currentScene, game.countdown, game.pendingAction};
+    return {game.Mode(), game.CurrentScene(), game.Countdown(), game.Pending()};
 }
 
 TEST_F(Program, NewDocumentLeavesTheGameExactlyWhereItWas) {
@@ -122,7 +122,7 @@ TEST_F(Program, OpenAndSaveLeaveTheGameWhereItWas) {
 
 TEST_F(Program, AboutBoxIsModalWhileTheGameTicksOn) {
     Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    const int countdown = Game().countdown;
+    const int countdown = Game().Countdown();
     ASSERT_GT(countdown, 4);
     bool ticked = false;
     QString caption;
@@ -130,7 +130,7 @@ TEST_F(Program, AboutBoxIsModalWhileTheGameTicksOn) {
     ModalWatch watch([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         modal = qobject_cast<AboutDialog*>(dialog) != nullptr && dialog->isModal();
-        ticked = QTest::qWaitFor([&] { return Game().countdown <= countdown - 3; }, 2000);
+        ticked = QTest::qWaitFor([&] { return Game().Countdown() <= countdown - 3; }, 2000);
         dialog->close();
     });
     // Alt+H, then A: the Help menu's About command.

@@ -18,6 +18,7 @@
 #include "shell/main_frame.h"
 #include "shell/qt_surface.h"
 #include "support/numbers.h"
+#include "support/test_access.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -98,15 +99,15 @@ TEST(MainWindow, NothingTicksBeforeTheFirstPaint) {
     CMainFrame frame;
     GameController& game = frame.View()->Controller();
     game.KeyCommand(CommandCode::Enter);  // START: a screen change 10 ticks ahead
-    ASSERT_EQ(game.mode, ControllerMode::Switching);
-    const int countdown = game.countdown;
+    ASSERT_EQ(game.Mode(), ControllerMode::Switching);
+    const int countdown = game.Countdown();
     ASSERT_GT(countdown, 2);
     QTest::qWait(300);
-    EXPECT_EQ(game.countdown, countdown);
+    EXPECT_EQ(game.Countdown(), countdown);
 
     frame.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return game.countdown < countdown; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return game.Countdown() < countdown; }, 2000));
 }
 
 // A working directory that is gone: brb.dat can be neither read nor written.
@@ -121,8 +122,8 @@ TEST(MainWindow, RunsOnWhenTheProgressCannotBeKept) {
     const bool started = QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000);
     GameController& game = frame.View()->Controller();
     game.KeyCommand(CommandCode::Enter);
-    const int countdown = game.countdown;
-    const bool ticking = QTest::qWaitFor([&] { return game.countdown < countdown; }, 2000);
+    const int countdown = game.Countdown();
+    const bool ticking = QTest::qWaitFor([&] { return game.Countdown() < countdown; }, 2000);
     const QImage picture = frame.View()->grab().toImage();
     ASSERT_TRUE(QDir::setCurrent(home));
     EXPECT_TRUE(started);
@@ -163,43 +164,43 @@ TEST_F(RunningWindow, KeysReachTheGameAsTheirCommandCodes) {
     for (size_t i = 0; i < presses.size(); ++i)
         EXPECT_EQ(sent.at(static_cast<int>(i)).at(0).toInt(), presses[i].code) << "press " << i;
     // The keypad Enter was START on the title screen.
-    EXPECT_EQ(Game().mode, ControllerMode::Switching);
-    EXPECT_EQ(Game().pendingAction, PendingAction::StartGame);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Switching);
+    EXPECT_EQ(Game().Pending(), PendingAction::StartGame);
 }
 
 // Alt combinations go past the game: the title stays, the level stays, and
 // in play no number is chosen. Alt+F still opens its menu.
 TEST_F(RunningWindow, AltCombinationsAreNoGameKeys) {
-    Game().titleScene.SetProgress({0, LevelSelector::TopLevel});  // every level unlocked
-    const LevelSelector& levels = Game().titleScene.Selector();
+    TestAccess::TitleOf(Game()).SetProgress({0, LevelSelector::TopLevel});  // every level unlocked
+    const LevelSelector& levels = Game().Title().Selector();
     QSignalSpy sent(&View(), &CKopaView::KeyCommandSent);
     PressKey(Window(), Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
     PressKey(Window(), Qt::Key_Up, Qt::AltModifier);
     PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
     QTest::qWait(3 * CKopaView::TickMilliseconds);
-    EXPECT_EQ(Game().mode, ControllerMode::Title);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Title);
     EXPECT_EQ(levels.SelectedLevel(), 0);
     ASSERT_EQ(sent.size(), 3);
     for (int i = 0; i < sent.size(); ++i) EXPECT_EQ(sent.at(i).at(0).toInt(), 0) << "press " << i;
     PressKey(Window(), Qt::Key_Up);
     EXPECT_EQ(levels.SelectedLevel(), 1) << "Up alone raises the level";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Title; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Title; }, 2000));
 
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
-    const Square* before = &Game().gameScene.Track().Current();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
+    const Square* before = &Game().Game().Track().Current();
     PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
     PressKey(Window(), Qt::Key_K, Qt::AltModifier, QStringLiteral("k"));
     QTest::qWait(3 * CKopaView::TickMilliseconds);
-    EXPECT_EQ(&Game().gameScene.Track().Current(), before) << "the piece moved";
-    EXPECT_EQ(Game().mode, ControllerMode::Playing);
+    EXPECT_EQ(&Game().Game().Track().Current(), before) << "the piece moved";
+    EXPECT_EQ(Game().Mode(), ControllerMode::Playing);
 }
 
 TEST_F(RunningWindow, ReturnStartsTheGame) {
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    EXPECT_EQ(Game().mode, ControllerMode::Switching);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
-    EXPECT_EQ(Game().currentScene, &Game().gameScene);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Switching);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
+    EXPECT_EQ(Game().CurrentScene(), &Game().Game());
 }
 
 TEST_F(RunningWindow, OnlyLeftPressesInsideStartClick) {
@@ -208,20 +209,20 @@ TEST_F(RunningWindow, OnlyLeftPressesInsideStartClick) {
     QTest::mouseClick(&View(), Qt::MiddleButton, {}, QPoint(270, 325));
     QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(170, 325));
     QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(270, 350));
-    EXPECT_EQ(Game().mode, ControllerMode::Title);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Title);
     QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(171, 301));
-    EXPECT_EQ(Game().mode, ControllerMode::Switching);
-    EXPECT_EQ(Game().pendingAction, PendingAction::StartGame);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Switching);
+    EXPECT_EQ(Game().Pending(), PendingAction::StartGame);
 }
 
 TEST_F(RunningWindow, PaintsLeaveTheGameAlone) {
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    const int countdown = Game().countdown;
-    ASSERT_EQ(Game().mode, ControllerMode::Switching);
+    const int countdown = Game().Countdown();
+    ASSERT_EQ(Game().Mode(), ControllerMode::Switching);
     for (int i = 0; i < 5; ++i) View().repaint();
     (void)View().grab();
-    EXPECT_EQ(Game().countdown, countdown);
-    EXPECT_EQ(Game().mode, ControllerMode::Switching);
+    EXPECT_EQ(Game().Countdown(), countdown);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Switching);
 }
 
 TEST_F(RunningWindow, ViewFillsTheWindowBelowTheMenuBar) {
@@ -250,7 +251,7 @@ TEST_F(RunningWindow, PaintsTheTitleThenThePlayScreen) {
     EXPECT_LT(Share(title, playCyan), 0.01);
 
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
     QTest::qWait(3 * CKopaView::TickMilliseconds);
     const QImage play = View().grab().toImage();
     EXPECT_GT(Share(play, playCyan), 0.3);
@@ -322,13 +323,13 @@ TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
 
     // A key wakes it: the arrow press is shown at the next tick, and once
     // the refresh has run the game sleeps again.
-    Game().titleScene.SetProgress(ProgressRecord{0, 2});
+    TestAccess::TitleOf(Game()).SetProgress(ProgressRecord{0, 2});
     PressKey(Window(), Qt::Key_Up);
     EXPECT_TRUE(View().Ticking());
     ASSERT_TRUE(WaitTicks(watch, 1));
     EXPECT_GT(watch.paints, 0);
     ASSERT_TRUE(WaitAsleep(View()));
-    EXPECT_EQ(Game().mode, ControllerMode::Title);
+    EXPECT_EQ(Game().Mode(), ControllerMode::Title);
     const int ticks = watch.ticks;
     QTest::qWait(300);
     EXPECT_EQ(watch.ticks, ticks);
@@ -344,14 +345,14 @@ TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
 // scheduled it, as when the clock never stopped: the first tick after a key
 // or click at rest is the first of the delay.
 TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
-    Game().titleScene.SetProgress(ProgressRecord{0, 5});  // records button shown
+    TestAccess::TitleOf(Game()).SetProgress(ProgressRecord{0, 5});  // records button shown
     ASSERT_TRUE(WaitAsleep(View()));
     TickWatch watch(View());
     int changedAt = 0;  // the tick in which the mode last changed
-    ControllerMode seen = Game().mode;
+    ControllerMode seen = Game().Mode();
     watch.afterTick = [&] {
-        if (Game().mode != seen) {
-            seen = Game().mode;
+        if (Game().Mode() != seen) {
+            seen = Game().Mode();
             changedAt = watch.ticks;
         }
     };
@@ -377,9 +378,9 @@ TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
         ASSERT_FALSE(View().Ticking()) << step.name;
         const int from = watch.ticks;
         step.input();
-        seen = Game().mode;
+        seen = Game().Mode();
         EXPECT_EQ(seen, step.waiting) << step.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Game().mode == step.reached; }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Game().Mode() == step.reached; }, 3000))
             << step.name;
         EXPECT_EQ(changedAt - from, step.ticks) << step.name;
         if (step.asleep) {
@@ -392,10 +393,10 @@ TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
     // clock end the game; the title returns 60 ticks after the tick of the
     // ending, and the game sleeps there.
     PressKey(Window(), Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().mode == ControllerMode::GameEnded; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().Mode() == ControllerMode::GameEnded; }, 20000));
     EXPECT_TRUE(View().Ticking());
     const int ended = changedAt;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().mode == ControllerMode::Title; }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().Mode() == ControllerMode::Title; }, 6000));
     EXPECT_EQ(changedAt - ended, 60);
     EXPECT_TRUE(WaitAsleep(View()));
     EXPECT_EQ(watch.ticks, changedAt);
@@ -405,7 +406,7 @@ TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
 // paint of the whole view shows the picture as it is then.
 TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().mode == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
     TickWatch watch(View());
     ASSERT_TRUE(WaitTicks(watch, 2));
     frame.showMinimized();
@@ -477,30 +478,30 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
     phase(
         "title", 2,
         [&] {
-            Game().titleScene.SetProgress(ProgressRecord{0, 5});
+            TestAccess::TitleOf(Game()).SetProgress(ProgressRecord{0, 5});
             PressKey(Window(), Qt::Key_Up);
         },
-        [&] { return Game().mode == ControllerMode::Title && !View().Ticking(); });
-    ASSERT_EQ(Game().titleScene.Selector().SelectedLevel(), 1);
+        [&] { return Game().Mode() == ControllerMode::Title && !View().Ticking(); });
+    ASSERT_EQ(Game().Title().Selector().SelectedLevel(), 1);
 
     // Records, then back to the title: the screens change whole, and only
     // the button that was clicked is painted alone.
     phase(
         "records", 1, [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
-        [&] { return Game().mode == ControllerMode::Records && !View().Ticking(); });
+        [&] { return Game().Mode() == ControllerMode::Records && !View().Ticking(); });
     phase(
         "back", 1, [&] { QTest::mouseClick(&View(), Qt::LeftButton, {}, QPoint(500, 465)); },
-        [&] { return Game().mode == ControllerMode::Title && !View().Ticking(); });
+        [&] { return Game().Mode() == ControllerMode::Title && !View().Ticking(); });
 
     // Play: the gauge runs, then the piece moves two squares and the
     // viewport follows it.
     phase(
         "play", 5,
         [&] { PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); },
-        [&] { return Game().mode == ControllerMode::Playing && WaitTicks(watch, 10); });
+        [&] { return Game().Mode() == ControllerMode::Playing && WaitTicks(watch, 10); });
     phase(
         "move", 5, [&] { PressKey(Window(), Qt::Key_F, Qt::NoModifier, QStringLiteral("f")); },
-        [&] { return !Game().gameScene.Track().Moving() && WaitTicks(watch, 5); });
+        [&] { return !Game().Game().Track().Moving() && WaitTicks(watch, 5); });
 
     watch.beforeTick = nullptr;
     EXPECT_EQ(differing, 0) << "of " << compared << " pictures";

@@ -134,24 +134,24 @@ TEST(ProgressLocation, AFolderThatCannotBeMadeFailsTheSaveThatNamesTheFile) {
         if (!game.Tick()) ++failedSaves;
     };
     for (int i = 0; i < 10; ++i) tick();
-    ASSERT_EQ(game.mode, ControllerMode::Playing);
+    ASSERT_EQ(game.Mode(), ControllerMode::Playing);
     for (int n : {5, 6, 5, 6}) {
-        for (int i = 0; i < 1000 && game.mode == ControllerMode::Playing; ++i) {
-            const GameScene& scene = game.gameScene;
+        for (int i = 0; i < 1000 && game.Mode() == ControllerMode::Playing; ++i) {
+            const GameScene& scene = game.Game();
             if (!scene.Track().Moving() && scene.Clock().TakesChoice()) break;
             tick();
         }
         game.KeyCommand(NumberCode(n));
     }
-    for (int i = 0; i < 1000 && game.mode != ControllerMode::Title; ++i) tick();
+    for (int i = 0; i < 1000 && game.Mode() != ControllerMode::Title; ++i) tick();
 
     EXPECT_EQ(failedSaves, 1);
-    EXPECT_EQ(game.saveFailure.path, file);
-    EXPECT_EQ(game.saveFailure.error, std::errc::not_a_directory)
-        << game.saveFailure.error.message();
-    EXPECT_EQ(game.mode, ControllerMode::Title) << "the game went on to the title";
-    EXPECT_EQ(game.titleScene.ClearedLevels(), 1);
-    EXPECT_EQ(game.recordsScene.Best(0), 40);
+    EXPECT_EQ(game.SaveFailure().path, file);
+    EXPECT_EQ(game.SaveFailure().error, std::errc::not_a_directory)
+        << game.SaveFailure().error.message();
+    EXPECT_EQ(game.Mode(), ControllerMode::Title) << "the game went on to the title";
+    EXPECT_EQ(game.Title().ClearedLevels(), 1);
+    EXPECT_EQ(game.Records().Best(0), 40);
     std::ifstream plain(dir / "plain");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), {}), "not a folder");
 }

@@ -46,7 +46,7 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.Started(); }, 2000));
 
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.mode == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Playing; }, 3000));
     QTest::qWait(2 * CKopaView::TickMilliseconds);
     const QImage opening = view.grab().toImage();
     EXPECT_EQ(At(opening, 5, 5), 0x80FFFFu);           // light cyan ground
@@ -55,7 +55,7 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
 
     // A move onto a knock-out square ends the game at once; without one in
     // reach, one square and then no more choices run out the clock.
-    const int steps = KnockOutWithinReach(game.gameScene.Track());
+    const int steps = KnockOutWithinReach(game.Game().Track());
     const int keys[] = {Qt::Key_D, Qt::Key_F, Qt::Key_G, Qt::Key_H, Qt::Key_J, Qt::Key_K};
     const int choice = steps > 0 ? steps : 1;
     test::PressKey(frame.windowHandle(), keys[choice - 1]);
@@ -65,10 +65,10 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     EXPECT_EQ(At(moving, box + 2, 97 + 5 + 2), 0xFFFF00u) << "the chosen box lights yellow";
     EXPECT_EQ(At(moving, 458, 55), 0xFF0000u) << "the gauge turns red";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.mode == ControllerMode::GameEnded; }, 15000));
-    EXPECT_GT(game.countdown, 50);
-    EXPECT_LE(game.countdown, 60);
-    EXPECT_EQ(game.pendingAction, PendingAction::ReturnToTitle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::GameEnded; }, 15000));
+    EXPECT_GT(game.Countdown(), 50);
+    EXPECT_LE(game.Countdown(), 60);
+    EXPECT_EQ(game.Pending(), PendingAction::ReturnToTitle);
     QTest::qWait(CKopaView::TickMilliseconds * 2);
     const QImage ended = view.grab().toImage();
     EXPECT_TRUE(AnyWhite(ended, 70, 30, 340, 80)) << "the ending's message is shown";
@@ -77,14 +77,14 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
 
     // Keys do nothing while the game screen waits.
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    EXPECT_EQ(game.mode, ControllerMode::GameEnded);
+    EXPECT_EQ(game.Mode(), ControllerMode::GameEnded);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.mode == ControllerMode::Title; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Title; }, 5000));
     QTest::qWait(CKopaView::TickMilliseconds * 2);
     const QImage title = view.grab().toImage();
     EXPECT_EQ(At(title, 5, 5), 0x000040u);
     EXPECT_EQ(At(title, 175, 305), 0xFFFFFFu) << "START is idle again";
-    EXPECT_EQ(game.recordsScene.Best(0), -1) << "a lost game records nothing";
+    EXPECT_EQ(game.Records().Best(0), -1) << "a lost game records nothing";
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ bool SoakDriver::Run(std::int64_t ticks) {
 
 bool SoakDriver::Step() {
     if (!failure.empty()) return false;
-    if (controller->mode == ControllerMode::Title && input.OneIn(1000) && !Restart()) return false;
+    if (controller->Mode() == ControllerMode::Title && input.OneIn(1000) && !Restart())
+        return false;
     if (!Play()) return false;
     if (input.OneIn(noiseOdds) && !Noise()) return false;
 
@@ -110,8 +111,8 @@ bool SoakDriver::Step() {
     ++tick;
     ++tally.ticks;
     if (!saved)
-        return Fail("the save after a cleared game failed: " + controller->saveFailure.path + ": " +
-                    controller->saveFailure.error.message());
+        return Fail("the save after a cleared game failed: " + controller->SaveFailure().path +
+                    ": " + controller->SaveFailure().error.message());
     if (!CheckTick(before)) return false;
 
     if (input.OneIn(3)) {
@@ -124,9 +125,9 @@ bool SoakDriver::Step() {
 }
 
 SoakDriver::Before SoakDriver::Now() const {
-    const GameScene& game = controller->gameScene;
-    return {controller->mode,           controller->countdown,  controller->pendingAction,
-            game.Clock().State(),       game.Clock().Running(), game.Clock().Remaining(),
+    const GameScene& game = controller->Game();
+    return {controller->Mode(),         controller->Countdown(), controller->Pending(),
+            game.Clock().State(),       game.Clock().Running(),  game.Clock().Remaining(),
             game.Clock().ScoreAdjust(), game.Track().Moving()};
 }
 
@@ -134,10 +135,10 @@ bool SoakDriver::Fail(const std::string& what) {
     if (!failure.empty()) return false;
     const GameController& c = *controller;
     failure = "soak seed " + std::to_string(seed) + ", tick " + std::to_string(tick) + ", after " +
-              event + ": " + what + " [mode " + std::to_string(static_cast<int>(c.mode)) +
-              ", countdown " + std::to_string(c.countdown) + ", pending " +
-              std::to_string(static_cast<int>(c.pendingAction)) + ", level " +
-              std::to_string(c.gameScene.Level()) + "]";
+              event + ": " + what + " [mode " + std::to_string(static_cast<int>(c.Mode())) +
+              ", countdown " + std::to_string(c.Countdown()) + ", pending " +
+              std::to_string(static_cast<int>(c.Pending())) + ", level " +
+              std::to_string(c.Game().Level()) + "]";
     return false;
 }
 
@@ -146,43 +147,42 @@ bool SoakDriver::Fail(const std::string& what) {
 bool SoakDriver::Check(const char* after) {
     const GameController& c = *controller;
     const std::string where = std::string(" (after ") + after + ")";
-    const int modeValue = static_cast<int>(c.mode);
+    const int modeValue = static_cast<int>(c.Mode());
     if (modeValue != 0 && modeValue != 1 && modeValue != 4 && modeValue != 5 && modeValue != 8 &&
         modeValue != 9)
         return Fail("mode " + std::to_string(modeValue) + " is none of the six" + where);
 
-    const Scene* expected = &c.titleScene;
-    if (c.mode == ControllerMode::Playing || c.mode == ControllerMode::GameEnded)
-        expected = &c.gameScene;
-    else if (c.mode == ControllerMode::Records || c.mode == ControllerMode::LeavingRecords)
-        expected = &c.recordsScene;
-    if (c.currentScene != expected)
-        return Fail(std::string("the current scene does not match mode ") + ModeName(c.mode) +
+    const Scene* expected = &c.Title();
+    if (c.Mode() == ControllerMode::Playing || c.Mode() == ControllerMode::GameEnded)
+        expected = &c.Game();
+    else if (c.Mode() == ControllerMode::Records || c.Mode() == ControllerMode::LeavingRecords)
+        expected = &c.Records();
+    if (c.CurrentScene() != expected)
+        return Fail(std::string("the current scene does not match mode ") + ModeName(c.Mode()) +
                     where);
 
-    const bool idle = c.countdown == 0 && c.pendingAction == PendingAction::None;
-    if (AcceptsInput(c.mode) != idle)
-        return Fail(std::string("mode ") + ModeName(c.mode) + " with countdown " +
-                    std::to_string(c.countdown) + " and pending action " +
-                    std::to_string(static_cast<int>(c.pendingAction)) + where);
-    if (c.countdown < 0 || c.countdown > 60)
-        return Fail("countdown " + std::to_string(c.countdown) + " out of range" + where);
-    if (c.mode == ControllerMode::Switching && c.pendingAction != PendingAction::StartGame &&
-        c.pendingAction != PendingAction::RefreshTitle &&
-        c.pendingAction != PendingAction::ShowRecords)
+    const bool idle = c.Countdown() == 0 && c.Pending() == PendingAction::None;
+    if (AcceptsInput(c.Mode()) != idle)
+        return Fail(std::string("mode ") + ModeName(c.Mode()) + " with countdown " +
+                    std::to_string(c.Countdown()) + " and pending action " +
+                    std::to_string(static_cast<int>(c.Pending())) + where);
+    if (c.Countdown() < 0 || c.Countdown() > 60)
+        return Fail("countdown " + std::to_string(c.Countdown()) + " out of range" + where);
+    if (c.Mode() == ControllerMode::Switching && c.Pending() != PendingAction::StartGame &&
+        c.Pending() != PendingAction::RefreshTitle && c.Pending() != PendingAction::ShowRecords)
         return Fail("Switching toward no title action" + where);
-    if ((c.mode == ControllerMode::GameEnded || c.mode == ControllerMode::LeavingRecords) &&
-        c.pendingAction != PendingAction::ReturnToTitle)
-        return Fail(std::string(ModeName(c.mode)) + " without a return to the title" + where);
+    if ((c.Mode() == ControllerMode::GameEnded || c.Mode() == ControllerMode::LeavingRecords) &&
+        c.Pending() != PendingAction::ReturnToTitle)
+        return Fail(std::string(ModeName(c.Mode())) + " without a return to the title" + where);
 
-    const GameScene& game = c.gameScene;
+    const GameScene& game = c.Game();
     const Board& board = game.Track();
     if (game.Level() < 0 || game.Level() > 4)
         return Fail("game level " + std::to_string(game.Level()) + where);
     if (board.Level() < 0 || board.Level() > 4 || board.Rows() != TrackRows[board.Level()])
         return Fail("board level " + std::to_string(board.Level()) + " with " +
                     std::to_string(board.Rows()) + " rows" + where);
-    if ((c.mode == ControllerMode::Playing || c.mode == ControllerMode::GameEnded) &&
+    if ((c.Mode() == ControllerMode::Playing || c.Mode() == ControllerMode::GameEnded) &&
         board.Level() != game.Level())
         return Fail("the board's level is not the game's" + where);
     const std::ptrdiff_t index = &board.Current() - board.Squares().data();
@@ -207,7 +207,7 @@ bool SoakDriver::Check(const char* after) {
         return Fail("clock state " + std::to_string(static_cast<int>(game.Clock().State())) +
                     where);
 
-    const TitleScene& title = c.titleScene;
+    const TitleScene& title = c.Title();
     const LevelSelector& selector = title.Selector();
     if (title.ClearedLevels() < 0 || title.ClearedLevels() > 5)
         return Fail("cleared levels " + std::to_string(title.ClearedLevels()) + where);
@@ -226,11 +226,11 @@ bool SoakDriver::Check(const char* after) {
         return Fail("cleared levels went from " + std::to_string(clearedLevels) + " to " +
                     std::to_string(title.ClearedLevels()) + " outside a cleared game" + where);
     for (int i = 0; i < 5; ++i) {
-        if (c.recordsScene.Best(i) < best[i])
+        if (c.Records().Best(i) < best[i])
             return Fail("the best score of level " + std::to_string(i + 1) + " fell from " +
-                        std::to_string(best[i]) + " to " + std::to_string(c.recordsScene.Best(i)) +
+                        std::to_string(best[i]) + " to " + std::to_string(c.Records().Best(i)) +
                         where);
-        if (c.recordsScene.Best(i) != best[i])
+        if (c.Records().Best(i) != best[i])
             return Fail("the best score of level " + std::to_string(i + 1) +
                         " changed outside a cleared game" + where);
     }
@@ -246,10 +246,10 @@ bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) 
             if (after.mode == ControllerMode::Title) return true;
             if (after.mode != ControllerMode::Switching) break;
             if (after.pendingAction == PendingAction::StartGame && after.countdown == 10) {
-                if (c.gameScene.Level() != c.titleScene.Selector().SelectedLevel())
-                    return Fail(
-                        "START set level " + std::to_string(c.gameScene.Level()) + " with level " +
-                        std::to_string(c.titleScene.Selector().SelectedLevel()) + " selected");
+                if (c.Game().Level() != c.Title().Selector().SelectedLevel())
+                    return Fail("START set level " + std::to_string(c.Game().Level()) +
+                                " with level " +
+                                std::to_string(c.Title().Selector().SelectedLevel()) + " selected");
                 return true;
             }
             if (after.pendingAction == PendingAction::RefreshTitle && after.countdown == 4)
@@ -281,7 +281,7 @@ bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) 
 }
 
 bool SoakDriver::CheckChoice(const Before& before, int choice) {
-    const GameScene& game = controller->gameScene;
+    const GameScene& game = controller->Game();
     const int lit = LitBoxes(game.Pad());
     if (choice == 0) {
         if (game.Clock().State() != before.clockState ||
@@ -312,8 +312,8 @@ bool SoakDriver::CheckTurn() {
     // During play: a move runs only after a choice, with its box lit until
     // it ends; the clock waits only on a move; the points taken off so far
     // are the refused choices.
-    const GameScene& game = controller->gameScene;
-    if (controller->mode != ControllerMode::Playing) return true;
+    const GameScene& game = controller->Game();
+    if (controller->Mode() != ControllerMode::Playing) return true;
     const int lit = LitBoxes(game.Pad());
     const ClockState state = game.Clock().State();
     if (lit != (game.Track().Moving() ? 1 : 0))
@@ -371,7 +371,7 @@ bool SoakDriver::CheckTick(const Before& before) {
             refusals = 0;
             idleBeats = 0;
             ++tally.gamesStarted;
-            ++tally.startedByLevel[static_cast<std::size_t>(c.gameScene.Level())];
+            ++tally.startedByLevel[static_cast<std::size_t>(c.Game().Level())];
             targetLevel = -1;
         } else if (before.pendingAction == PendingAction::ReturnToTitle) {
             if (gameOpen) return Fail("the title returned during a game");
@@ -402,7 +402,7 @@ bool SoakDriver::CheckGameEnd() {
     if (!gameOpen) return Fail("a game ended that had not started, or ended twice");
     gameOpen = false;
     const GameController& c = *controller;
-    const GameScene& game = c.gameScene;
+    const GameScene& game = c.Game();
     const Board& board = game.Track();
     if (board.Moving()) return Fail("a game ended with the piece still moving");
     if (game.Clock().Running()) return Fail("a game ended with the clock running");
@@ -441,14 +441,14 @@ bool SoakDriver::CheckGameEnd() {
     std::array<int, 5> wantBest = best;
     if (score > wantBest[static_cast<std::size_t>(level)])
         wantBest[static_cast<std::size_t>(level)] = score;
-    if (c.titleScene.ClearedLevels() != wantCleared)
+    if (c.Title().ClearedLevels() != wantCleared)
         return Fail("clearing level " + std::to_string(level + 1) + " left " +
-                    std::to_string(c.titleScene.ClearedLevels()) + " levels cleared, not " +
+                    std::to_string(c.Title().ClearedLevels()) + " levels cleared, not " +
                     std::to_string(wantCleared));
-    if (BestOf(c.recordsScene) != wantBest)
+    if (BestOf(c.Records()) != wantBest)
         return Fail("after a score of " + std::to_string(score) + " on level " +
                     std::to_string(level + 1) + " the best scores are " +
-                    BestText(BestOf(c.recordsScene).data()) + ", not " + BestText(wantBest.data()));
+                    BestText(BestOf(c.Records()).data()) + ", not " + BestText(wantBest.data()));
     clearedLevels = wantCleared;
     best = wantBest;
     return CheckSavedFile() && CheckRestartSees();
@@ -485,14 +485,14 @@ bool SoakDriver::CheckRestartSees() {
     GameController fresh(scratch, progressPath);
     if (fresh.LoadProgress() != ProgressFile::LoadResult::Applied)
         return Fail("a fresh controller did not load the saved file");
-    if (fresh.titleScene.ClearedLevels() != clearedLevels ||
-        fresh.titleScene.Selector().MaxLevel() != std::min(clearedLevels, 4))
-        return Fail("a fresh controller sees " + std::to_string(fresh.titleScene.ClearedLevels()) +
+    if (fresh.Title().ClearedLevels() != clearedLevels ||
+        fresh.Title().Selector().MaxLevel() != std::min(clearedLevels, 4))
+        return Fail("a fresh controller sees " + std::to_string(fresh.Title().ClearedLevels()) +
                     " levels cleared, not " + std::to_string(clearedLevels));
     for (int i = 0; i < 5; ++i)
-        if (fresh.recordsScene.Best(i) != Held(best[static_cast<std::size_t>(i)]))
+        if (fresh.Records().Best(i) != Held(best[static_cast<std::size_t>(i)]))
             return Fail("a fresh controller sees the best scores " +
-                        BestText(BestOf(fresh.recordsScene).data()) + ", not " +
+                        BestText(BestOf(fresh.Records()).data()) + ", not " +
                         BestText(best.data()));
     if (ReadFile() != fileBytes) return Fail("loading a sound file changed it");
     return true;
@@ -577,7 +577,7 @@ bool SoakDriver::Noise() {
 }
 
 bool SoakDriver::Play() {
-    switch (controller->mode) {
+    switch (controller->Mode()) {
         case ControllerMode::Title:
             return PlayTitle();
         case ControllerMode::Playing:
@@ -591,7 +591,7 @@ bool SoakDriver::Play() {
 
 bool SoakDriver::PlayTitle() {
     if (!input.OneIn(playOdds)) return true;
-    const TitleScene& title = controller->titleScene;
+    const TitleScene& title = controller->Title();
     const int top = title.Selector().MaxLevel();
     if (targetLevel < 0 || targetLevel > top)
         targetLevel = input.OneIn(2) ? top : input.Below(top + 1);
@@ -605,7 +605,7 @@ bool SoakDriver::PlayTitle() {
 }
 
 bool SoakDriver::PlayGame() {
-    const GameScene& game = controller->gameScene;
+    const GameScene& game = controller->Game();
     const bool open = !game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
                                                  game.Clock().State() == ClockState::Due);
     if (!open || !input.OneIn(playOdds)) return true;
@@ -634,7 +634,7 @@ int SoakDriver::ChooseMove() {
     // Where each of 1 to 6 would end, from the board's squares, a push
     // included: the goal if one reaches it, else one that neither runs past
     // it nor knocks out.
-    const Square* from = &controller->gameScene.Track().Current();
+    const Square* from = &controller->Game().Track().Current();
     int goal = 0;
     int safe[6];
     int safeCount = 0;

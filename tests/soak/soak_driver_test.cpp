@@ -29,9 +29,9 @@ class SoakDriverTest : public ::testing::Test {
 
     // A driver in the middle of play: run until a game is on the board.
     static void RunIntoGame(SoakDriver& driver) {
-        for (int i = 0; i < 5000 && driver.Controller().mode != ControllerMode::Playing; ++i)
+        for (int i = 0; i < 5000 && driver.Controller().Mode() != ControllerMode::Playing; ++i)
             ASSERT_TRUE(driver.Step()) << driver.Failure();
-        ASSERT_EQ(driver.Controller().mode, ControllerMode::Playing);
+        ASSERT_EQ(driver.Controller().Mode(), ControllerMode::Playing);
     }
 
     fs::path dir;
@@ -87,8 +87,8 @@ TEST_F(SoakDriverTest, TheSameSeedPlaysTheSameRun) {
     EXPECT_EQ(a.gamesStarted, b.gamesStarted);
     EXPECT_EQ(a.cleared, b.cleared);
     EXPECT_EQ(a.best, b.best);
-    EXPECT_EQ(first.Controller().gameScene.Track().Total(),
-              second.Controller().gameScene.Track().Total());
+    EXPECT_EQ(first.Controller().Game().Track().Total(),
+              second.Controller().Game().Track().Total());
     EXPECT_FALSE(a.keys == c.keys && a.clicks == c.clicks && a.gamesStarted == c.gamesStarted);
 }
 
@@ -102,7 +102,7 @@ TEST_F(SoakDriverTest, RefusesAnExistingProgressFile) {
 TEST_F(SoakDriverTest, ACameraPastTheTrackFailsWithSeedAndTick) {
     SoakDriver driver(3, Path("brb.dat"));
     RunIntoGame(driver);
-    Board& board = TestAccess::BoardOf(driver.Controller().gameScene);
+    Board& board = TestAccess::BoardOf(TestAccess::GameOf(driver.Controller()));
     TestAccess::Camera(board) = board.Rows() * Board::CellPitch - 259;
     EXPECT_FALSE(driver.Check("a probe"));
     const std::string& failure = driver.Failure();
@@ -116,7 +116,7 @@ TEST_F(SoakDriverTest, ACameraPastTheTrackFailsWithSeedAndTick) {
 TEST_F(SoakDriverTest, AResterScrollBetweenRowsFails) {
     SoakDriver driver(4, Path("brb.dat"));
     RunIntoGame(driver);
-    Board& board = TestAccess::BoardOf(driver.Controller().gameScene);
+    Board& board = TestAccess::BoardOf(TestAccess::GameOf(driver.Controller()));
     TestAccess::Scrolling(board) = 0;
     TestAccess::ScrollOffset(board) = 35;
     EXPECT_FALSE(driver.Check("a probe"));
@@ -126,7 +126,7 @@ TEST_F(SoakDriverTest, AResterScrollBetweenRowsFails) {
 TEST_F(SoakDriverTest, AnIdlePieceOffItsSquareFails) {
     SoakDriver driver(5, Path("brb.dat"));
     RunIntoGame(driver);
-    Board& board = TestAccess::BoardOf(driver.Controller().gameScene);
+    Board& board = TestAccess::BoardOf(TestAccess::GameOf(driver.Controller()));
     TestAccess::Moving(board) = 0;
     TestAccess::PieceOf(board).SetPosition(board.Current().X() + 1, board.PlayerPiece().Y());
     EXPECT_FALSE(driver.Check("a probe"));
@@ -136,15 +136,15 @@ TEST_F(SoakDriverTest, AnIdlePieceOffItsSquareFails) {
 TEST_F(SoakDriverTest, ASceneThatDoesNotMatchTheModeFails) {
     SoakDriver driver(6, Path("brb.dat"));
     GameController& c = driver.Controller();
-    ASSERT_EQ(c.mode, ControllerMode::Title);
-    c.currentScene = &c.gameScene;
+    ASSERT_EQ(c.Mode(), ControllerMode::Title);
+    TestAccess::CurrentScene(c) = &TestAccess::GameOf(c);
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("current scene"), std::string::npos) << driver.Failure();
 }
 
 TEST_F(SoakDriverTest, AnUnknownModeFails) {
     SoakDriver driver(6, Path("brb.dat"));
-    driver.Controller().mode = static_cast<ControllerMode>(2);
+    TestAccess::Mode(driver.Controller()) = static_cast<ControllerMode>(2);
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("none of the six"), std::string::npos) << driver.Failure();
 }
@@ -153,14 +153,14 @@ TEST_F(SoakDriverTest, AFallingBestScoreFails) {
     SoakDriver driver(7, Path("brb.dat"));
     ASSERT_TRUE(driver.Run(60000)) << driver.Failure();
     ASSERT_GE(driver.Tally().best[0], 0);
-    TestAccess::Best(driver.Controller().recordsScene, 0) -= 1;
+    TestAccess::Best(TestAccess::RecordsOf(driver.Controller()), 0) -= 1;
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("fell"), std::string::npos) << driver.Failure();
 }
 
 TEST_F(SoakDriverTest, AScoreRecordedOutsideAClearedGameFails) {
     SoakDriver driver(8, Path("brb.dat"));
-    driver.Controller().recordsScene.UpdateBest(2, 40);
+    TestAccess::RecordsOf(driver.Controller()).UpdateBest(2, 40);
     EXPECT_FALSE(driver.Check("a probe"));
     EXPECT_NE(driver.Failure().find("outside a cleared game"), std::string::npos)
         << driver.Failure();
@@ -171,11 +171,11 @@ TEST_F(SoakDriverTest, AGameEndThatRepeatsFails) {
     // sees a countdown that did not count down.
     SoakDriver driver(9, Path("brb.dat"));
     GameController& c = driver.Controller();
-    for (int i = 0; i < 20000 && c.mode != ControllerMode::GameEnded; ++i)
+    for (int i = 0; i < 20000 && c.Mode() != ControllerMode::GameEnded; ++i)
         ASSERT_TRUE(driver.Step()) << driver.Failure();
-    ASSERT_EQ(c.mode, ControllerMode::GameEnded);
+    ASSERT_EQ(c.Mode(), ControllerMode::GameEnded);
     ASSERT_TRUE(driver.Step()) << driver.Failure();
-    c.countdown = 61;
+    TestAccess::Countdown(c) = 61;
     bool failed = false;
     for (int i = 0; i < 3 && !failed; ++i) failed = !driver.Step();
     EXPECT_TRUE(failed);
@@ -191,7 +191,7 @@ TEST_F(SoakDriverTest, AProgressFileChangedByALostGameFails) {
     for (int game = 0; game < 50 && !failed; ++game) {
         RunIntoGame(driver);
         { std::ofstream(Path("brb.dat"), std::ios::binary) << std::string(162, 'x'); }
-        for (int i = 0; i < 20000 && !failed && c.mode == ControllerMode::Playing; ++i)
+        for (int i = 0; i < 20000 && !failed && c.Mode() == ControllerMode::Playing; ++i)
             failed = !driver.Step();
     }
     ASSERT_TRUE(failed);
@@ -202,7 +202,7 @@ TEST_F(SoakDriverTest, AProgressFileChangedByALostGameFails) {
 TEST_F(SoakDriverTest, APointTakenOffWithoutARefusedChoiceFails) {
     SoakDriver driver(12, Path("brb.dat"));
     RunIntoGame(driver);
-    TestAccess::ScoreAdjust(TestAccess::ClockOf(driver.Controller().gameScene)) -= 1;
+    TestAccess::ScoreAdjust(TestAccess::ClockOf(TestAccess::GameOf(driver.Controller()))) -= 1;
     EXPECT_FALSE(driver.Step());
     EXPECT_NE(driver.Failure().find("refused choices"), std::string::npos) << driver.Failure();
 }
@@ -210,7 +210,7 @@ TEST_F(SoakDriverTest, APointTakenOffWithoutARefusedChoiceFails) {
 TEST_F(SoakDriverTest, ABoxLitWithoutAMoveFails) {
     SoakDriver driver(13, Path("brb.dat"));
     RunIntoGame(driver);
-    GameScene& game = driver.Controller().gameScene;
+    GameScene& game = TestAccess::GameOf(driver.Controller());
     for (int i = 0; i < 5000 && game.Track().Moving(); ++i)
         ASSERT_TRUE(driver.Step()) << driver.Failure();
     TestAccess::PadOf(game).Mark(2, true);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "game/game_controller.h"
 #include "play/game_scene.h"
 #include "play/turn_clock.h"
 #include "records/records_scene.h"
@@ -56,6 +57,13 @@ struct TestAccess {
     static std::string& Text(StatusPanel& panel) { return panel.text; }
 
     static Board& BoardOf(GameScene& scene) { return scene.board; }
+
+    static ControllerMode& Mode(GameController& controller) { return controller.mode; }
+    static int& Countdown(GameController& controller) { return controller.countdown; }
+    static Scene*& CurrentScene(GameController& controller) { return controller.currentScene; }
+    static TitleScene& TitleOf(GameController& controller) { return controller.titleScene; }
+    static GameScene& GameOf(GameController& controller) { return controller.gameScene; }
+    static RecordsScene& RecordsOf(GameController& controller) { return controller.recordsScene; }
     static TurnClock& ClockOf(GameScene& scene) { return scene.clock; }
     static NumberPad& PadOf(GameScene& scene) { return scene.numberPad; }
 };

@@ -106,12 +106,12 @@ TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
     for (int i = 0; i < 4; ++i) Tick("the level selector back");
     Key(CommandCode::Enter);
     for (int i = 0; i < 12; ++i) Tick("starting, tick " + std::to_string(i));
-    ASSERT_EQ(pixelController.mode, ControllerMode::Playing);
+    ASSERT_EQ(pixelController.Mode(), ControllerMode::Playing);
     // With every draw 0 the first level's track is fixed: 5 moves onto a
     // square that pushes on, 4 then stops on a knock-out square.
     for (const int number : {5, 4}) {
         for (int i = 0; i < 200; ++i) {
-            const GameScene& game = pixelController.gameScene;
+            const GameScene& game = pixelController.Game();
             if (!game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
                                            game.Clock().State() == ClockState::Due))
                 break;
@@ -121,9 +121,9 @@ TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
         for (int i = 0; i < 30; ++i)
             Tick("moving by " + std::to_string(number) + ", tick " + std::to_string(i));
     }
-    for (int i = 0; i < 100 && pixelController.mode == ControllerMode::Playing; ++i)
+    for (int i = 0; i < 100 && pixelController.Mode() == ControllerMode::Playing; ++i)
         Tick("to the end, tick " + std::to_string(i));
-    EXPECT_NE(pixelController.mode, ControllerMode::Playing);
+    EXPECT_NE(pixelController.Mode(), ControllerMode::Playing);
     for (int i = 0; i < 60; ++i) Tick("after the end, tick " + std::to_string(i));
 }
 
@@ -141,7 +141,7 @@ TEST_P(PixelScreens, TheRecordsScreenMatches) {
     qtController.Dispatch(CommandCode::Records);
     pixelController.Dispatch(CommandCode::Records);
     for (int i = 0; i < 6; ++i) Tick("going to the records, tick " + std::to_string(i));
-    ASSERT_EQ(pixelController.mode, ControllerMode::Records);
+    ASSERT_EQ(pixelController.Mode(), ControllerMode::Records);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PixelScreens, ::testing::Values(1, 2));
