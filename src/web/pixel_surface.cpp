@@ -124,7 +124,7 @@ int Advance(const glyphs::Face& face, const std::vector<std::uint32_t>& codes) {
 }  // namespace
 
 PixelSurface::PixelSurface(int pixelScale)
-    : scale(std::max(pixelScale, 1)),
+    : scale(std::clamp(pixelScale, 1, 2)),
       pixels(static_cast<std::size_t>(Width) * this->scale * Height * this->scale, 0xFF000000u),
       clip{0, 0, Width * this->scale, Height * this->scale},
       visibleDirty(VisibleArea) {}

@@ -16,6 +16,10 @@ namespace kopa {
 // follow the rasterisation rules of Qt's aliased painting, and its texts come
 // from glyph bitmaps made from the same fonts when the program is built.
 //
+// The glyph table holds the fonts at scale 1 and 2, so those are the scales
+// there are: any other is taken as the nearer of the two. A character the
+// table does not hold (none the game draws) is left out, with no advance.
+//
 // Like the Qt surface, every drawing that touches the visible rows 0 to 549
 // grows a pending dirty rectangle (logical pixels), and a block copy counts
 // only the rows it actually changed.
@@ -51,7 +55,8 @@ class PixelSurface : public Surface {
     int TextWidth(std::string_view text, FontId font = FontId::Default) override;
     void BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) override;
 
-    // A run of device pixels of one colour, clipped to the current clip.
+    // A run of device pixels of one colour (a 0xFFRRGGBB word), clipped to
+    // the current clip: what the drawing rules hand their pixels to.
     void Span(int x, int y, int length, std::uint32_t word);
 
   private:

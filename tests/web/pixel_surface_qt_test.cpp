@@ -342,3 +342,25 @@ TEST(PixelSurfaceShapes, FillsAndCopiesMatchTheQtSurface) {
 
 }  // namespace
 }  // namespace kopa
+
+namespace kopa {
+namespace {
+
+TEST(PixelSurfaceLimits, ScalesAreThoseOfTheGlyphTable) {
+    EXPECT_EQ(PixelSurface(0).Scale(), 1);
+    EXPECT_EQ(PixelSurface(3).Scale(), 2);
+    const PixelSurface two(2);
+    EXPECT_EQ(two.PixelWidth(), 1100);
+    EXPECT_EQ(two.PixelHeight(), 3200);
+}
+
+TEST(PixelSurfaceLimits, ACharacterTheGameNeverDrawsIsLeftOut) {
+    PixelSurface pixels;
+    // "亜", then a lead byte cut off at the end.
+    EXPECT_EQ(pixels.TextWidth("\x88\x9F"), 0);
+    EXPECT_EQ(pixels.TextWidth("1\x88"), pixels.TextWidth("1"));
+    EXPECT_GT(pixels.TextWidth("1"), 0);
+}
+
+}  // namespace
+}  // namespace kopa
