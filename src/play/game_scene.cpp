@@ -120,7 +120,7 @@ void GameScene::DrawBackground(Surface& surface, int, int) {
 void GameScene::InvalidateChildren() {
     board.Invalidate();
     statusPanel.Invalidate();
-    clock.Invalidate();
+    clock.Cover();
     numberPad.Invalidate();
 }
 

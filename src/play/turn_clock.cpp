@@ -48,12 +48,22 @@ int TurnClock::FinalAdjustment() const {
 }
 
 void TurnClock::Draw(Surface& surface, int x, int y) {
-    surface.FillRect(x, y, x + 100, y + 50, FrameColour);
-    surface.FillRect(x + 10, y + 10, x + 90, y + 40, 0x00000000);
     const int look = static_cast<int>(state);
     const Colour bar = look >= 0 && look <= 4 ? BarColours[look] : 0x00000000;
     const int left = x + 10 + (length - remaining) * 80 / length;
-    surface.FillRect(left, y + 10, x + 90, y + 40, bar);
+    const bool same = barShown && shownAt.x == x && shownAt.y == y && shownColour == bar;
+    if (same && left >= shownLeft) {
+        // The bar only shrank: black where it was.
+        if (left > shownLeft) surface.FillRect(shownLeft, y + 10, left, y + 40, 0x00000000);
+    } else {
+        surface.FillRect(x, y, x + 100, y + 50, FrameColour);
+        surface.FillRect(x + 10, y + 10, x + 90, y + 40, 0x00000000);
+        surface.FillRect(left, y + 10, x + 90, y + 40, bar);
+    }
+    barShown = true;
+    shownAt = Point{x, y};
+    shownColour = bar;
+    shownLeft = left;
 }
 
 }  // namespace kopa

@@ -17,6 +17,10 @@ enum class ClockState : int {
 // left in the beat as a shrinking bar, and keeps the clock's share of the
 // final score (refused choices and beats idled before the first choice).
 // The play screen applies the turn rules through the verbs below.
+//
+// The bar moves at every tick: while the surface still holds the gauge as it
+// was last drawn, a drawing paints only the strip the bar gave up, and the
+// whole gauge only when the bar grew back or changed its colour.
 class TurnClock : public Component {
   public:
     // What TickClock reports.
@@ -45,6 +49,11 @@ class TurnClock : public Component {
     // points for each beat idled before the first choice, five at most.
     int FinalAdjustment() const;
     void Draw(Surface& surface, int x, int y) override;
+    // The gauge was drawn over: the next drawing is whole.
+    void Cover() {
+        Invalidate();
+        barShown = false;
+    }
 
     // The turn rules' steps.
     // A choice is taken in this beat.
@@ -76,6 +85,12 @@ class TurnClock : public Component {
     int restTurns = 0;
     int scoreAdjust = 0;
     int idleBeats = 0;
+
+    // The gauge as the surface holds it, while barShown.
+    bool barShown = false;
+    Point shownAt{0, 0};
+    Colour shownColour = 0;
+    int shownLeft = 0;
 };
 
 }  // namespace kopa

@@ -43,6 +43,7 @@ std::string MessageText(int n) {
 Colour BarColour(const TurnClock& clock) {
     test::RecordingSurface surface;
     TurnClock copy = clock;
+    copy.Cover();  // drawn whole
     copy.Draw(surface, 370, 30);
     unsigned colour = 0;
     std::sscanf(surface.calls.at(2).c_str(), "fill %*d %*d %*d %*d %X", &colour);
@@ -541,11 +542,24 @@ TEST(GameSceneDrawing, TicksRepaintTheGaugeAndChoicesThePad) {
     GameScene scene(random);
     test::RecordingSurface surface;
     scene.Render(surface, 0, 0);
-    surface.Clear();
-    scene.Update();
-    scene.Render(surface, 0, 0);
-    EXPECT_TRUE(surface.Drew("fill 370 30 470 80"));
-    EXPECT_FALSE(surface.Drew("fill 77 97"));
+    // Ticks paint the strip of the gauge its bar gave up, black, never the
+    // whole gauge.
+    bool shrank = false;
+    for (int tick = 0; tick < 5 && !shrank; ++tick) {
+        surface.Clear();
+        scene.Update();
+        scene.Render(surface, 0, 0);
+        EXPECT_FALSE(surface.Drew("fill 370 30 470 80"));
+        EXPECT_FALSE(surface.Drew("fill 77 97"));
+        for (const std::string& call : surface.calls) {
+            int left = 0;
+            int right = 0;
+            if (std::sscanf(call.c_str(), "fill %d 40 %d 70 000000", &left, &right) == 2 &&
+                left >= 380 && right > left && right <= 460)
+                shrank = true;
+        }
+    }
+    EXPECT_TRUE(shrank);
     surface.Clear();
     scene.Command(CommandCode::Number2);
     scene.Render(surface, 0, 0);

@@ -122,5 +122,31 @@ TEST(StatusPanelPixels, EveryMessageIsWhiteTextInsideTheBlackArea) {
     }
 }
 
+// The gauge drawn tick by tick, a strip at a time, through beats, colour
+// changes and a rest, shows at every tick what a whole drawing would.
+TEST(TurnClockPixels, StripByStripTheGaugeShowsWhatAWholeDrawingWould) {
+    const QRect gauge(370, 30, 100, 50);
+    QtSurface surface;
+    surface.FillRect(0, 0, 550, 550, 0x00FFFF80);
+    TurnClock clock;
+    clock.Restart(7);
+    for (int tick = 0; tick < 60; ++tick) {
+        SCOPED_TRACE(tick);
+        if (tick == 12) clock.TakeChoice();
+        if (tick == 20) clock.CallForChoice();
+        if (tick == 27) clock.StartRest(1);
+        if (tick == 44) clock.AwaitMoveEnd();
+        clock.TickClock();
+        clock.Render(surface, gauge.x(), gauge.y());
+
+        QtSurface fresh;
+        fresh.FillRect(0, 0, 550, 550, 0x00FFFF80);
+        TurnClock whole = clock;
+        whole.Cover();
+        whole.Render(fresh, gauge.x(), gauge.y());
+        ASSERT_EQ(surface.Image().copy(gauge), fresh.Image().copy(gauge));
+    }
+}
+
 }  // namespace
 }  // namespace kopa

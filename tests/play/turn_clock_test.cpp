@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -261,22 +262,79 @@ TEST(TurnClock, GaugeShrinksFromTheLeftInTheColourOfTheState) {
     }
 }
 
-TEST(TurnClock, GaugeIsPaintedOnlyAfterATickOfARunningClock) {
-    TurnClock clock;
-    clock.Restart(20);
+// Once drawn, the gauge paints only what changed: the strip the bar gave up
+// at a tick, nothing when the bar kept its place, and the whole gauge when
+// the bar changed colour, grew back at a beat's end, was drawn over or moved.
+TEST(TurnClock, GaugePaintsOnlyWhatChangedSinceItsLastDrawing) {
+    const std::vector<std::string> whole = {"fill 0 0 100 50 A08080", "fill 10 10 90 40 000000",
+                                            "fill 14 10 90 40 FFFFFF"};
+    const std::vector<std::string> wholeChosen = {
+        "fill 0 0 100 50 A08080", "fill 10 10 90 40 000000", "fill 14 10 90 40 0000FF"};
+    struct Case {
+        const char* name;
+        std::function<void(TurnClock&)> change;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](TurnClock&) {}, {}},
+        {"a tick", [](TurnClock& c) { c.TickClock(); }, {"fill 14 10 18 40 000000"}},
+        {"a tick of a stopped clock",
+         [](TurnClock& c) {
+             c.Stop();
+             c.TickClock();
+         },
+         {}},
+        {"a new colour",
+         [](TurnClock& c) {
+             c.TakeChoice();
+             c.Invalidate();
+         },
+         wholeChosen},
+        {"drawn over", [](TurnClock& c) { c.Cover(); }, whole},
+        {"invalidated only", [](TurnClock& c) { c.Invalidate(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnClock clock;
+        clock.Restart(20);
+        clock.TickClock();  // the bar starts at 14
+        test::RecordingSurface surface;
+        clock.Render(surface, 0, 0);
+        ASSERT_EQ(surface.calls, whole);
+        surface.Clear();
+        c.change(clock);
+        clock.Render(surface, 0, 0);
+        EXPECT_EQ(surface.calls, c.calls);
+        EXPECT_TRUE(clock.Valid());
+    }
+
+    // A bar that moves less than a pixel a tick paints nothing at that tick.
+    TurnClock slow;
+    slow.Restart(100);
     test::RecordingSurface surface;
-    clock.Render(surface, 0, 0);
+    slow.Render(surface, 0, 0);
     surface.Clear();
-    clock.Render(surface, 0, 0);
+    slow.TickClock();
+    slow.Render(surface, 0, 0);
     EXPECT_TRUE(surface.calls.empty());
-    clock.TickClock();
-    clock.Render(surface, 0, 0);
+
+    // At a beat's end the bar grows back whole; drawn at another place, too.
+    TurnClock beat;
+    beat.Restart(2);
+    beat.Render(surface, 0, 0);
+    beat.TickClock();
+    beat.TickClock();
+    beat.Render(surface, 0, 0);
+    surface.Clear();
+    EXPECT_EQ(beat.TickClock(), TurnClock::BeatEnded);
+    beat.Render(surface, 0, 0);
     EXPECT_EQ(surface.calls.size(), 3u);
     surface.Clear();
-    TestAccess::Running(clock) = 0;
-    clock.TickClock();
-    clock.Render(surface, 0, 0);
+    beat.Render(surface, 0, 0);
     EXPECT_TRUE(surface.calls.empty());
+    beat.Invalidate();
+    beat.Render(surface, 5, 0);
+    EXPECT_EQ(surface.calls.size(), 3u);
 }
 
 }  // namespace
