@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,9 @@ class PixelScreens : public ::testing::TestWithParam<int> {
 TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
     Load();
     Same("the title");
-    Key(CommandCode::RaiseLevel);
+    Key(CommandCode::ScrollUp);
     for (int i = 0; i < 4; ++i) Tick("the level selector moving");
-    Key(CommandCode::LowerLevel);
+    Key(CommandCode::ScrollDown);
     for (int i = 0; i < 4; ++i) Tick("the level selector back");
     Key(CommandCode::Enter);
     for (int i = 0; i < 12; ++i) Tick("starting, tick " + std::to_string(i));
@@ -125,6 +126,53 @@ TEST_P(PixelScreens, TitleAndAGameByKeysMatchTickForTick) {
         Tick("to the end, tick " + std::to_string(i));
     EXPECT_NE(pixelController.Mode(), ControllerMode::Playing);
     for (int i = 0; i < 60; ++i) Tick("after the end, tick " + std::to_string(i));
+}
+
+TEST_P(PixelScreens, TheLastLevelOnAScriptedTrackMatchesTickForTick) {
+    // Four levels cleared, so that the selector goes up to the fifth, whose
+    // track is drawn from a scripted list of draws: rests, pushes on and
+    // back among its squares.
+    ProgressCodec::Values values;
+    values.record.clearedLevels = 4;
+    test::ScriptedRandom filler;
+    for (const char* name : {"qt.dat", "pixels.dat"})
+        ASSERT_TRUE(ProgressFile::Save(values, filler, (dir / name).string()).ok());
+    for (test::ScriptedRandom* random : {&qtRandom, &pixelRandom}) {
+        random->Script({31000, 4711,  12,  29999, 8191,  16384, 77,   23456, 5,     30303,
+                        1234,  20000, 999, 15151, 27182, 31415, 2718, 14142, 17320, 22360});
+        random->fallback = 9876;
+    }
+    Load();
+    Same("the title with four levels cleared");
+    for (int i = 0; i < 4; ++i) {
+        Key(CommandCode::ScrollUp);
+        for (int j = 0; j < 6; ++j) Tick("raising the level, tick " + std::to_string(j));
+    }
+    Key(CommandCode::Enter);
+    for (int i = 0; i < 12; ++i) Tick("starting, tick " + std::to_string(i));
+    ASSERT_EQ(pixelController.Mode(), ControllerMode::Playing);
+    ASSERT_EQ(pixelController.Game().Level(), 4);
+    std::set<SquareKind> kinds;
+    for (const Square& square : pixelController.Game().Track().Squares())
+        kinds.insert(square.Kind());
+    for (const SquareKind kind : {SquareKind::Advance, SquareKind::Back, SquareKind::Rest})
+        EXPECT_TRUE(kinds.count(kind)) << "no square of kind " << static_cast<int>(kind);
+    const int numbers[] = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
+    for (const int number : numbers) {
+        for (int i = 0; i < 200 && pixelController.Mode() == ControllerMode::Playing; ++i) {
+            const GameScene& game = pixelController.Game();
+            if (!game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
+                                           game.Clock().State() == ClockState::Due))
+                break;
+            Tick("waiting to choose " + std::to_string(number) + ", tick " + std::to_string(i));
+        }
+        if (pixelController.Mode() != ControllerMode::Playing) break;
+        Key(NumberCode(number));
+        Tick("chose " + std::to_string(number));
+    }
+    for (int i = 0; i < 300 && pixelController.Mode() == ControllerMode::Playing; ++i)
+        Tick("to the end, tick " + std::to_string(i));
+    EXPECT_NE(pixelController.Mode(), ControllerMode::Playing);
 }
 
 TEST_P(PixelScreens, TheRecordsScreenMatches) {
