@@ -17,7 +17,7 @@ CKopaApp::CKopaApp() = default;
 
 CKopaApp::~CKopaApp() = default;
 
-bool CKopaApp::InitInstance(const QString& file, const std::string& progressPath) {
+bool CKopaApp::InitInstance(const QByteArray& file, const std::string& progressPath) {
     QApplication::setApplicationName(QStringLiteral("Kopa"));
     QApplication::setApplicationVersion(QString::fromLatin1(Version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
@@ -38,7 +38,8 @@ bool CKopaApp::InitInstance(const QString& file, const std::string& progressPath
     connect(frame->OpenAction(), &QAction::triggered, doc, &CKopaDoc::FileOpen);
     connect(frame->SaveAction(), &QAction::triggered, doc, &CKopaDoc::FileSave);
 
-    const bool opened = file.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(file);
+    doc->SetProgressFile(progressPath);
+    const bool opened = file.isEmpty() ? doc->OnNewDocument() : doc->OnOpenFileName(file);
     if (!opened) {
         frame.reset();
         return false;

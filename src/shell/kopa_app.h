@@ -22,10 +22,11 @@ class CKopaApp : public QObject {
     CKopaApp();
     ~CKopaApp() override;
 
-    // Starts the program; `file` is the document named on the command line,
-    // or empty. False when it cannot be opened: no window is shown then.
-    // `progressPath` is where the game keeps its progress.
-    bool InitInstance(const QString& file = {}, const std::string& progressPath = "brb.dat");
+    // Starts the program; `file` is the document named on the command line
+    // (the system's bytes, kept as they are), or empty. False when it cannot
+    // be opened: no window is shown then. `progressPath` is where the game
+    // keeps its progress.
+    bool InitInstance(const QByteArray& file = {}, const std::string& progressPath = "brb.dat");
 
     // The About box, modally; the game goes on behind it.
     void OnAppAbout();

@@ -8,6 +8,15 @@
 #include <QSaveFile>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "progress/progress_file.h"
 #include "shell/kopa_icons.h"
 #include "shell/standard_dialogs.h"
 
@@ -37,23 +46,59 @@ void CKopaDoc::FileSave() {
 }
 
 bool CKopaDoc::OnOpenDocument(const QString& path) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason =
-            QFileInfo(path).isDir() ? QStringLiteral("フォルダです") : file.errorString();
-        Report(QStringLiteral("%1 を開けません。\n%2").arg(QDir::toNativeSeparators(path), reason));
+    return OnOpenFileName(QFile::encodeName(path));
+}
+
+bool CKopaDoc::OnOpenFileName(const QByteArray& fileName) {
+    const QString shown = QDir::toNativeSeparators(QFile::decodeName(fileName));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = ::open(fileName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    QString reason;
+    struct stat st {};
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (::fstat(fd, &st) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (S_ISDIR(st.st_mode)) {
+        reason = QStringLiteral("フォルダです");
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = QStringLiteral("通常のファイルではありません");
+    }
+    if (fd >= 0) ::close(fd);
+    if (!reason.isEmpty()) {
+        Report(QStringLiteral("%1 を開けません。\n%2").arg(shown, reason));
         return false;
     }
-    pathName = QFileInfo(path).absoluteFilePath();
+    pathName = QFileInfo(QFile::decodeName(fileName)).absoluteFilePath();
     writtenHere = false;
     return true;
 }
 
+bool CKopaDoc::IsProgressFile(const QByteArray& fileName) const {
+    if (progressFile.empty()) return false;
+    struct stat chosen {};
+    struct stat progress {};
+    if (::stat(fileName.constData(), &chosen) == 0 && ::stat(progressFile.c_str(), &progress) == 0)
+        return chosen.st_dev == progress.st_dev && chosen.st_ino == progress.st_ino;
+    // Either is not there yet: the same name once links are followed.
+    std::error_code error;
+    const std::filesystem::path a = std::filesystem::weakly_canonical(
+        ProgressFile::FinalTarget(fileName.toStdString(), error), error);
+    const std::filesystem::path b =
+        std::filesystem::weakly_canonical(ProgressFile::FinalTarget(progressFile, error), error);
+    return !a.empty() && a == b;
+}
+
 bool CKopaDoc::OnSaveDocument(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (IsProgressFile(QFile::encodeName(path))) {
+        Report(QStringLiteral("%1 に保存できません。\nゲームの進行状況のファイル (%2) です。")
+                   .arg(shown, QDir::toNativeSeparators(QFile::decodeName(progressFile.c_str()))));
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
-        Report(QStringLiteral("%1 に保存できません。\n%2")
-                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+        Report(QStringLiteral("%1 に保存できません。\n%2").arg(shown, file.errorString()));
         return false;
     }
     pathName = QFileInfo(path).absoluteFilePath();

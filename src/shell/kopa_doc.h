@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <string>
 
 class QWidget;
 
@@ -21,6 +22,9 @@ class CKopaDoc : public QObject {
 
     // Where the file choosers and the error messages appear.
     void SetDialogParent(QWidget* widget) { dialogParent = widget; }
+    // The game's progress file, which the document never writes over, by
+    // whatever name it is chosen.
+    void SetProgressFile(const std::string& path) { progressFile = path; }
 
     // The commands (Ctrl+N, Ctrl+O, Ctrl+S).
     void FileNew();
@@ -30,10 +34,14 @@ class CKopaDoc : public QObject {
     // Resets the document: no file, nothing to save.
     bool OnNewDocument();
     // Opens the file for reading and reads nothing. False, with a message,
-    // when it cannot be opened.
+    // when it cannot be opened or is not a regular file; opening never waits,
+    // as a FIFO would have it.
     bool OnOpenDocument(const QString& path);
+    // The same for a name given as the system's bytes (the command line's),
+    // which are kept as they are, whatever their encoding.
+    bool OnOpenFileName(const QByteArray& fileName);
     // Writes the document, which is always an empty file. False, with a
-    // message, when the file cannot be written.
+    // message, when the file cannot be written or is the progress file.
     bool OnSaveDocument(const QString& path);
 
     bool IsModified() const { return false; }
@@ -44,8 +52,10 @@ class CKopaDoc : public QObject {
   private:
     QString AskFileName(bool saving);
     void Report(const QString& message);
+    bool IsProgressFile(const QByteArray& fileName) const;
 
     QWidget* dialogParent = nullptr;
+    std::string progressFile;
     QString pathName;
     // Only a file this document wrote itself is written again without asking:
     // a file that was opened may hold anything, and saving the empty

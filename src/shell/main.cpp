@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
     const std::string progressPath = line.userData ? kopa::ProgressLocation::PrepareUserDataFile()
                                                    : kopa::ProgressLocation::FileName;
     kopa::CKopaApp app;
-    if (!app.InitInstance(QFile::decodeName(line.file.c_str()), progressPath)) {
+    if (!app.InitInstance(QByteArray::fromStdString(line.file), progressPath)) {
         QString reason = app.Document()->LastError();
         std::fprintf(stderr, "kopa: %s\n", qPrintable(reason.replace(QLatin1Char('\n'), ' ')));
         return 1;

@@ -257,7 +257,7 @@ TEST(CommandLineDocument, IsOpenedAtStart) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     CKopaApp app;
-    ASSERT_TRUE(app.InitInstance(path));
+    ASSERT_TRUE(app.InitInstance(QFile::encodeName(path)));
     EXPECT_EQ(app.Document()->PathName(), path);
     EXPECT_TRUE(app.MainFrame()->isVisible());
 }
@@ -271,7 +271,7 @@ TEST(CommandLineDocument, ThatCannotBeOpenedStopsTheStart) {
         if (auto* message = qobject_cast<QMessageBox*>(box)) shown = message->text();
         box->close();
     });
-    EXPECT_FALSE(app.InitInstance(path));
+    EXPECT_FALSE(app.InitInstance(QFile::encodeName(path)));
     EXPECT_TRUE(watch.Seen());
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_TRUE(shown.contains(path)) << shown.toStdString();

@@ -1,5 +1,9 @@
 #include "shell/kopa_doc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -8,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +160,99 @@ TEST_F(Document, FailuresAreReportedAndChangeNothing) {
         EXPECT_TRUE(doc.PathName().isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST_F(Document, OpenRefusesWhatIsNotARegularFileAndNeverWaits) {
+    const QString fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")}) {
+        QString shown;
+        ModalWatch watch([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
+            modal->close();
+        });
+        EXPECT_FALSE(doc.OnOpenDocument(path)) << path.toStdString();
+        EXPECT_TRUE(watch.Seen()) << path.toStdString();
+        EXPECT_EQ(shown,
+                  QStringLiteral("%1 を開けません。\n通常のファイルではありません").arg(path));
+        EXPECT_TRUE(doc.PathName().isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+}
+
+// Names in no encoding of this system's: a byte that is not UTF-8, a name in
+// Latin-1. They open by their bytes, as the command line gives them.
+TEST_F(Document, NamesThatAreNotUtf8OpenByTheirBytes) {
+    for (const QByteArray& name : {QByteArray("doc\xff.txt"), QByteArray("\xe9t\xe9.txt")}) {
+        const QByteArray fileName = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << fileName.toStdString();
+        ::close(fd);
+        ModalWatch none([](QWidget* modal) { modal->close(); }, 200);
+        EXPECT_TRUE(doc.OnOpenFileName(fileName)) << doc.LastError().toStdString();
+        EXPECT_FALSE(none.Seen());
+        EXPECT_FALSE(doc.PathName().isEmpty());
+        // Qt's own clean-up cannot name it either.
+        EXPECT_EQ(::unlink(fileName.constData()), 0);
+    }
+}
+
+// The game's progress file is never the document's, whichever name leads to
+// it: its own, another spelling, a link or a second hard link.
+TEST_F(Document, SaveNeverWritesOverTheProgressFile) {
+    const QString progress = Path("brb.dat");
+    const QByteArray held("progress that must stay");
+    Write(progress, held);
+    doc.SetProgressFile(QFile::encodeName(progress).toStdString());
+    ASSERT_EQ(::symlink("brb.dat", QFile::encodeName(Path("link")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(progress).constData(),
+                     QFile::encodeName(Path("hard")).constData()),
+              0);
+    const QString spelt = dir.path() + QStringLiteral("/./brb.dat");
+    for (const QString& path : {progress, spelt, Path("link"), Path("hard")}) {
+        QString shown;
+        ModalWatch watch([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
+            modal->close();
+        });
+        EXPECT_FALSE(doc.OnSaveDocument(path)) << path.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("ゲームの進行状況のファイル")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(progress)) << shown.toStdString();
+        EXPECT_EQ(Read(progress), held);
+    }
+    EXPECT_TRUE(QFileInfo(Path("link")).isSymLink());
+    EXPECT_TRUE(doc.PathName().isEmpty());
+}
+
+// As a player would do it: Ctrl+S, brb.dat chosen in the file chooser and
+// the question whether to replace it answered yes.
+TEST_F(Document, ChoosingTheProgressFileAndConfirmingIsRefused) {
+    const QString progress = Path("brb.dat");
+    Write(progress, "progress that must stay");
+    doc.SetProgressFile(QFile::encodeName(progress).toStdString());
+    QString question;
+    QString refusal;
+    {
+        ModalWatch watch(std::vector<ModalWatch::Answer>{
+            [&](QWidget* modal) { test::ChooseFile(modal, progress); },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            },
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) refusal = box->text();
+                modal->close();
+            }});
+        doc.FileSave();
+        EXPECT_EQ(watch.Answered(), 3);
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("brb.dat"))) << question.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("ゲームの進行状況のファイル")))
+        << refusal.toStdString();
+    EXPECT_EQ(Read(progress), QByteArray("progress that must stay"));
 }
 
 }  // namespace
