@@ -18,8 +18,8 @@
 
 namespace kopa {
 
-CKopaView::CKopaView(QWidget* parent, std::string progressPath)
-    : QWidget(parent), controller(random, std::move(progressPath)) {
+CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* random)
+    : QWidget(parent), controller(random ? *random : clockRandom, std::move(progressPath)) {
     // Building the controller already laid out a first track with the
     // generator unseeded; that one is never played.
     StdRandom::SeedFromClock();

@@ -43,8 +43,11 @@ class CKopaView : public QWidget {
     static constexpr int TickMilliseconds = 50;
 
     // `progressPath` is the progress file the controller loads at the first
-    // paint and saves after every cleared game.
-    explicit CKopaView(QWidget* parent = nullptr, std::string progressPath = "brb.dat");
+    // paint and saves after every cleared game. `random` lays out the tracks
+    // and draws the file's filler; the C library's generator, seeded from the
+    // clock, when null.
+    explicit CKopaView(QWidget* parent = nullptr, std::string progressPath = "brb.dat",
+                       RandomSource* random = nullptr);
     ~CKopaView() override;
 
     // The command code of a key (Qt::Key value); 0 for keys the game does not use.
@@ -90,7 +93,7 @@ class CKopaView : public QWidget {
     // False while the window cannot be seen: minimised or not yet shown.
     bool Shown() const;
 
-    StdRandom random;
+    StdRandom clockRandom;
     GameController controller;
     std::unique_ptr<QtSurface> surface;
     QBasicTimer clock;

@@ -24,9 +24,9 @@ QFont MenuFont() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent, const std::string& progressPath)
+CMainFrame::CMainFrame(QWidget* parent, const std::string& progressPath, RandomSource* random)
     : QMainWindow(parent, Flags),
-      view(new CKopaView(this, progressPath)),
+      view(new CKopaView(this, progressPath, random)),
       menuStyle(new MenuItemStyle) {
     menuStyle->setParent(this);
     // The view puts the game's title in the caption at its first paint.

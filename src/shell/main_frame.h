@@ -11,6 +11,7 @@ class QKeySequence;
 namespace kopa {
 
 class CKopaView;
+class RandomSource;
 class MenuItemStyle;
 
 // The main window: a caption with a system menu, a minimise box and a close
@@ -28,8 +29,10 @@ class CMainFrame : public QMainWindow {
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-    // `progressPath` is where the game keeps its progress (see CKopaView).
-    explicit CMainFrame(QWidget* parent = nullptr, const std::string& progressPath = "brb.dat");
+    // `progressPath` is where the game keeps its progress and `random` what
+    // lays out its tracks (see CKopaView).
+    explicit CMainFrame(QWidget* parent = nullptr, const std::string& progressPath = "brb.dat",
+                        RandomSource* random = nullptr);
     ~CMainFrame() override;
 
     CKopaView* View() const { return view; }
