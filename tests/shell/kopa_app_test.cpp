@@ -1,5 +1,9 @@
 #include "shell/kopa_app.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -276,6 +280,38 @@ TEST(CommandLineDocument, ThatCannotBeOpenedStopsTheStart) {
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
     EXPECT_EQ(app.Document()->LastError(), shown);
+}
+
+// A FIFO named on the command line is refused at once, with a message,
+// before any window: opening it for reading would wait for a writer.
+TEST(CommandLineDocument, ThatIsAFifoIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    CKopaApp app;
+    QString shown;
+    ModalWatch watch([&](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) shown = message->text();
+        box->close();
+    });
+    EXPECT_FALSE(app.InitInstance(fifo));
+    EXPECT_TRUE(watch.Seen());
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(shown, QFile::decodeName(fifo) +
+                         QStringLiteral(" を開けません。\n通常のファイルではありません"));
+}
+
+// A name that is no UTF-8 (a Latin-1 one here) opens by its bytes.
+TEST(CommandLineDocument, NamedInLatin1IsOpened) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xe9t\xe9.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    CKopaApp app;
+    EXPECT_TRUE(app.InitInstance(name)) << app.Document()->LastError().toStdString();
+    EXPECT_NE(app.MainFrame(), nullptr);
+    ::unlink(name.constData());  // Qt's clean-up cannot name it
 }
 
 }  // namespace
