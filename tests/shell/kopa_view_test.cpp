@@ -252,8 +252,14 @@ TEST_F(RunningWindow, PaintsTheTitleThenThePlayScreen) {
 
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
-    QTest::qWait(3 * CKopaView::TickMilliseconds);
-    const QImage play = View().grab().toImage();
+    // The play screen is drawn at the next tick.
+    QImage play;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            play = View().grab().toImage();
+            return Share(play, playCyan) > 0.3;
+        },
+        2000));
     EXPECT_GT(Share(play, playCyan), 0.3);
     EXPECT_LT(Share(play, titleBlue), 0.01);
 }

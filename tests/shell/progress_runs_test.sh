@@ -14,11 +14,16 @@ cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Runs the program for a moment and ends it as a desktop would.
+# Runs the program until its first paint, which follows the loading of its
+# progress, and ends it as a desktop would.
 run_briefly() {
-  "$@" &
-  local pid=$!
-  sleep "${KOPA_RUN_SECONDS:-2}"
+  KOPA_PRINT_FIRST_PAINT=1 "$@" 2>console.txt &
+  local pid=$! tries=200
+  until grep -q '^first-paint' console.txt 2>/dev/null; do
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || { kill -KILL "$pid"; fail "no first paint within 10 s: $(cat console.txt)"; }
+    sleep 0.05
+  done
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
@@ -38,22 +43,23 @@ cmp -s brb.dat first.dat || fail "the second start rewrote a sound file"
 # Every level cleared: the title shows the selector and the records button.
 "$tool" write brb.dat 5 38 41 29 33 24
 cp brb.dat cleared.dat
-xvfb-run -a -s "-screen 0 550x550x24 -nolisten tcp" bash -c '
-  "$1" & pid=$!
-  sleep 2
-  import -window root title.png
-  kill -TERM $pid; wait $pid || true' _ "$kopa"
-cmp -s brb.dat cleared.dat || fail "loading changed the file"
-
 pixel() {  # x y -> #RRGGBB of the screenshot
   convert title.png -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info: | cut -c1-6
 }
 # The view starts below the menu bar: the first dark blue row of column 10.
-top=""
-for y in $(seq 0 60); do
-  if [ "$(pixel 10 "$y")" = "000040" ]; then top=$y; break; fi
-done
-[ -n "$top" ] || fail "no title screen in the screenshot"
+top_script='convert title.png -crop 1x61+10+0 +repage txt:- 2>/dev/null |
+  awk -F"[,:]" "/#000040/ { print \$2; found = 1; exit } END { exit !found }"'
+title_top() { bash -c "$top_script"; }
+# The screenshot is taken again until the title screen is on it.
+xvfb-run -a -s "-screen 0 550x550x24 -nolisten tcp" bash -c '
+  "$1" & pid=$!
+  for _ in $(seq 100); do
+    import -window root title.png 2>/dev/null && bash -c "$2" >/dev/null && break
+    sleep 0.1
+  done
+  kill -TERM $pid; wait $pid || true' _ "$kopa" "$top_script"
+cmp -s brb.dat cleared.dat || fail "loading changed the file"
+top=$(title_top) || fail "no title screen in the screenshot"
 [ "$(pixel 484 $((top + 452)))" = "FFFFFF" ] || fail "the records button is not shown"
 [ "$(pixel 250 $((top + 402)))" = "FFFFFF" ] || fail "the level selector is not shown"
 [ "$(pixel 100 $((top + 402)))" = "000040" ] || fail "the screen around the selector is not the title's"

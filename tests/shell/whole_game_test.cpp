@@ -47,8 +47,14 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
 
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Playing; }, 3000));
-    QTest::qWait(2 * CKopaView::TickMilliseconds);
-    const QImage opening = view.grab().toImage();
+    // Each picture is taken once the tick that draws it has come.
+    QImage opening;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            opening = view.grab().toImage();
+            return At(opening, 5, 5) == 0x80FFFFu;
+        },
+        2000));
     EXPECT_EQ(At(opening, 5, 5), 0x80FFFFu);           // light cyan ground
     EXPECT_EQ(At(opening, 458, 55), 0xFFFFFFu);        // white gauge: no choice yet
     EXPECT_FALSE(AnyWhite(opening, 70, 30, 340, 80));  // no message
@@ -59,9 +65,14 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     const int keys[] = {Qt::Key_D, Qt::Key_F, Qt::Key_G, Qt::Key_H, Qt::Key_J, Qt::Key_K};
     const int choice = steps > 0 ? steps : 1;
     test::PressKey(frame.windowHandle(), keys[choice - 1]);
-    QTest::qWait(CKopaView::TickMilliseconds * 2);
-    const QImage moving = view.grab().toImage();
     const int box = 77 + 5 + 40 * (choice - 1);
+    QImage moving;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            moving = view.grab().toImage();
+            return At(moving, 458, 55) == 0xFF0000u;
+        },
+        2000));
     EXPECT_EQ(At(moving, box + 2, 97 + 5 + 2), 0xFFFF00u) << "the chosen box lights yellow";
     EXPECT_EQ(At(moving, 458, 55), 0xFF0000u) << "the gauge turns red";
 
@@ -69,8 +80,13 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     EXPECT_GT(game.Countdown(), 50);
     EXPECT_LE(game.Countdown(), 60);
     EXPECT_EQ(game.Pending(), PendingAction::ReturnToTitle);
-    QTest::qWait(CKopaView::TickMilliseconds * 2);
-    const QImage ended = view.grab().toImage();
+    QImage ended;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ended = view.grab().toImage();
+            return AnyWhite(ended, 70, 30, 340, 80);
+        },
+        2000));
     EXPECT_TRUE(AnyWhite(ended, 70, 30, 340, 80)) << "the ending's message is shown";
     for (int i = 0; i < 6; ++i)
         EXPECT_NE(At(ended, 77 + 5 + 40 * i + 2, 97 + 5 + 2), 0xFFFF00u) << "box " << i + 1;
@@ -80,8 +96,13 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     EXPECT_EQ(game.Mode(), ControllerMode::GameEnded);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Title; }, 5000));
-    QTest::qWait(CKopaView::TickMilliseconds * 2);
-    const QImage title = view.grab().toImage();
+    QImage title;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            title = view.grab().toImage();
+            return At(title, 5, 5) == 0x000040u;
+        },
+        2000));
     EXPECT_EQ(At(title, 5, 5), 0x000040u);
     EXPECT_EQ(At(title, 175, 305), 0xFFFFFFu) << "START is idle again";
     EXPECT_EQ(game.Records().Best(0), -1) << "a lost game records nothing";
