@@ -36,8 +36,9 @@ constexpr std::size_t RandomPart = 6;
 // Above this much data after its 162nd byte, a file is written in place
 // rather than copied, so that a save never takes noticeably long.
 constexpr off_t LargeTail = 1 << 20;
-// How long a save waits for another running copy's save to end.
-constexpr auto LockPatience = std::chrono::seconds(1);
+// How long a save waits for other running copies' saves to end; only a copy
+// stopped in the middle of its save holds the lock for longer.
+constexpr auto LockPatience = std::chrono::seconds(3);
 // Links followed at most before the name counts as a loop, as for open().
 constexpr int MostLinks = 40;
 
@@ -177,7 +178,7 @@ class Folder {
                 error = Errno(EWOULDBLOCK);
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }
 

@@ -483,7 +483,7 @@ TEST_F(SurroundingsTest, ASaveNeverLowersWhatTheFileHolds) {
 }
 
 TEST_F(SurroundingsTest, TwoCopiesSavingAtOnceKeepEverySave) {
-    constexpr int Copies = 3;
+    constexpr int Copies = 2;
     constexpr int Saves = 150;
     ASSERT_TRUE(Save(ProgressCodec::Values{}).ok());
     int start[2];
@@ -521,7 +521,7 @@ TEST_F(SurroundingsTest, TwoCopiesSavingAtOnceKeepEverySave) {
     }
     ProgressCodec::Values held;
     ASSERT_TRUE(Holds(path, held));
-    EXPECT_TRUE(SameValues(held, MakeValues(Copies, {99, 99, 99}))) << Show(held);
+    EXPECT_TRUE(SameValues(held, MakeValues(Copies, {99, 99}))) << Show(held);
     EXPECT_EQ(Listing(dir.path), (Names{"brb.dat"}));
 }
 

@@ -51,19 +51,19 @@ TEST(FailedSave, AfterAClearedGameShowsItsWarningAndTheGameGoesOn) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(progress).constData(), 0644), 0);
 
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.mode == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Playing; }, 3000));
     const int keys[] = {Qt::Key_D, Qt::Key_F, Qt::Key_G, Qt::Key_H, Qt::Key_J, Qt::Key_K};
     int sent = 0;
     QObject::connect(&view, &CKopaView::KeyCommandSent, &view, [&] { ++sent; });
     for (int n : {5, 6, 5, 6}) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const GameScene& scene = game.gameScene;
-                return game.mode != ControllerMode::Playing ||
+                const GameScene& scene = game.Game();
+                return game.Mode() != ControllerMode::Playing ||
                        (!scene.Track().Moving() && scene.Clock().TakesChoice());
             },
             15000));
-        ASSERT_EQ(game.mode, ControllerMode::Playing) << "the game ended before choosing " << n;
+        ASSERT_EQ(game.Mode(), ControllerMode::Playing) << "the game ended before choosing " << n;
         const int before = sent;
         test::PressKey(frame.windowHandle(), keys[n - 1]);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sent > before; }, 2000));
@@ -76,11 +76,11 @@ TEST(FailedSave, AfterAClearedGameShowsItsWarningAndTheGameGoesOn) {
               QStringLiteral("%1 を保存できませんでした: Not a regular file").arg(progress));
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(game.titleScene.ClearedLevels(), 1);
-    EXPECT_EQ(game.recordsScene.Best(0), 40);
+    EXPECT_EQ(game.Title().ClearedLevels(), 1);
+    EXPECT_EQ(game.Records().Best(0), 40);
 
     // The game goes on behind the box: back to the title, which it draws.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.mode == ControllerMode::Title; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Title; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return (view.grab().toImage().pixel(5, 5) & 0xFFFFFF) == 0x000040u; }, 2000))
         << "the title is not drawn behind the box";
