@@ -140,10 +140,8 @@ void Board::Generate(int newLevel) {
 // Display and scrolling.
 
 void Board::DrawBackground(Surface& surface, int, int) {
-    surface.FillRect(BandRect.x, BandRect.y, BandRect.x + BandRect.width,
-                     BandRect.y + BandRect.height, BandColour);
-    surface.FillRect(FrameRect.x, FrameRect.y, FrameRect.x + FrameRect.width,
-                     FrameRect.y + FrameRect.height, FrameColour);
+    surface.FillRect(BandRect.left, BandRect.top, BandRect.right, BandRect.bottom, BandColour);
+    surface.FillRect(FrameRect.left, FrameRect.top, FrameRect.right, FrameRect.bottom, FrameColour);
 }
 
 void Board::InvalidateChildren() {
@@ -153,21 +151,21 @@ void Board::InvalidateChildren() {
 }
 
 void Board::DrawChildren(Surface& surface, int x, int y) {
-    const int originX = x + BandRect.x;
-    const int originY = y + BandRect.y;
+    const int originX = x + BandRect.left;
+    const int originY = y + BandRect.top;
     const int n = GridColumns * rows;
     for (int k = 0; k < n; ++k) squares[k].Render(surface, originX, originY);
     piece.Invalidate();
     piece.Render(surface, originX, originY);
-    surface.BlockCopy(BandRect.x, BandRect.y + camera, ViewportRect.width, ViewportRect.height,
-                      ViewportRect.x, ViewportRect.y);
+    surface.BlockCopy(BandRect.left, BandRect.top + camera, ViewportRect.Width(),
+                      ViewportRect.Height(), ViewportRect.left, ViewportRect.top);
 }
 
 void Board::UpdateCamera() {
-    const int wanted = piece.Y() + scrollOffset - ViewportRect.height / 2;
+    const int wanted = piece.Y() + scrollOffset - ViewportRect.Height() / 2;
     // The track is rows * 70 + 40 high: a 30 margin above, 20 below.
     const int trackHeight = rows * CellPitch + 40;
-    const int lowest = trackHeight - ViewportRect.height;
+    const int lowest = trackHeight - ViewportRect.Height();
     camera = wanted < 0 ? 0 : std::min(wanted, lowest);
 }
 

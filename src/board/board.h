@@ -9,6 +9,7 @@
 #include "board/square.h"
 #include "board/track_tables.h"
 #include "gfx/random_source.h"
+#include "gfx/rect.h"
 #include "scene/command_code.h"
 #include "scene/scene.h"
 #include "scene/tween.h"
@@ -22,18 +23,12 @@ namespace kopa {
 // either way. The board also runs the piece's moves and the squares' effects.
 class Board : public Scene {
   public:
-    struct Rect {
-        int x;
-        int y;
-        int width;
-        int height;
-    };
     // The frame on the play screen; the viewport is the frame less 20 a side.
-    static constexpr Rect FrameRect = {50, 150, 440, 340};
+    static constexpr Rect FrameRect = Rect::At({50, 150}, 440, 340);
     // The off-screen band that holds the painted track.
-    static constexpr Rect BandRect = {0, 600, 400, 1000};
-    static constexpr Rect ViewportRect = {FrameRect.x + 20, FrameRect.y + 20, FrameRect.width - 40,
-                                          FrameRect.height - 40};
+    static constexpr Rect BandRect = Rect::At({0, 600}, 400, 1000);
+    static constexpr Rect ViewportRect = {FrameRect.left + 20, FrameRect.top + 20,
+                                          FrameRect.right - 20, FrameRect.bottom - 20};
     static constexpr Colour FrameColour = 0x00A08080;
     static constexpr Colour BandColour = 0x00000000;
     static constexpr int SquareCount = GridCells;
