@@ -16,6 +16,7 @@ KOPA_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev appstream desktop-file-utils man-db
   dpkg-dev debhelper lintian
+  emscripten chromium chromium-driver python3-selenium
 )
 
 # kopa_missing_packages PACKAGE...: those of them that are not installed.

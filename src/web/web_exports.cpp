@@ -1,0 +1,105 @@
+// The functions the page calls: one game, its picture and its progress record.
+#include <emscripten/emscripten.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "web/web_exports.h"
+#include "web/web_game.h"
+#include "web/web_keys.h"
+
+namespace {
+
+std::unique_ptr<kopa::WebGame> game;
+// Bytes passed in either direction: a stored record or a picked file on the
+// way in, brb.dat or a file to download on the way out.
+std::vector<unsigned char> exchange;
+int dirtyRect[4];
+
+}  // namespace
+
+kopa::WebGame& kopa::TheWebGame() {
+    return *game;
+}
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE unsigned char* kopa_exchange(int size) {
+    exchange.assign(static_cast<std::size_t>(size > 0 ? size : 0), 0);
+    return exchange.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_exchange_size() {
+    return static_cast<int>(exchange.size());
+}
+
+EMSCRIPTEN_KEEPALIVE unsigned char* kopa_exchange_data() {
+    return exchange.data();
+}
+
+// Starts the game at `scale` with the record now in the exchange (empty: none).
+EMSCRIPTEN_KEEPALIVE int kopa_start(int scale) {
+    game = std::make_unique<kopa::WebGame>(scale);
+    return static_cast<int>(game->Start(exchange));
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_tick() {
+    return game->Tick();
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_at_rest() {
+    return game->AtRest() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_command_for_key(const char* key) {
+    return kopa::WebKeys::CommandForKey(key);
+}
+
+EMSCRIPTEN_KEEPALIVE void kopa_key(int code) {
+    game->Key(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void kopa_click(int x, int y) {
+    game->Click(x, y);
+}
+
+// The part of the picture the last call drew: left, top, right, bottom in
+// logical pixels.
+EMSCRIPTEN_KEEPALIVE const int* kopa_dirty() {
+    const kopa::PixelSurface::Rect r = game->Dirty();
+    dirtyRect[0] = r.left;
+    dirtyRect[1] = r.top;
+    dirtyRect[2] = r.right;
+    dirtyRect[3] = r.bottom;
+    return dirtyRect;
+}
+
+EMSCRIPTEN_KEEPALIVE const unsigned char* kopa_rgba() {
+    return game->Rgba();
+}
+
+// brb.dat into the exchange.
+EMSCRIPTEN_KEEPALIVE int kopa_record() {
+    exchange = game->Record();
+    return static_cast<int>(exchange.size());
+}
+
+// A file to download into the exchange.
+EMSCRIPTEN_KEEPALIVE int kopa_export() {
+    exchange = game->Export();
+    return static_cast<int>(exchange.size());
+}
+
+// The picked file now in the exchange: 0 taken, 1 too short, 2 damaged.
+EMSCRIPTEN_KEEPALIVE int kopa_import() {
+    return static_cast<int>(game->Import(exchange));
+}
+
+// Why the last save failed, UTF-8.
+EMSCRIPTEN_KEEPALIVE const char* kopa_save_error() {
+    return game->SaveError().c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,146 @@
+#include "web/web_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "game/game_controller.h"
+#include "game/screen_progress.h"
+
+namespace kopa {
+
+WebGame::WebGame(int scale)
+    : surface(scale),
+      controller(std::make_unique<GameController>(random, ProgressPath)),
+      rgba(static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight * scale) {
+    // As in the window: the controller's first track was laid out with the
+    // generator unseeded, and that one is never played.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+WebGame::~WebGame() = default;
+
+void WebGame::WriteRecord(std::span<const unsigned char> bytes) {
+    std::remove(ProgressPath);
+    if (bytes.empty()) return;
+    if (std::FILE* file = std::fopen(ProgressPath, "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+std::vector<unsigned char> WebGame::Record() const {
+    std::vector<unsigned char> bytes;
+    std::FILE* file = std::fopen(ProgressPath, "rb");
+    if (file == nullptr) return bytes;
+    unsigned char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    return bytes;
+}
+
+ProgressFile::LoadResult WebGame::Start(std::span<const unsigned char> stored) {
+    WriteRecord(stored);
+    surface.FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
+    const ProgressFile::LoadResult result = controller->LoadProgress();
+    lastRecord = Record();
+    controller->Render(surface);
+    surface.TakeVisibleDirty();
+    Repaint();
+    return result;
+}
+
+int WebGame::Tick() {
+    const ControllerMode before = controller->mode;
+    if (!controller->Tick()) {
+        // As in the window: the picture waits for the next tick.
+        dirty = {};
+        lastRecord = Record();
+        return SaveFailed;
+    }
+    int flags = 0;
+    if (before == ControllerMode::Playing && controller->mode == ControllerMode::GameEnded) {
+        std::vector<unsigned char> now = Record();
+        if (now != lastRecord) {
+            lastRecord = std::move(now);
+            flags |= Saved;
+        }
+    }
+    controller->Render(surface);
+    Show();
+    if (!dirty.Empty()) flags |= Drew;
+    return flags;
+}
+
+void WebGame::Key(int code) {
+    controller->KeyCommand(code);
+}
+
+void WebGame::Click(int x, int y) {
+    controller->Click(x, y);
+}
+
+bool WebGame::AtRest() const {
+    const ControllerMode mode = controller->mode;
+    return (mode == ControllerMode::Title || mode == ControllerMode::Records) &&
+           controller->pendingAction == PendingAction::None && controller->countdown == 0;
+}
+
+const std::string& WebGame::SaveError() const {
+    return controller->saveError;
+}
+
+const unsigned char* WebGame::Rgba() const {
+    return reinterpret_cast<const unsigned char*>(rgba.data());
+}
+
+namespace {
+
+// 0xFFRRGGBB words to the bytes R, G, B, 255 in memory.
+inline std::uint32_t ToRgba(std::uint32_t word) {
+    return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+}
+
+}  // namespace
+
+void WebGame::Show() {
+    dirty = surface.TakeVisibleDirty();
+    if (dirty.Empty()) return;
+    const int n = surface.Scale();
+    const int width = surface.PixelWidth();
+    const std::uint32_t* pixels = surface.Pixels();
+    for (int y = dirty.top * n; y < dirty.bottom * n; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        for (int x = dirty.left * n; x < dirty.right * n; ++x)
+            rgba[row + x] = ToRgba(pixels[row + x]);
+    }
+}
+
+void WebGame::Repaint() {
+    dirty = {0, 0, Surface::Width, Surface::VisibleHeight};
+    const std::size_t count = rgba.size();
+    const std::uint32_t* pixels = surface.Pixels();
+    for (std::size_t i = 0; i < count; ++i) rgba[i] = ToRgba(pixels[i]);
+}
+
+std::vector<unsigned char> WebGame::Export() {
+    std::vector<unsigned char> bytes = Record();
+    if (ProgressCodec::Decode(bytes.data(), bytes.size()).verdict == ProgressCodec::Verdict::Sound)
+        return bytes;
+    const ProgressCodec::Bytes fresh = ProgressCodec::Encode(
+        ScreenProgress::Collect(controller->titleScene, controller->recordsScene), random);
+    return {fresh.begin(), fresh.end()};
+}
+
+ProgressCodec::Verdict WebGame::Import(std::span<const unsigned char> file) {
+    const ProgressCodec::Verdict verdict = ProgressCodec::Decode(file.data(), file.size()).verdict;
+    if (verdict != ProgressCodec::Verdict::Sound) return verdict;
+    controller.reset();
+    controller = std::make_unique<GameController>(random, ProgressPath);
+    Start(file);
+    return verdict;
+}
+
+}  // namespace kopa

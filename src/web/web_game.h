@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "progress/progress_codec.h"
+#include "progress/progress_file.h"
+#include "web/pixel_surface.h"
+#include "web/web_random.h"
+
+namespace kopa {
+
+class GameController;
+
+// The game as the page runs it: the controller and its screens drawing into a
+// pixel surface, the picture's visible rows as RGBA bytes for the canvas, and
+// the progress record that the page keeps in its local storage.
+//
+// The controller keeps its progress in brb.dat as on the desktop, in the
+// page's memory file system: the page puts the stored record there before the
+// first picture, and takes the file back after a cleared game has saved it.
+class WebGame {
+  public:
+    static constexpr char ProgressPath[] = "/brb.dat";
+
+    // Bit flags of what a tick did.
+    enum TickFlags : int {
+        Drew = 1,        // the picture changed: Dirty() tells where
+        Saved = 2,       // a cleared game saved new progress: Record() holds it
+        SaveFailed = 4,  // that save failed: SaveError() tells why
+    };
+
+    explicit WebGame(int scale);
+    ~WebGame();
+    WebGame(const WebGame&) = delete;
+    WebGame& operator=(const WebGame&) = delete;
+
+    // Puts the stored record (empty when there is none) in place of brb.dat,
+    // loads it as the desktop's first paint does and draws the whole picture.
+    ProgressFile::LoadResult Start(std::span<const unsigned char> stored);
+
+    int Tick();
+    void Key(int code);
+    void Click(int x, int y);
+    // The title or records screen with nothing scheduled: ticks change nothing.
+    bool AtRest() const;
+
+    // The part of the visible rows drawn by the last Start, Tick, Key or
+    // Click, in logical pixels, with its RGBA bytes in Rgba().
+    PixelSurface::Rect Dirty() const { return dirty; }
+    // The visible rows, RGBA bytes, PixelWidth() by 550 * scale.
+    const unsigned char* Rgba() const;
+    int PixelWidth() const { return surface.PixelWidth(); }
+    int Scale() const { return surface.Scale(); }
+    const PixelSurface& Surface() const { return surface; }
+
+    // What brb.dat holds now.
+    std::vector<unsigned char> Record() const;
+    const std::string& SaveError() const;
+
+    // A progress file for the player to keep: brb.dat as it stands when it
+    // is sound, else the values in memory freshly encoded.
+    std::vector<unsigned char> Export();
+    // A progress file the player picked. A damaged one is refused and changes
+    // nothing; a sound one becomes brb.dat and the game starts again on the
+    // title screen with its progress, as if the page had been opened with it.
+    ProgressCodec::Verdict Import(std::span<const unsigned char> file);
+
+    GameController& Controller() { return *controller; }
+    WebRandom& Random() { return random; }
+
+  private:
+    void WriteRecord(std::span<const unsigned char> bytes);
+    void Repaint();
+    void Show();
+
+    WebRandom random;
+    PixelSurface surface;
+    std::unique_ptr<GameController> controller;
+    std::vector<std::uint32_t> rgba;
+    PixelSurface::Rect dirty;
+    std::vector<unsigned char> lastRecord;
+};
+
+}  // namespace kopa

@@ -1,0 +1,28 @@
+// The test build's own functions: scripted random draws and a look at the
+// controller. The page a player opens is built without them.
+#include <emscripten/emscripten.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/game_controller.h"
+#include "web/web_exports.h"
+
+extern "C" {
+
+// The random source gives out the `count` ints now in the exchange first.
+EMSCRIPTEN_KEEPALIVE void kopa_test_script(int count) {
+    std::vector<int> values(static_cast<std::size_t>(count));
+    std::memcpy(values.data(), kopa_exchange_data(), values.size() * sizeof(int));
+    kopa::TheWebGame().Random().Script(values.data(), values.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_test_mode() {
+    return static_cast<int>(kopa::TheWebGame().Controller().mode);
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_test_countdown() {
+    return kopa::TheWebGame().Controller().countdown;
+}
+
+}  // extern "C"
