@@ -54,11 +54,11 @@ EMSCRIPTEN_KEEPALIVE int kopa_at_rest() {
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_command_for_key(const char* key) {
-    return kopa::WebKeys::CommandForKey(key);
+    return static_cast<int>(kopa::WebKeys::CommandForKey(key));
 }
 
 EMSCRIPTEN_KEEPALIVE void kopa_key(int code) {
-    game->Key(code);
+    game->Key(static_cast<kopa::CommandCode>(code));
 }
 
 EMSCRIPTEN_KEEPALIVE void kopa_click(int x, int y) {

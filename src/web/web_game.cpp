@@ -74,7 +74,7 @@ int WebGame::Tick() {
     return flags;
 }
 
-void WebGame::Key(int code) {
+void WebGame::Key(CommandCode code) {
     controller->KeyCommand(code);
 }
 

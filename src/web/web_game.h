@@ -7,6 +7,7 @@
 
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
+#include "scene/command_code.h"
 #include "web/pixel_surface.h"
 #include "web/web_random.h"
 
@@ -42,7 +43,7 @@ class WebGame {
     ProgressFile::LoadResult Start(std::span<const unsigned char> stored);
 
     int Tick();
-    void Key(int code);
+    void Key(CommandCode code);
     void Click(int x, int y);
     // The title or records screen with nothing scheduled: ticks change nothing.
     bool AtRest() const;

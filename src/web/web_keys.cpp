@@ -4,7 +4,7 @@
 
 namespace kopa {
 
-int WebKeys::CommandForKey(std::string_view key) {
+CommandCode WebKeys::CommandForKey(std::string_view key) {
     if (key == "Enter") return CommandCode::Enter;
     if (key == "ArrowUp") return CommandCode::ScrollUp;
     if (key == "ArrowDown") return CommandCode::ScrollDown;
@@ -20,13 +20,13 @@ int WebKeys::CommandForKey(std::string_view key) {
         case 'd':
             return CommandCode::Number1;
         case 'f':
-            return CommandCode::Number1 + 1;
+            return CommandCode::Number2;
         case 'g':
-            return CommandCode::Number1 + 2;
+            return CommandCode::Number3;
         case 'h':
-            return CommandCode::Number1 + 3;
+            return CommandCode::Number4;
         case 'j':
-            return CommandCode::Number1 + 4;
+            return CommandCode::Number5;
         case 'k':
             return CommandCode::Number6;
         default:

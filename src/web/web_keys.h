@@ -2,14 +2,16 @@
 
 #include <string_view>
 
+#include "scene/command_code.h"
+
 namespace kopa {
 
 // The page's keys, the window's own: the browser's name of a key (the `key`
 // of a keyboard event) to a command code.
 class WebKeys {
   public:
-    // A command code, or CommandCode::None for a key the game does not use.
-    static int CommandForKey(std::string_view key);
+    // CommandCode::None for a key the game does not use.
+    static CommandCode CommandForKey(std::string_view key);
 };
 
 }  // namespace kopa

@@ -140,7 +140,7 @@ def plan_whole_game():
 class PageTest(unittest.TestCase):
     """One Chromium for the class at device pixel ratio DPR."""
 
-    DPR = 2
+    DPR = 1
 
     @classmethod
     def setUpClass(cls):
@@ -172,6 +172,17 @@ class PageTest(unittest.TestCase):
 
     def tearDown(self):
         self.assertEqual([], self.console_errors(), "console errors")
+
+    def assertLoadsAtTheGameSize(self):
+        self.open()
+        self.assertEqual([], self.console_errors())
+        size = self.js("const c = kopaPage.canvas; const b = c.getBoundingClientRect();"
+                       "return [b.width, b.height, c.width, c.height, devicePixelRatio,"
+                       "getComputedStyle(c).imageRendering];")
+        self.assertEqual([550, 550, 550 * self.DPR, 550 * self.DPR, self.DPR, "pixelated"], size)
+        text = self.js("return document.body.innerText")
+        for label in ("Enter", "進行状況をファイルに保存", "ファイルから進行状況を読み込む"):
+            self.assertIn(label, text)
 
     # The page.
 
@@ -283,7 +294,6 @@ def records():
 
 
 class PicturesTest(PageTest):
-    DPR = 2
 
     # (what, stored record, script)
     CASES = [
@@ -303,14 +313,7 @@ class PicturesTest(PageTest):
     ]
 
     def test_loads_with_no_console_error_at_the_game_size(self):
-        self.open()
-        self.assertEqual([], self.console_errors())
-        size = self.js("const c = kopaPage.canvas; const b = c.getBoundingClientRect();"
-                       "return [b.width, b.height, c.width, c.height, devicePixelRatio];")
-        self.assertEqual([550, 550, 550 * self.DPR, 550 * self.DPR, self.DPR], size)
-        text = self.js("return document.body.innerText")
-        for label in ("Enter", "進行状況をファイルに保存", "ファイルから進行状況を読み込む"):
-            self.assertIn(label, text)
+        self.assertLoadsAtTheGameSize()
 
     def test_pictures_are_the_desktops(self):
         table = records()
@@ -339,12 +342,6 @@ class PicturesTest(PageTest):
         self.assertEqual(before, self.picture())
         self.key("U")  # Shift does not change a key
         self.assertEqual((SWITCHING, 4), self.mode())
-
-
-class PicturesAtOneTest(PicturesTest):
-    """The same at a device pixel ratio of 1."""
-
-    DPR = 1
 
 
 class ProgressTest(PageTest):
@@ -474,7 +471,12 @@ class ProgressTest(PageTest):
 
 
 class ClockTest(PageTest):
-    """The page's own clock, not held."""
+    """The page's own clock, not held, at a device pixel ratio of 2."""
+
+    DPR = 2
+
+    def test_loads_with_no_console_error_at_twice_the_resolution(self):
+        self.assertLoadsAtTheGameSize()
 
     def ticks(self):
         return self.js("return kopaPage.ticks")

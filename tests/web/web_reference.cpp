@@ -192,7 +192,7 @@ bool PlayOnce(const std::vector<int>& draws, const std::string& progressPath,
         const bool playing = c.mode == ControllerMode::Playing;
         tick();
         if (playing && c.mode == ControllerMode::GameEnded) {
-            cleared = c.titleScene.clearedLevels > 0;
+            cleared = c.titleScene.ClearedLevels() > 0;
             flush();
             script << "mode\n";
         }
