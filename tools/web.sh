@@ -12,8 +12,8 @@ set -e
 # Debian's emcc runs on node, which may not look in Debian's own module folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# build_page PAGE_DIR CMAKE_DIR [cmake options...]: the glyph tool for this
-# machine first (the core alone), then the page with Emscripten.
+# build_page PAGE_DIR CMAKE_DIR [cmake options...]: the glyph table first, by a
+# native build of the glyph tool (the core alone), then the page with Emscripten.
 build_page() {
   local page=$1 dir=$2
   shift 2
@@ -22,10 +22,10 @@ build_page() {
   if [ ! -f build-web-cmake/host/build.ninja ]; then
     cmake -S . -B build-web-cmake/host -G Ninja -DKOPA_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
   fi
-  cmake --build build-web-cmake/host -j "$(nproc)" --target make_glyphs
+  cmake --build build-web-cmake/host -j "$(nproc)" --target kopa_pixels
   if [ ! -f "$dir/build.ninja" ]; then
     emcmake cmake -S src/web/page -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DKOPA_PAGE_DIR="$PWD/$page" -DKOPA_MAKE_GLYPHS="$PWD/build-web-cmake/host/tools/make_glyphs" "$@"
+      -DKOPA_PAGE_DIR="$PWD/$page" -DKOPA_GLYPH_TABLE="$PWD/build-web-cmake/host/src/web/glyph_table.cpp" "$@"
   fi
   cmake --build "$dir" -j "$(nproc)"
 }

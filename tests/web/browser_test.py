@@ -140,7 +140,7 @@ def plan_whole_game():
 class PageTest(unittest.TestCase):
     """One Chromium for the class at device pixel ratio DPR."""
 
-    DPR = 1
+    DPR = 2
 
     @classmethod
     def setUpClass(cls):
@@ -344,6 +344,12 @@ class PicturesTest(PageTest):
         self.assertEqual((SWITCHING, 4), self.mode())
 
 
+class PicturesAtOneTest(PicturesTest):
+    """The same at a device pixel ratio of 1."""
+
+    DPR = 1
+
+
 class ProgressTest(PageTest):
     def test_a_whole_game_clears_and_keeps_its_record(self):
         plan = plan_whole_game()
@@ -471,12 +477,7 @@ class ProgressTest(PageTest):
 
 
 class ClockTest(PageTest):
-    """The page's own clock, not held, at a device pixel ratio of 2."""
-
-    DPR = 2
-
-    def test_loads_with_no_console_error_at_twice_the_resolution(self):
-        self.assertLoadsAtTheGameSize()
+    """The page's own clock, not held."""
 
     def ticks(self):
         return self.js("return kopaPage.ticks")
