@@ -17,6 +17,7 @@ std::unique_ptr<kopa::WebGame> game;
 // way in, brb.dat or a file to download on the way out.
 std::vector<unsigned char> exchange;
 int dirtyRect[4];
+std::string saveError;
 
 }  // namespace
 
@@ -99,7 +100,8 @@ EMSCRIPTEN_KEEPALIVE int kopa_import() {
 
 // Why the last save failed, UTF-8.
 EMSCRIPTEN_KEEPALIVE const char* kopa_save_error() {
-    return game->SaveError().c_str();
+    saveError = game->SaveError();
+    return saveError.c_str();
 }
 
 }  // extern "C"

@@ -83,13 +83,11 @@ void WebGame::Click(int x, int y) {
 }
 
 bool WebGame::AtRest() const {
-    const ControllerMode mode = controller->mode;
-    return (mode == ControllerMode::Title || mode == ControllerMode::Records) &&
-           controller->pendingAction == PendingAction::None && controller->countdown == 0;
+    return controller->AtRest();
 }
 
-const std::string& WebGame::SaveError() const {
-    return controller->saveError;
+std::string WebGame::SaveError() const {
+    return "brb.dat を保存できませんでした: " + controller->saveFailure.error.message();
 }
 
 const unsigned char* WebGame::Rgba() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "progress/progress_codec.h"
@@ -59,7 +60,8 @@ class WebGame {
 
     // What brb.dat holds now.
     std::vector<unsigned char> Record() const;
-    const std::string& SaveError() const;
+    // Why the last save failed, for the player.
+    std::string SaveError() const;
 
     // A progress file for the player to keep: brb.dat as it stands when it
     // is sound, else the values in memory freshly encoded.

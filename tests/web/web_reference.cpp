@@ -132,11 +132,11 @@ int Run(int scale, const std::string& progressPath) {
 }
 
 // Where a walk of `steps` squares stops, or null past the goal.
-const Square* Walk(const Square* square, int steps, int towards) {
+const Square* Walk(const Square* square, int steps, Direction towards) {
     for (int step = 0; step < steps; ++step) {
-        const Square* next = towards == Direction::Forward ? square->next : square->prev;
+        const Square* next = towards == Direction::Forward ? square->Next() : square->Prev();
         if (next != nullptr) square = next;
-        if (square->kind == SquareKind::Void) return nullptr;
+        if (square->Kind() == SquareKind::Void) return nullptr;
     }
     return square;
 }
@@ -144,13 +144,13 @@ const Square* Walk(const Square* square, int steps, int towards) {
 int ChooseMove(const Board& board) {
     int best = 0;
     for (int n = 1; n <= 6; ++n) {
-        const Square* square = Walk(board.current, n, Direction::Forward);
-        if (square != nullptr && square->kind == SquareKind::Advance)
-            square = Walk(square, square->amount, Direction::Forward);
-        else if (square != nullptr && square->kind == SquareKind::Back)
-            square = Walk(square, square->amount, Direction::Backward);
-        if (square == nullptr || square->kind == SquareKind::KnockOut) continue;
-        if (square->kind == SquareKind::Goal) return n;
+        const Square* square = Walk(&board.Current(), n, Direction::Forward);
+        if (square != nullptr && square->Kind() == SquareKind::Advance)
+            square = Walk(square, square->Amount(), Direction::Forward);
+        else if (square != nullptr && square->Kind() == SquareKind::Back)
+            square = Walk(square, square->Amount(), Direction::Backward);
+        if (square == nullptr || square->Kind() == SquareKind::KnockOut) continue;
+        if (square->Kind() == SquareKind::Goal) return n;
         best = n;
     }
     return best > 0 ? best : 1;
@@ -185,10 +185,11 @@ bool PlayOnce(const std::vector<int>& draws, const std::string& progressPath,
     bool cleared = false;
     for (int t = 0; t < 20000; ++t) {
         GameController& c = game.controller;
-        if (c.mode == ControllerMode::Playing && c.gameScene.board.moving == 0 &&
-            (c.gameScene.clock.state == ClockState::Opening ||
-             c.gameScene.clock.state == ClockState::Due))
-            key(numbers[ChooseMove(c.gameScene.board) - 1]);
+        const GameScene& scene = c.gameScene;
+        if (c.mode == ControllerMode::Playing && !scene.Track().Moving() &&
+            (scene.Clock().State() == ClockState::Opening ||
+             scene.Clock().State() == ClockState::Due))
+            key(numbers[ChooseMove(scene.Track()) - 1]);
         const bool playing = c.mode == ControllerMode::Playing;
         tick();
         if (playing && c.mode == ControllerMode::GameEnded) {
