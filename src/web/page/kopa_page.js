@@ -95,8 +95,8 @@
     // What the game drew last, copied out pixel for pixel.
     Draw() {
       const m = this.module;
-      const r = m.HEAP32.subarray(m._kopa_dirty() >> 2, (m._kopa_dirty() >> 2) + 4);
-      const [left, top, right, bottom] = r;
+      const at = m._kopa_dirty() >> 2;
+      const [left, top, right, bottom] = m.HEAP32.subarray(at, at + 4);
       if (right <= left || bottom <= top) return;
       const n = this.scale;
       const width = Logical * n;
