@@ -53,7 +53,7 @@ ProgressFile::LoadResult WebGame::Start(std::span<const unsigned char> stored) {
 }
 
 int WebGame::Tick() {
-    const ControllerMode before = controller->mode;
+    const ControllerMode before = controller->Mode();
     if (!controller->Tick()) {
         // As in the window: the picture waits for the next tick.
         dirty = {};
@@ -61,7 +61,7 @@ int WebGame::Tick() {
         return SaveFailed;
     }
     int flags = 0;
-    if (before == ControllerMode::Playing && controller->mode == ControllerMode::GameEnded) {
+    if (before == ControllerMode::Playing && controller->Mode() == ControllerMode::GameEnded) {
         std::vector<unsigned char> now = Record();
         if (now != lastRecord) {
             lastRecord = std::move(now);
@@ -87,7 +87,7 @@ bool WebGame::AtRest() const {
 }
 
 std::string WebGame::SaveError() const {
-    return "brb.dat を保存できませんでした: " + controller->saveFailure.error.message();
+    return "brb.dat を保存できませんでした: " + controller->SaveFailure().error.message();
 }
 
 const unsigned char* WebGame::Rgba() const {
@@ -128,7 +128,7 @@ std::vector<unsigned char> WebGame::Export() {
     if (ProgressCodec::Decode(bytes.data(), bytes.size()).verdict == ProgressCodec::Verdict::Sound)
         return bytes;
     const ProgressCodec::Bytes fresh = ProgressCodec::Encode(
-        ScreenProgress::Collect(controller->titleScene, controller->recordsScene), random);
+        ScreenProgress::Collect(controller->Title(), controller->Records()), random);
     return {fresh.begin(), fresh.end()};
 }
 

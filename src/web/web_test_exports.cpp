@@ -18,11 +18,11 @@ EMSCRIPTEN_KEEPALIVE void kopa_test_script(int count) {
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_test_mode() {
-    return static_cast<int>(kopa::TheWebGame().Controller().mode);
+    return static_cast<int>(kopa::TheWebGame().Controller().Mode());
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_test_countdown() {
-    return kopa::TheWebGame().Controller().countdown;
+    return kopa::TheWebGame().Controller().Countdown();
 }
 
 }  // extern "C"

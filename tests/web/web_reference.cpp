@@ -121,8 +121,8 @@ int Run(int scale, const std::string& progressPath) {
                 return 1;
             }
         } else if (step == "mode") {
-            std::printf("mode %d %d\n", static_cast<int>(game.controller.mode),
-                        game.controller.countdown);
+            std::printf("mode %d %d\n", static_cast<int>(game.controller.Mode()),
+                        game.controller.Countdown());
         } else {
             std::fprintf(stderr, "web_reference: unknown step: %s\n", line.c_str());
             return 2;
@@ -185,20 +185,20 @@ bool PlayOnce(const std::vector<int>& draws, const std::string& progressPath,
     bool cleared = false;
     for (int t = 0; t < 20000; ++t) {
         GameController& c = game.controller;
-        const GameScene& scene = c.gameScene;
-        if (c.mode == ControllerMode::Playing && !scene.Track().Moving() &&
+        const GameScene& scene = c.Game();
+        if (c.Mode() == ControllerMode::Playing && !scene.Track().Moving() &&
             (scene.Clock().State() == ClockState::Opening ||
              scene.Clock().State() == ClockState::Due))
             key(numbers[ChooseMove(scene.Track()) - 1]);
-        const bool playing = c.mode == ControllerMode::Playing;
+        const bool playing = c.Mode() == ControllerMode::Playing;
         tick();
-        if (playing && c.mode == ControllerMode::GameEnded) {
-            cleared = c.titleScene.ClearedLevels() > 0;
+        if (playing && c.Mode() == ControllerMode::GameEnded) {
+            cleared = c.Title().ClearedLevels() > 0;
             flush();
             script << "mode\n";
         }
-        if (c.mode == ControllerMode::Title && c.pendingAction == PendingAction::None &&
-            c.countdown == 0 && t > 0)
+        if (c.Mode() == ControllerMode::Title && c.Pending() == PendingAction::None &&
+            c.Countdown() == 0 && t > 0)
             break;
     }
     flush();
