@@ -5,8 +5,6 @@
 #include <QPointF>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 
 namespace kopa {
 
@@ -258,72 +256,40 @@ int QtSurface::TextWidth(std::string_view text, FontId font) {
 }
 
 void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {
-    // Clip both rectangles to the surface, moving them together.
-    auto clipAxis = [](int& src, int& dst, int& length, int limit) {
-        const int before = std::max(0, std::max(-src, -dst));
-        src += before;
-        dst += before;
-        length -= before;
-        length = std::min({length, limit - src, limit - dst});
-    };
-    clipAxis(srcX, dstX, width, Width);
-    clipAxis(srcY, dstY, height, Height);
-    if (width <= 0 || height <= 0) return;
+    CopyArea copy{srcX, srcY, width, height, dstX, dstY};
+    if (!copy.Clip(Width, Height)) return;
 
     // Rows that already hold what they would receive are left alone, so that
     // a copy that changes nothing (the board's viewport while the piece
     // stands still) leaves nothing to show anew. When the last copy was this
     // same one, between areas that do not overlap, only the rows drawn on
     // since, in either area, can differ; the others are not even compared.
-    const CopyRecord copy{srcX, srcY, width, height, dstX, dstY};
-    const QRect source(srcX, srcY, width, height);
-    const QRect target(dstX, dstY, width, height);
+    const QRect source(copy.srcX, copy.srcY, copy.width, copy.height);
+    const QRect target(copy.dstX, copy.dstY, copy.width, copy.height);
     int checkFrom = 0;
-    int checkTo = height;  // rows of the copy, logical, the end excluded
+    int checkTo = copy.height;  // rows of the copy, logical, the end excluded
     if (copy == lastCopy && !source.intersects(target)) {
-        checkFrom = height;
+        checkFrom = copy.height;
         checkTo = 0;
         const QRect inSource = (drawnSinceCopy & source).boundingRect();
         if (!inSource.isEmpty()) {
-            checkFrom = std::min(checkFrom, inSource.top() - srcY);
-            checkTo = std::max(checkTo, inSource.bottom() + 1 - srcY);
+            checkFrom = std::min(checkFrom, inSource.top() - copy.srcY);
+            checkTo = std::max(checkTo, inSource.bottom() + 1 - copy.srcY);
         }
         const QRect inTarget = (drawnSinceCopy & target).boundingRect();
         if (!inTarget.isEmpty()) {
-            checkFrom = std::min(checkFrom, inTarget.top() - dstY);
-            checkTo = std::max(checkTo, inTarget.bottom() + 1 - dstY);
+            checkFrom = std::min(checkFrom, inTarget.top() - copy.dstY);
+            checkTo = std::max(checkTo, inTarget.bottom() + 1 - copy.dstY);
         }
     }
 
     // The rows are read and written directly, with no painter open.
     EndPainting();
-    const int n = scale;
-    const qsizetype stride = image.bytesPerLine();
-    uchar* bits = image.bits();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * n * 4;
-    const int from = srcY * n;
-    const int to = dstY * n;
-    const qsizetype srcOffset = static_cast<qsizetype>(srcX) * n * 4;
-    const qsizetype dstOffset = static_cast<qsizetype>(dstX) * n * 4;
-    const int first = checkFrom * n;
-    const int rows = std::max(0, checkTo - checkFrom) * n;
-    int firstChanged = std::numeric_limits<int>::max();
-    int lastChanged = -1;
-    // Copying down onto an overlapping area must start from the bottom row.
-    for (int i = 0; i < rows; ++i) {
-        const int row = first + (to > from ? rows - 1 - i : i);
-        uchar* into = bits + (to + row) * stride + dstOffset;
-        const uchar* out = bits + (from + row) * stride + srcOffset;
-        if (std::memcmp(into, out, rowBytes) == 0) continue;
-        std::memmove(into, out, rowBytes);
-        firstChanged = std::min(firstChanged, row);
-        lastChanged = std::max(lastChanged, row);
-    }
-    if (lastChanged >= 0) {
-        const int top = dstY + firstChanged / n;
-        const int bottom = dstY + lastChanged / n;
-        MarkDirty(QRect(dstX, top, width, bottom - top + 1));
-    }
+    const CopyArea::Changed changed = copy.CopyRows(
+        reinterpret_cast<std::uint32_t*>(image.bits()),
+        static_cast<std::size_t>(image.bytesPerLine()) / 4, scale, checkFrom, checkTo);
+    if (changed.last >= changed.first)
+        MarkDirty(QRect(copy.dstX, changed.first, copy.width, changed.last - changed.first + 1));
     // Now the target holds the source, row for row.
     lastCopy = copy;
     drawnSinceCopy = QRegion();

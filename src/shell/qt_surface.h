@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "gfx/copy_area.h"
 #include "gfx/surface.h"
 #include "shell/cp932_codec.h"
 #include "shell/font_set.h"
@@ -114,17 +115,6 @@ class QtSurface : public Surface {
     using LayoutCache = std::unordered_map<std::string, TextLayout, BytesHash, std::equal_to<>>;
     static constexpr std::size_t LayoutCacheLimit = 512;
 
-    // A block copy, in logical pixels after clipping.
-    struct CopyRecord {
-        int srcX = 0;
-        int srcY = 0;
-        int width = 0;
-        int height = 0;
-        int dstX = 0;
-        int dstY = 0;
-        bool operator==(const CopyRecord&) const = default;
-    };
-
     int scale;
     QImage image;
     FontSet fonts;
@@ -134,7 +124,7 @@ class QtSurface : public Surface {
     // The last block copy and everything drawn anywhere since it (a few
     // rectangles; beyond the limit their bounding rectangle).
     static constexpr int DrawnRectLimit = 32;
-    CopyRecord lastCopy;
+    CopyArea lastCopy;  // after clipping
     QRegion drawnSinceCopy;
 
     // What the open painter has been given, so that a call changes only what

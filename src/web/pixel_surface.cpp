@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <limits>
 
 #include "web/glyph_data.h"
 #include "web/raster_rules.h"
@@ -370,67 +369,36 @@ int PixelSurface::TextWidth(std::string_view text, FontId font) {
 }
 
 void PixelSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {
-    auto clipAxis = [](int& src, int& dst, int& length, int limit) {
-        const int before = std::max(0, std::max(-src, -dst));
-        src += before;
-        dst += before;
-        length -= before;
-        length = std::min({length, limit - src, limit - dst});
-    };
-    clipAxis(srcX, dstX, width, Width);
-    clipAxis(srcY, dstY, height, Height);
-    if (width <= 0 || height <= 0) return;
+    CopyArea copy{srcX, srcY, width, height, dstX, dstY};
+    if (!copy.Clip(Width, Height)) return;
 
     // Rows that already hold what they would receive are left alone. When the
     // last copy was this same one, between areas that do not overlap, only
     // the rows drawn on since, in either area, can differ.
-    const CopyRecord copy{srcX, srcY, width, height, dstX, dstY};
-    const Rect source{srcX, srcY, srcX + width, srcY + height};
-    const Rect target{dstX, dstY, dstX + width, dstY + height};
+    const Rect source{copy.srcX, copy.srcY, copy.srcX + copy.width, copy.srcY + copy.height};
+    const Rect target{copy.dstX, copy.dstY, copy.dstX + copy.width, copy.dstY + copy.height};
     int checkFrom = 0;
-    int checkTo = height;
+    int checkTo = copy.height;
     if (copy == lastCopy && Intersect(source, target).Empty()) {
-        checkFrom = height;
+        checkFrom = copy.height;
         checkTo = 0;
         for (const Rect& drawn : drawnSinceCopy) {
             const Rect inSource = Intersect(drawn, source);
             if (!inSource.Empty()) {
-                checkFrom = std::min(checkFrom, inSource.top - srcY);
-                checkTo = std::max(checkTo, inSource.bottom - srcY);
+                checkFrom = std::min(checkFrom, inSource.top - copy.srcY);
+                checkTo = std::max(checkTo, inSource.bottom - copy.srcY);
             }
             const Rect inTarget = Intersect(drawn, target);
             if (!inTarget.Empty()) {
-                checkFrom = std::min(checkFrom, inTarget.top - dstY);
-                checkTo = std::max(checkTo, inTarget.bottom - dstY);
+                checkFrom = std::min(checkFrom, inTarget.top - copy.dstY);
+                checkTo = std::max(checkTo, inTarget.bottom - copy.dstY);
             }
         }
     }
-
-    const int n = scale;
-    const std::size_t stride = static_cast<std::size_t>(PixelWidth());
-    const std::size_t rowWords = static_cast<std::size_t>(width) * n;
-    const int from = srcY * n;
-    const int to = dstY * n;
-    const int first = checkFrom * n;
-    const int rows = std::max(0, checkTo - checkFrom) * n;
-    int firstChanged = std::numeric_limits<int>::max();
-    int lastChanged = -1;
-    std::uint32_t* bits = pixels.data();
-    for (int i = 0; i < rows; ++i) {
-        const int row = first + (to > from ? rows - 1 - i : i);
-        std::uint32_t* into = bits + (to + row) * stride + static_cast<std::size_t>(dstX) * n;
-        const std::uint32_t* out =
-            bits + (from + row) * stride + static_cast<std::size_t>(srcX) * n;
-        if (std::memcmp(into, out, rowWords * 4) == 0) continue;
-        std::memmove(into, out, rowWords * 4);
-        firstChanged = std::min(firstChanged, row);
-        lastChanged = std::max(lastChanged, row);
-    }
-    if (lastChanged >= 0) {
-        const int top = dstY + firstChanged / n;
-        const int bottom = dstY + lastChanged / n;
-        MarkDirty({dstX, top, dstX + width, bottom + 1});
-    }
+    const CopyArea::Changed changed = copy.CopyRows(
+        pixels.data(), static_cast<std::size_t>(PixelWidth()), scale, checkFrom, checkTo);
+    if (changed.last >= changed.first)
+        MarkDirty({copy.dstX, changed.first, copy.dstX + copy.width, changed.last + 1});
     lastCopy = copy;
     drawnSinceCopy.clear();
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/copy_area.h"
 #include "gfx/surface.h"
 
 namespace kopa {
@@ -78,17 +79,8 @@ class PixelSurface : public Surface {
 
     // The last block copy and the areas drawn anywhere since it (a few
     // rectangles, beyond the limit their bounding rectangle).
-    struct CopyRecord {
-        int srcX = 0;
-        int srcY = 0;
-        int width = 0;
-        int height = 0;
-        int dstX = 0;
-        int dstY = 0;
-        bool operator==(const CopyRecord&) const = default;
-    };
     static constexpr std::size_t DrawnRectLimit = 16;
-    CopyRecord lastCopy;
+    CopyArea lastCopy;  // after clipping
     std::vector<Rect> drawnSinceCopy;
 };
 
