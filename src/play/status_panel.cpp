@@ -15,9 +15,12 @@ void StatusPanel::SetMessage(Message message) {
 }
 
 void StatusPanel::Draw(Surface& surface, int x, int y) {
-    surface.FillRect(x, y, x + 300, y + 70, FrameColour);
-    surface.FillRect(x + 10, y + 10, x + 290, y + 60, 0x00000000);
-    if (!text.empty()) surface.TextOut(x + 20, y + 23, text, 0x00FFFFFF, 0x00000000);
+    const Rect frame = Frame.Moved(x, y);
+    const Rect area = TextArea.Moved(x, y);
+    surface.FillRect(frame.left, frame.top, frame.right, frame.bottom, FrameColour);
+    surface.FillRect(area.left, area.top, area.right, area.bottom, 0x00000000);
+    if (!text.empty())
+        surface.TextOut(x + TextOrigin.x, y + TextOrigin.y, text, 0x00FFFFFF, 0x00000000);
 }
 
 }  // namespace kopa

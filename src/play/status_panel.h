@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gfx/rect.h"
 #include "scene/component.h"
 
 namespace kopa {
@@ -11,6 +12,11 @@ namespace kopa {
 class StatusPanel : public Component {
   public:
     static constexpr Colour FrameColour = 0x00A08080;
+    // The panel from its top-left corner: the frame, the black text area 10
+    // inside it, and where a message's text starts.
+    static constexpr Rect Frame = {0, 0, 300, 70};
+    static constexpr Rect TextArea = {10, 10, 290, 60};
+    static constexpr Point TextOrigin = {20, 23};
 
     enum class Message : int {
         None = 0,

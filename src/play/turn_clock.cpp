@@ -50,15 +50,18 @@ int TurnClock::FinalAdjustment() const {
 void TurnClock::Draw(Surface& surface, int x, int y) {
     const int look = static_cast<int>(state);
     const Colour bar = look >= 0 && look <= 4 ? BarColours[look] : 0x00000000;
-    const int left = x + 10 + (length - remaining) * 80 / length;
+    const Rect frame = Frame.Moved(x, y);
+    const Rect track = BarTrack.Moved(x, y);
+    const int left = track.left + (length - remaining) * track.Width() / length;
     const bool same = barShown && shownAt.x == x && shownAt.y == y && shownColour == bar;
     if (same && left >= shownLeft) {
         // The bar only shrank: black where it was.
-        if (left > shownLeft) surface.FillRect(shownLeft, y + 10, left, y + 40, 0x00000000);
+        if (left > shownLeft)
+            surface.FillRect(shownLeft, track.top, left, track.bottom, 0x00000000);
     } else {
-        surface.FillRect(x, y, x + 100, y + 50, FrameColour);
-        surface.FillRect(x + 10, y + 10, x + 90, y + 40, 0x00000000);
-        surface.FillRect(left, y + 10, x + 90, y + 40, bar);
+        surface.FillRect(frame.left, frame.top, frame.right, frame.bottom, FrameColour);
+        surface.FillRect(track.left, track.top, track.right, track.bottom, 0x00000000);
+        surface.FillRect(left, track.top, track.right, track.bottom, bar);
     }
     barShown = true;
     shownAt = Point{x, y};

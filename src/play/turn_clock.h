@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gfx/rect.h"
 #include "scene/component.h"
 
 namespace kopa {
@@ -36,6 +37,10 @@ class TurnClock : public Component {
     static constexpr Colour BarColours[5] = {0x00000000, 0x00FFFFFF, 0x0000FFFF, 0x000000FF,
                                              0x00FF8080};
     static constexpr Colour FrameColour = 0x00A08080;
+    // The gauge from its top-left corner: the frame and, 10 inside it, the
+    // black track the bar shrinks along.
+    static constexpr Rect Frame = {0, 0, 100, 50};
+    static constexpr Rect BarTrack = {10, 10, 90, 40};
 
     // Starts a game's clock with beats of ticks + 1 ticks, in Opening.
     void Restart(int ticks);
