@@ -327,13 +327,22 @@ TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
     EXPECT_EQ(watch.paints, 0);
     EXPECT_FALSE(View().Ticking());
 
+    // A paint the window system asks for (an uncovered window) copies the
+    // picture out and wakes nothing.
+    View().repaint();
+    EXPECT_EQ(watch.paints, 1);
+    QTest::qWait(200);
+    EXPECT_EQ(watch.ticks, 0);
+    EXPECT_FALSE(View().Ticking());
+    const int painted = watch.paints;
+
     // A key wakes it: the arrow press is shown at the next tick, and once
     // the refresh has run the game sleeps again.
     TestAccess::TitleOf(Game()).SetProgress(ProgressRecord{0, 2});
     PressKey(Window(), Qt::Key_Up);
     EXPECT_TRUE(View().Ticking());
     ASSERT_TRUE(WaitTicks(watch, 1));
-    EXPECT_GT(watch.paints, 0);
+    EXPECT_GT(watch.paints, painted);
     ASSERT_TRUE(WaitAsleep(View()));
     EXPECT_EQ(Game().Mode(), ControllerMode::Title);
     const int ticks = watch.ticks;
