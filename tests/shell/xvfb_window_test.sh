@@ -4,7 +4,8 @@
 # that cannot be resized or maximised; a real Enter key press, and in a
 # second run a real click on START, lead to the play screen, whose light
 # cyan background (128, 255, 255) a screenshot shows; Alt+F, X ends the
-# program.
+# program. Minimised in play and restored, the window shows the whole
+# picture as it is then.
 # Usage: xvfb_window_test.sh PATH/TO/kopa
 set -u
 
@@ -106,6 +107,27 @@ if start_kopa click; then
     xdotool mousemove --window "$wid" 270 $((top + 325)) click 1
     sleep 0.6
     wait_for 10 play_shown click-play || fail "click: no play screen after the click on START"
+    # The gauge's bar, white before the first choice, shrinks from the left
+    # a strip a tick: along a row through it, black and then white only. A
+    # window that showed its old picture after being restored would keep the
+    # old bar beside the black strips painted since (white, black, white).
+    gauge_whole() {
+      shot "$1" && convert "$work/$1.png" -crop "80x1+380+$((top + 55))" +repage txt:- |
+        awk 'NR > 1 {
+               if ($0 ~ /#FFFFFF/) white = 1
+               else if ($0 !~ /#000000/) other = 1
+               else if (white) mixed = 1
+             }
+             END { exit mixed || other }'
+    }
+    gauge_whole click-play || fail "play: the gauge is not a black track and one white bar"
+    # The game ticks on, unpainted, while minimised; restored, it is painted
+    # whole.
+    timeout 10 xdotool windowminimize --sync "$wid" || fail "the window could not be minimised"
+    sleep 1
+    timeout 10 xdotool windowactivate --sync "$wid" || fail "the window could not be restored"
+    sleep 0.3
+    gauge_whole restored || fail "restored: the window shows its old gauge beside new strips"
   fi
   stop_kopa
 fi
