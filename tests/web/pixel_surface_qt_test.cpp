@@ -364,3 +364,34 @@ TEST(PixelSurfaceLimits, ACharacterTheGameNeverDrawsIsLeftOut) {
 
 }  // namespace
 }  // namespace kopa
+
+namespace kopa {
+namespace {
+
+// Shapes that run off the surface's edges, clipped there alike.
+TEST(PixelSurfaceShapes, ShapesCutByTheSurfaceEdgesMatchTheQtSurface) {
+    for (const int scale : {1, 2}) {
+        QtSurface qt(scale);
+        PixelSurface pixels(scale);
+        for (Surface* s : {static_cast<Surface*>(&qt), static_cast<Surface*>(&pixels)}) {
+            s->Line(-20, 5, 30, 25, White);
+            s->Line(540, -7, 560, 40, White);
+            s->Line(3, 1590, 40, 1610, White);
+            s->Triangle({-10, 60}, {30, 70}, {5, 120}, Amber, White);
+            s->Triangle({530, 200}, {570, 230}, {540, 260}, Amber, White);
+            s->Ellipse(-8, 300, 12, 320, Amber, White);
+            s->Ellipse(540, 1590, 562, 1612, Amber, White);
+            s->FillRect(-5, 400, 5, 410, Red);
+            s->TextOut(520, 450, "START", White, Blue);
+            s->DrawText(-10, 500, 40, 530, "START", TextAlign::Left, White, Blue);
+            s->BlockCopy(-10, 0, 60, 60, 520, 600);
+        }
+        for (int y = 0; y < Surface::Height; y += CellSize) {
+            const std::string diff = Differences(qt, pixels, 0, y, Surface::Width, CellSize);
+            EXPECT_TRUE(diff.empty()) << "rows from " << y << " at scale " << scale << ": " << diff;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kopa
