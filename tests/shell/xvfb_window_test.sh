@@ -4,8 +4,8 @@
 # that cannot be resized or maximised; a real Enter key press, and in a
 # second run a real click on START, lead to the play screen, whose light
 # cyan background (128, 255, 255) a screenshot shows; Alt+F, X ends the
-# program. Minimised in play and restored, the window shows the whole
-# picture as it is then.
+# program. Minimised in play the game writes nothing to the X server;
+# restored, the window shows the whole picture as it is then.
 # Usage: xvfb_window_test.sh PATH/TO/kopa
 set -u
 
@@ -121,10 +121,21 @@ if start_kopa click; then
              END { exit mixed || other }'
     }
     gauge_whole click-play || fail "play: the gauge is not a black track and one white bar"
-    # The game ticks on, unpainted, while minimised; restored, it is painted
+    # The game ticks on, unpainted, while minimised: it writes nothing to the
+    # X server then (the bytes the process writes, from /proc), where in
+    # sight each tick sends the strip it painted. Restored, it is painted
     # whole.
-    timeout 10 xdotool windowminimize --sync "$wid" || fail "the window could not be minimised"
+    written() { awk '/^wchar:/ {print $2}' "/proc/$kopa_pid/io"; }
+    shown_writes=$(written)
     sleep 1
+    shown_writes=$(($(written) - shown_writes))
+    [ "$shown_writes" -gt 0 ] || fail "play: a second in sight wrote nothing"
+    timeout 10 xdotool windowminimize --sync "$wid" || fail "the window could not be minimised"
+    sleep 0.3
+    hidden_writes=$(written)
+    sleep 1
+    hidden_writes=$(($(written) - hidden_writes))
+    [ "$hidden_writes" -eq 0 ] || fail "minimised: $hidden_writes bytes written in a second"
     timeout 10 xdotool windowactivate --sync "$wid" || fail "the window could not be restored"
     sleep 0.3
     gauge_whole restored || fail "restored: the window shows its old gauge beside new strips"
