@@ -10,13 +10,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "progress/progress_file.h"
+#include "progress/unique_fd.h"
 #include "shell/kopa_icons.h"
 #include "shell/standard_dialogs.h"
 
@@ -52,19 +52,18 @@ bool CKopaDoc::OnOpenDocument(const QString& path) {
 bool CKopaDoc::OnOpenFileName(const QByteArray& fileName) {
     const QString shown = QDir::toNativeSeparators(QFile::decodeName(fileName));
     // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const int fd = ::open(fileName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const UniqueFd fd(::open(fileName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     QString reason;
     struct stat st {};
-    if (fd < 0) {
+    if (!fd) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
-    } else if (::fstat(fd, &st) != 0) {
+    } else if (::fstat(fd.Get(), &st) != 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
     } else if (S_ISDIR(st.st_mode)) {
         reason = QStringLiteral("フォルダです");
     } else if (!S_ISREG(st.st_mode)) {
         reason = QStringLiteral("通常のファイルではありません");
     }
-    if (fd >= 0) ::close(fd);
     if (!reason.isEmpty()) {
         Report(QStringLiteral("%1 を開けません。\n%2").arg(shown, reason));
         return false;

@@ -16,12 +16,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Runs the program until its first paint, which follows the loading of its
 # progress, and ends it as a desktop would.
+runs=0
 run_briefly() {
-  KOPA_PRINT_FIRST_PAINT=1 "$@" 2>console.txt &
+  runs=$((runs + 1))
+  local console="console$runs.txt"
+  KOPA_PRINT_FIRST_PAINT=1 "$@" 2>"$console" &
   local pid=$! tries=200
-  until grep -q '^first-paint' console.txt 2>/dev/null; do
+  until grep -q '^first-paint' "$console" 2>/dev/null; do
     tries=$((tries - 1))
-    [ $tries -gt 0 ] || { kill -KILL "$pid"; fail "no first paint within 10 s: $(cat console.txt)"; }
+    [ $tries -gt 0 ] || { kill -KILL "$pid"; fail "no first paint within 10 s: $(cat "$console")"; }
     sleep 0.05
   done
   kill -TERM "$pid" 2>/dev/null || true
@@ -38,7 +41,8 @@ size=$(stat -c %s brb.dat)
 
 cp brb.dat first.dat
 QT_QPA_PLATFORM=offscreen run_briefly "$kopa"
-cmp -s brb.dat first.dat || fail "the second start rewrote a sound file"
+cmp -s brb.dat first.dat ||
+  fail "the second start rewrote a sound file: $(ls -la; od -An -tx1 brb.dat | head -3; cat console*.txt)"
 
 # Every level cleared: the title shows the selector and the records button.
 "$tool" write brb.dat 5 38 41 29 33 24
