@@ -126,17 +126,37 @@ PixelSurface::PixelSurface(int pixelScale)
     : scale(std::clamp(pixelScale, 1, 2)),
       pixels(static_cast<std::size_t>(Width) * this->scale * Height * this->scale, 0xFF000000u),
       clip{0, 0, Width * this->scale, Height * this->scale},
-      visibleDirty(VisibleArea) {}
+      visibleDirty(VisibleArea),
+      visibleAreas{VisibleArea} {}
 
 PixelSurface::Rect PixelSurface::TakeVisibleDirty() {
     const Rect dirty = visibleDirty;
     visibleDirty = Rect();
+    visibleAreas.clear();
     return dirty;
+}
+
+std::vector<PixelSurface::Rect> PixelSurface::TakeVisibleDirtyAreas() {
+    std::vector<Rect> areas;
+    areas.swap(visibleAreas);
+    visibleDirty = Rect();
+    return areas;
 }
 
 void PixelSurface::MarkDirty(Rect area) {
     const Rect visible = Intersect(area, VisibleArea);
-    if (!visible.Empty()) visibleDirty = Unite(visibleDirty, visible);
+    if (!visible.Empty()) {
+        visibleDirty = Unite(visibleDirty, visible);
+        // United with every area it overlaps; past the limit, one area.
+        Rect joined = visible;
+        std::erase_if(visibleAreas, [&joined](const Rect& held) {
+            if (Intersect(held, joined).Empty()) return false;
+            joined = Unite(held, joined);
+            return true;
+        });
+        visibleAreas.push_back(joined);
+        if (visibleAreas.size() > VisibleAreaLimit) visibleAreas.assign(1, visibleDirty);
+    }
     const Rect margin{area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
     if (drawnSinceCopy.size() < DrawnRectLimit) {
         drawnSinceCopy.push_back(margin);

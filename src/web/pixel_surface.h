@@ -32,6 +32,7 @@ class PixelSurface : public Surface {
         int right = 0;
         int bottom = 0;
         bool Empty() const { return right <= left || bottom <= top; }
+        bool operator==(const Rect&) const = default;
     };
 
     explicit PixelSurface(int scale = 1);
@@ -44,6 +45,10 @@ class PixelSurface : public Surface {
     // The part of rows 0 to 549 drawn since the last call, in logical pixels
     // (empty when nothing was drawn there), and starts a new one.
     Rect TakeVisibleDirty();
+    // The same as the separate areas drawn on (a few at most, overlapping
+    // ones united; beyond the limit their bounding rectangle), so that a
+    // front end copies out no more than was drawn. Either call starts anew.
+    std::vector<Rect> TakeVisibleDirtyAreas();
 
     void FillRect(int left, int top, int right, int bottom, Colour colour) override;
     void Triangle(Point a, Point b, Point c, Colour fill, Colour outline) override;
@@ -76,6 +81,8 @@ class PixelSurface : public Surface {
     std::vector<std::uint32_t> pixels;
     Box clip;  // where Span may write
     Rect visibleDirty;
+    static constexpr std::size_t VisibleAreaLimit = 8;
+    std::vector<Rect> visibleAreas;
 
     // The last block copy and the areas drawn anywhere since it (a few
     // rectangles, beyond the limit their bounding rectangle).

@@ -16,7 +16,7 @@ std::unique_ptr<kopa::WebGame> game;
 // Bytes passed in either direction: a stored record or a picked file on the
 // way in, brb.dat or a file to download on the way out.
 std::vector<unsigned char> exchange;
-int dirtyRect[4];
+std::vector<int> dirtyAreas;
 std::string saveError;
 
 }  // namespace
@@ -66,15 +66,22 @@ EMSCRIPTEN_KEEPALIVE void kopa_click(int x, int y) {
     game->Click(x, y);
 }
 
-// The part of the picture the last call drew: left, top, right, bottom in
-// logical pixels.
+// The parts of the picture the last call drew: their count, then left, top,
+// right and bottom of each in logical pixels.
 EMSCRIPTEN_KEEPALIVE const int* kopa_dirty() {
-    const kopa::PixelSurface::Rect r = game->Dirty();
-    dirtyRect[0] = r.left;
-    dirtyRect[1] = r.top;
-    dirtyRect[2] = r.right;
-    dirtyRect[3] = r.bottom;
-    return dirtyRect;
+    dirtyAreas.assign(1, 0);
+    for (const kopa::PixelSurface::Rect& r : game->DirtyAreas()) {
+        if (r.Empty()) continue;
+        dirtyAreas.insert(dirtyAreas.end(), {r.left, r.top, r.right, r.bottom});
+        ++dirtyAreas[0];
+    }
+    return dirtyAreas.data();
+}
+
+// The scale the game draws at: the device pixel ratio asked for, within
+// what the glyphs were made for.
+EMSCRIPTEN_KEEPALIVE int kopa_scale() {
+    return game->Scale();
 }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* kopa_rgba() {

@@ -1,5 +1,6 @@
 #include "web/web_game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -57,6 +58,7 @@ int WebGame::Tick() {
     if (!controller->Tick()) {
         // As in the window: the picture waits for the next tick.
         dirty = {};
+        dirtyAreas.clear();
         lastRecord = Record();
         return SaveFailed;
     }
@@ -96,31 +98,41 @@ const unsigned char* WebGame::Rgba() const {
 
 namespace {
 
-// 0xFFRRGGBB words to the bytes R, G, B, 255 in memory.
-inline std::uint32_t ToRgba(std::uint32_t word) {
-    return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+// 0xFFRRGGBB words to the bytes R, G, B, 255 in memory: red and blue change
+// places. A plain loop over plain pointers, so that it is vectorised.
+void ToRgba(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t word = from[i];
+        to[i] = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+    }
 }
 
 }  // namespace
 
 void WebGame::Show() {
-    dirty = surface.TakeVisibleDirty();
-    if (dirty.Empty()) return;
+    dirtyAreas = surface.TakeVisibleDirtyAreas();
+    dirty = {};
     const int n = surface.Scale();
-    const int width = surface.PixelWidth();
-    const std::uint32_t* pixels = surface.Pixels();
-    for (int y = dirty.top * n; y < dirty.bottom * n; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * width;
-        for (int x = dirty.left * n; x < dirty.right * n; ++x)
-            rgba[row + x] = ToRgba(pixels[row + x]);
+    const std::size_t width = static_cast<std::size_t>(surface.PixelWidth());
+    for (const PixelSurface::Rect& area : dirtyAreas) {
+        if (area.Empty()) continue;
+        dirty = dirty.Empty()
+                    ? area
+                    : PixelSurface::Rect{
+                          std::min(dirty.left, area.left), std::min(dirty.top, area.top),
+                          std::max(dirty.right, area.right), std::max(dirty.bottom, area.bottom)};
+        const std::size_t left = static_cast<std::size_t>(area.left * n);
+        for (int y = area.top * n; y < area.bottom * n; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + left;
+            ToRgba(surface.Pixels() + at, rgba.data() + at, (area.right - area.left) * n);
+        }
     }
 }
 
 void WebGame::Repaint() {
     dirty = {0, 0, Surface::Width, Surface::VisibleHeight};
-    const std::size_t count = rgba.size();
-    const std::uint32_t* pixels = surface.Pixels();
-    for (std::size_t i = 0; i < count; ++i) rgba[i] = ToRgba(pixels[i]);
+    dirtyAreas.assign(1, dirty);
+    ToRgba(surface.Pixels(), rgba.data(), static_cast<int>(rgba.size()));
 }
 
 std::vector<unsigned char> WebGame::Export() {

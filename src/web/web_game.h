@@ -49,8 +49,9 @@ class WebGame {
     // The title or records screen with nothing scheduled: ticks change nothing.
     bool AtRest() const;
 
-    // The part of the visible rows drawn by the last Start, Tick, Key or
-    // Click, in logical pixels, with its RGBA bytes in Rgba().
+    // The parts of the visible rows drawn by the last Start, Import or Tick,
+    // in logical pixels, with their RGBA bytes in Rgba(); Dirty() bounds them.
+    const std::vector<PixelSurface::Rect>& DirtyAreas() const { return dirtyAreas; }
     PixelSurface::Rect Dirty() const { return dirty; }
     // The visible rows, RGBA bytes, PixelWidth() by 550 * scale.
     const unsigned char* Rgba() const;
@@ -83,6 +84,7 @@ class WebGame {
     PixelSurface surface;
     std::unique_ptr<GameController> controller;
     std::vector<std::uint32_t> rgba;
+    std::vector<PixelSurface::Rect> dirtyAreas;
     PixelSurface::Rect dirty;
     std::vector<unsigned char> lastRecord;
 };

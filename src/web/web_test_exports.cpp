@@ -25,4 +25,9 @@ EMSCRIPTEN_KEEPALIVE int kopa_test_countdown() {
     return kopa::TheWebGame().Controller().Countdown();
 }
 
+// 1 while the piece is on its way.
+EMSCRIPTEN_KEEPALIVE int kopa_test_moving() {
+    return kopa::TheWebGame().Controller().Game().Track().Moving() ? 1 : 0;
+}
+
 }  // extern "C"

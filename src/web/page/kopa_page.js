@@ -36,11 +36,6 @@
       this.module = module;
       this.canvas = document.getElementById('game');
       this.message = document.getElementById('message');
-      this.scale = Math.max(1, Math.round(window.devicePixelRatio || 1));
-      this.canvas.width = Logical * this.scale;
-      this.canvas.height = Logical * this.scale;
-      this.context = this.canvas.getContext('2d', { alpha: false });
-      this.context.imageSmoothingEnabled = false;
       this.timer = null;
       this.due = 0;
       // Set by the test build: ticks come only from its own calls.
@@ -48,7 +43,14 @@
       this.ticks = 0;
 
       this.PutBytes(this.LoadStored());
-      module._kopa_start(this.scale);
+      // One pixel of the picture per device pixel at a ratio of 2, as in the
+      // window; the game draws at scales 1 and 2 only.
+      module._kopa_start(Math.max(1, Math.round(window.devicePixelRatio || 1)));
+      this.scale = module._kopa_scale();
+      this.canvas.width = Logical * this.scale;
+      this.canvas.height = Logical * this.scale;
+      this.context = this.canvas.getContext('2d', { alpha: false });
+      this.context.imageSmoothingEnabled = false;
       this.Draw();
       performance.mark('kopa-first-picture');
       this.Listen();
@@ -96,13 +98,17 @@
     Draw() {
       const m = this.module;
       const at = m._kopa_dirty() >> 2;
-      const [left, top, right, bottom] = m.HEAP32.subarray(at, at + 4);
-      if (right <= left || bottom <= top) return;
+      const count = m.HEAP32[at];
+      if (count === 0) return;
       const n = this.scale;
       const width = Logical * n;
       const pixels = new Uint8ClampedArray(m.HEAPU8.buffer, m._kopa_rgba(), width * width * 4);
-      this.context.putImageData(new ImageData(pixels, width, width), 0, 0, left * n, top * n,
-        (right - left) * n, (bottom - top) * n);
+      const image = new ImageData(pixels, width, width);
+      for (let i = 0; i < count; ++i) {
+        const [left, top, right, bottom] = m.HEAP32.subarray(at + 1 + 4 * i, at + 5 + 4 * i);
+        this.context.putImageData(image, 0, 0, left * n, top * n, (right - left) * n,
+          (bottom - top) * n);
+      }
     }
 
     Tick() {
