@@ -13,7 +13,8 @@ namespace kopa {
 WebGame::WebGame(int scale)
     : surface(scale),
       controller(std::make_unique<GameController>(random, ProgressPath)),
-      rgba(static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight * scale) {
+      rgba(static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight *
+           surface.Scale()) {
     // As in the window: the controller's first track was laid out with the
     // generator unseeded, and that one is never played.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
