@@ -55,7 +55,7 @@ top_script='convert title.png -crop 1x61+10+0 +repage txt:- 2>/dev/null |
   awk -F"[,:]" "/#000040/ { print \$2; found = 1; exit } END { exit !found }"'
 title_top() { bash -c "$top_script"; }
 # The screenshot is taken again until the title screen is on it.
-xvfb-run -a -s "-screen 0 550x550x24 -nolisten tcp" bash -c '
+"$(dirname "$(realpath "$0")")/with_xvfb.sh" 550x550x24 bash -c '
   "$1" & pid=$!
   for _ in $(seq 100); do
     import -window root title.png 2>/dev/null && bash -c "$2" >/dev/null && break

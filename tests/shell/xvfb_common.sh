@@ -2,18 +2,18 @@
 # shellcheck shell=bash
 
 # xvfb_reexec SCRIPT KOPA SECONDS SCREEN TOOL...: outside the virtual screen,
-# checks that every tool is there and runs SCRIPT again under xvfb-run with a
-# time limit; inside it, returns.
+# checks that every tool is there and runs SCRIPT again on a private Xvfb
+# screen (with_xvfb.sh) with a time limit; inside it, returns.
 xvfb_reexec() {
   [ -n "${KOPA_XVFB_INNER:-}" ] && return 0
   local script=$1 kopa=$2 seconds=$3 screen=$4 tool
   shift 4
-  for tool in xvfb-run Xvfb xauth "$@"; do
+  for tool in Xvfb "$@"; do
     command -v "$tool" >/dev/null ||
       { echo "FAIL: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
   done
-  KOPA_XVFB_INNER=1 exec timeout -k 5 "$seconds" \
-    xvfb-run -a -s "-screen 0 $screen -nolisten tcp" "$(realpath "$script")" "$(realpath "$kopa")"
+  KOPA_XVFB_INNER=1 exec timeout -k 5 "$seconds" "$(dirname "${BASH_SOURCE[0]}")/with_xvfb.sh" \
+    "$screen" "$(realpath "$script")" "$(realpath "$kopa")"
 }
 
 status=0

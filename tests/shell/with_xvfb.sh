@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# with_xvfb.sh WxHxD COMMAND...: runs COMMAND with DISPLAY set to a private
+# Xvfb screen of that size, and stops the server afterwards. The server picks
+# a free display number by itself (-displayfd), so runs side by side never
+# race for one, as two `xvfb-run -a` can. The exit status is COMMAND's.
+set -u
+screen=$1
+shift
+dir=$(mktemp -d "${TMPDIR:-/tmp}/kopa-xvfb.XXXXXX")
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# Xvfb writes the display number and a newline to the file once it listens.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+server=$!
+for _ in $(seq 200); do
+  grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
+if ! grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; then
+  echo "FAIL: Xvfb did not start" >&2
+  cat "$dir/log" >&2
+  exit 1
+fi
+export DISPLAY=":$(cat "$dir/display")"
+unset XAUTHORITY
+"$@"
