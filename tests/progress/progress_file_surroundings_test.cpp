@@ -26,6 +26,7 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_error.h"
 #include "progress/progress_file.h"
+#include "support/file_bytes.h"
 #include "support/process_state.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
@@ -34,30 +35,14 @@ namespace kopa {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-using Names = std::vector<std::string>;
+using test::Bytes;
+using test::Listing;
+using test::Names;
+using test::ReadBytes;
+using test::WriteBytes;
 using LoadResult = ProgressFile::LoadResult;
 
 constexpr uid_t Nobody = 65534;
-
-Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-Names Listing(const fs::path& dir) {
-    Names names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 ProgressCodec::Values MakeValues(int cleared, std::initializer_list<int> best) {
     ProgressCodec::Values values;

@@ -27,27 +27,18 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
 #include "reliability/test_programs.h"
+#include "support/file_bytes.h"
 #include "support/scripted_random.h"
 
 namespace kopa {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-using Names = std::vector<std::string>;
+using test::Bytes;
+using test::Names;
+using test::ReadBytes;
+using test::WriteBytes;
 using namespace std::chrono_literals;
-
-Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 // A sound file with every level cleared and a tail after its 162 bytes.
 Bytes SoundFile() {

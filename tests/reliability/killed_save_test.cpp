@@ -32,6 +32,7 @@
 #include "records/records_scene.h"
 #include "reliability/save_loop_values.h"
 #include "reliability/test_programs.h"
+#include "support/file_bytes.h"
 #include "support/scripted_random.h"
 #include "title/title_scene.h"
 
@@ -39,12 +40,8 @@ namespace kopa {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-
-Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::Bytes;
+using test::ReadBytes;
 
 bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
     return a.record.clearedLevels == b.record.clearedLevels &&
