@@ -96,25 +96,16 @@ bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offs
     return true;
 }
 
-// Where the data at or after `at` begins, and where the hole after it; -1 with
-// EINVAL where the system cannot tell (the web page's memory file system).
-off_t SeekData(int fd, off_t at) {
-#ifdef SEEK_DATA
-    return ::lseek(fd, at, SEEK_DATA);
+// Where the data at or after `at` begins (`data`), or the hole after it
+// (!`data`); -1 with EINVAL where the system cannot tell (the web page's
+// memory file system).
+off_t SeekExtent(int fd, off_t at, bool data) {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    return ::lseek(fd, at, data ? SEEK_DATA : SEEK_HOLE);
 #else
     (void)fd;
     (void)at;
-    errno = EINVAL;
-    return -1;
-#endif
-}
-
-off_t SeekHole(int fd, off_t at) {
-#ifdef SEEK_HOLE
-    return ::lseek(fd, at, SEEK_HOLE);
-#else
-    (void)fd;
-    (void)at;
+    (void)data;
     errno = EINVAL;
     return -1;
 #endif
@@ -126,14 +117,14 @@ bool CopyRange(int from, off_t start, off_t end, int to) {
     unsigned char buffer[65536];
     off_t at = start;
     while (at < end) {
-        off_t data = SeekData(from, at);
+        off_t data = SeekExtent(from, at, true);
         off_t hole = end;
         if (data < 0) {
             if (errno == ENXIO) break;  // only a hole is left
             if (errno != EINVAL) return false;
             data = at;  // no holes known here: copy it all
         } else {
-            hole = SeekHole(from, data);
+            hole = SeekExtent(from, data, false);
             if (hole < 0) hole = end;
         }
         if (data >= end) break;
