@@ -140,8 +140,8 @@ void Board::Generate(int newLevel) {
 // Display and scrolling.
 
 void Board::DrawBackground(Surface& surface, int, int) {
-    surface.FillRect(BandRect.left, BandRect.top, BandRect.right, BandRect.bottom, BandColour);
-    surface.FillRect(FrameRect.left, FrameRect.top, FrameRect.right, FrameRect.bottom, FrameColour);
+    FillRect(surface, BandRect, BandColour);
+    FillRect(surface, FrameRect, FrameColour);
 }
 
 void Board::InvalidateChildren() {

@@ -27,8 +27,7 @@ class Board : public Scene {
     static constexpr Rect FrameRect = Rect::At({50, 150}, 440, 340);
     // The off-screen band that holds the painted track.
     static constexpr Rect BandRect = Rect::At({0, 600}, 400, 1000);
-    static constexpr Rect ViewportRect = {FrameRect.left + 20, FrameRect.top + 20,
-                                          FrameRect.right - 20, FrameRect.bottom - 20};
+    static constexpr Rect ViewportRect = FrameRect.Inset(20);
     static constexpr Colour FrameColour = 0x00A08080;
     static constexpr Colour BandColour = 0x00000000;
     static constexpr int SquareCount = GridCells;

@@ -24,6 +24,8 @@ struct Rect {
     constexpr Rect Moved(int dx, int dy) const {
         return {left + dx, top + dy, right + dx, bottom + dy};
     }
+    // The same rectangle shrunk by n on every side.
+    constexpr Rect Inset(int n) const { return {left + n, top + n, right - n, bottom - n}; }
     // The hit test of every control: strictly inside on all four sides, so a
     // click on an edge misses.
     constexpr bool StrictlyContains(int x, int y) const {
@@ -32,5 +34,10 @@ struct Rect {
 
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
+
+// A solid fill of the whole rectangle.
+inline void FillRect(Surface& surface, const Rect& rect, Colour colour) {
+    surface.FillRect(rect.left, rect.top, rect.right, rect.bottom, colour);
+}
 
 }  // namespace kopa

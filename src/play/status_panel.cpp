@@ -17,8 +17,8 @@ void StatusPanel::SetMessage(Message message) {
 void StatusPanel::Draw(Surface& surface, int x, int y) {
     const Rect frame = Frame.Moved(x, y);
     const Rect area = TextArea.Moved(x, y);
-    surface.FillRect(frame.left, frame.top, frame.right, frame.bottom, FrameColour);
-    surface.FillRect(area.left, area.top, area.right, area.bottom, 0x00000000);
+    FillRect(surface, frame, FrameColour);
+    FillRect(surface, area, 0x00000000);
     if (!text.empty())
         surface.TextOut(x + TextOrigin.x, y + TextOrigin.y, text, 0x00FFFFFF, 0x00000000);
 }

@@ -15,7 +15,7 @@ class StatusPanel : public Component {
     // The panel from its top-left corner: the frame, the black text area 10
     // inside it, and where a message's text starts.
     static constexpr Rect Frame = {0, 0, 300, 70};
-    static constexpr Rect TextArea = {10, 10, 290, 60};
+    static constexpr Rect TextArea = Frame.Inset(10);
     static constexpr Point TextOrigin = {20, 23};
 
     enum class Message : int {

@@ -59,8 +59,8 @@ void TurnClock::Draw(Surface& surface, int x, int y) {
         if (left > shownLeft)
             surface.FillRect(shownLeft, track.top, left, track.bottom, 0x00000000);
     } else {
-        surface.FillRect(frame.left, frame.top, frame.right, frame.bottom, FrameColour);
-        surface.FillRect(track.left, track.top, track.right, track.bottom, 0x00000000);
+        FillRect(surface, frame, FrameColour);
+        FillRect(surface, track, 0x00000000);
         surface.FillRect(left, track.top, track.right, track.bottom, bar);
     }
     barShown = true;

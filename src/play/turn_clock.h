@@ -40,7 +40,7 @@ class TurnClock : public Component {
     // The gauge from its top-left corner: the frame and, 10 inside it, the
     // black track the bar shrinks along.
     static constexpr Rect Frame = {0, 0, 100, 50};
-    static constexpr Rect BarTrack = {10, 10, 90, 40};
+    static constexpr Rect BarTrack = Frame.Inset(10);
 
     // Starts a game's clock with beats of ticks + 1 ticks, in Opening.
     void Restart(int ticks);

@@ -73,7 +73,7 @@ bool CKopaView::FirstPaint() {
     // game draws its fills on 2 by 2 blocks and its texts at twice the size.
     surface = std::make_unique<QtSurface>(SurfaceScale());
     surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
-    clock.start(TickMilliseconds, Qt::PreciseTimer, this);
+    Wake();
     // Being shown again is told to the window (exposure) and to the main
     // window (leaving the minimised state), in either order.
     if (QWindow* handle = window()->windowHandle()) handle->installEventFilter(this);
@@ -133,10 +133,12 @@ void CKopaView::timerEvent(QTimerEvent* event) {
     // process another wake-up each tick.
     controller.Render(*surface);
     const QRect dirty = surface->TakeVisibleDirty() & rect();
-    if (!Shown())
-        drawnWhileHidden = drawnWhileHidden || !dirty.isEmpty();
-    else if (!dirty.isEmpty())
-        repaint(dirty);
+    if (!dirty.isEmpty()) {
+        if (Shown())
+            repaint(dirty);
+        else
+            drawnWhileHidden = true;
+    }
     // Nothing can change until the player acts: sleep until then.
     if (controller.AtRest()) clock.stop();
 }

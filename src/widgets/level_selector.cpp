@@ -16,18 +16,13 @@ Colour ArrowColour(LevelSelector::Arrow look) {
     return LevelSelector::ArrowColours[static_cast<int>(look)];
 }
 
-void FillBox(Surface& surface, int x, int y, const Rect& box, Colour colour) {
-    const Rect at = box.Moved(x, y);
-    surface.FillRect(at.left, at.top, at.right, at.bottom, colour);
-}
-
 }  // namespace
 
 void LevelSelector::Draw(Surface& surface, int x, int y) {
     if (!shown) return;
     surface.FillRect(x, y, x + Width, y + Height, White);
-    FillBox(surface, x, y, RaiseBox, ArrowColour(raiseArrow));
-    FillBox(surface, x, y, LowerBox, ArrowColour(lowerArrow));
+    FillRect(surface, RaiseBox.Moved(x, y), ArrowColour(raiseArrow));
+    FillRect(surface, LowerBox.Moved(x, y), ArrowColour(lowerArrow));
     surface.Triangle({x + 15, y + 8}, {x + 8, y + 22}, {x + 22, y + 22}, Black, Black);
     surface.Triangle({x + 135, y + 22}, {x + 128, y + 8}, {x + 142, y + 8}, Black, Black);
     const std::string text =

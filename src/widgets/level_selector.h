@@ -18,8 +18,7 @@ class LevelSelector : public Component {
     // top-left corner; its box is drawn and hit 3 pixels inside that end.
     static constexpr Rect RaiseEnd = {0, 0, 30, 30};
     static constexpr Rect LowerEnd = RaiseEnd.Moved(120, 0);
-    static constexpr Rect RaiseBox = {RaiseEnd.left + 3, RaiseEnd.top + 3, RaiseEnd.right - 3,
-                                      RaiseEnd.bottom - 3};
+    static constexpr Rect RaiseBox = RaiseEnd.Inset(3);
     static constexpr Rect LowerBox = RaiseBox.Moved(120, 0);
 
     // Looks of an arrow box.
