@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "game/game_controller.h"
 #include "progress/progress_codec.h"
+#include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
 #include "shell/qt_surface.h"
@@ -192,17 +193,7 @@ void BM_ProgressDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgressDecode);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
+using bench::RatioReporter;
 
 const char* const Scenarios[][2] = {
     {"BM_TitleAtRest", "title at rest (an uncovered window)"},

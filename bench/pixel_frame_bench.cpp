@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/game_controller.h"
+#include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
 #include "shell/qt_surface.h"
@@ -73,16 +74,7 @@ BENCHMARK(BM_PixelPlayTick)->Arg(1)->Arg(2);
 BENCHMARK(BM_QtPlayFullRedraw)->Arg(1)->Arg(2);
 BENCHMARK(BM_PixelPlayFullRedraw)->Arg(1)->Arg(2);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
+using bench::RatioReporter;
 
 void PrintRatio(const RatioReporter& r, const std::string& label, const std::string& a,
                 const std::string& b) {

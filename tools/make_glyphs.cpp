@@ -26,7 +26,6 @@
 #include "board/square.h"
 #include "board/square_kind.h"
 #include "title/title_scene.h"
-#include "web/raster_rules.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
 

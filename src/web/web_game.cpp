@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "game/game_controller.h"
 #include "game/screen_progress.h"
+#include "gfx/std_random.h"
 
 namespace kopa {
 
@@ -17,7 +17,7 @@ WebGame::WebGame(int scale)
            surface.Scale()) {
     // As in the window: the controller's first track was laid out with the
     // generator unseeded, and that one is never played.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    StdRandom::SeedFromClock();
 }
 
 WebGame::~WebGame() = default;
@@ -58,7 +58,6 @@ int WebGame::Tick() {
     const ControllerMode before = controller->Mode();
     if (!controller->Tick()) {
         // As in the window: the picture waits for the next tick.
-        dirty = {};
         dirtyAreas.clear();
         lastRecord = Record();
         return SaveFailed;
@@ -73,7 +72,7 @@ int WebGame::Tick() {
     }
     controller->Render(surface);
     Show();
-    if (!dirty.Empty()) flags |= Drew;
+    if (!dirtyAreas.empty()) flags |= Drew;
     return flags;
 }
 
@@ -112,16 +111,9 @@ void ToRgba(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, 
 
 void WebGame::Show() {
     dirtyAreas = surface.TakeVisibleDirtyAreas();
-    dirty = {};
     const int n = surface.Scale();
     const std::size_t width = static_cast<std::size_t>(surface.PixelWidth());
     for (const PixelSurface::Rect& area : dirtyAreas) {
-        if (area.Empty()) continue;
-        dirty = dirty.Empty()
-                    ? area
-                    : PixelSurface::Rect{
-                          std::min(dirty.left, area.left), std::min(dirty.top, area.top),
-                          std::max(dirty.right, area.right), std::max(dirty.bottom, area.bottom)};
         const std::size_t left = static_cast<std::size_t>(area.left * n);
         for (int y = area.top * n; y < area.bottom * n; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * width + left;
@@ -131,8 +123,7 @@ void WebGame::Show() {
 }
 
 void WebGame::Repaint() {
-    dirty = {0, 0, Surface::Width, Surface::VisibleHeight};
-    dirtyAreas.assign(1, dirty);
+    dirtyAreas.assign(1, {0, 0, Surface::Width, Surface::VisibleHeight});
     ToRgba(surface.Pixels(), rgba.data(), static_cast<int>(rgba.size()));
 }
 

@@ -29,7 +29,7 @@ class WebGame {
 
     // Bit flags of what a tick did.
     enum TickFlags : int {
-        Drew = 1,        // the picture changed: Dirty() tells where
+        Drew = 1,        // the picture changed: DirtyAreas() tells where
         Saved = 2,       // a cleared game saved new progress: Record() holds it
         SaveFailed = 4,  // that save failed: SaveError() tells why
     };
@@ -50,9 +50,8 @@ class WebGame {
     bool AtRest() const;
 
     // The parts of the visible rows drawn by the last Start, Import or Tick,
-    // in logical pixels, with their RGBA bytes in Rgba(); Dirty() bounds them.
+    // in logical pixels, with their RGBA bytes in Rgba().
     const std::vector<PixelSurface::Rect>& DirtyAreas() const { return dirtyAreas; }
-    PixelSurface::Rect Dirty() const { return dirty; }
     // The visible rows, RGBA bytes, PixelWidth() by 550 * scale.
     const unsigned char* Rgba() const;
     int PixelWidth() const { return surface.PixelWidth(); }
@@ -85,7 +84,6 @@ class WebGame {
     std::unique_ptr<GameController> controller;
     std::vector<std::uint32_t> rgba;
     std::vector<PixelSurface::Rect> dirtyAreas;
-    PixelSurface::Rect dirty;
     std::vector<unsigned char> lastRecord;
 };
 

@@ -1,11 +1,11 @@
 #include "web/web_random.h"
 
-#include <cstdlib>
+#include "gfx/std_random.h"
 
 namespace kopa {
 
 int WebRandom::Next() {
-    if (script.empty()) return std::rand() % (Max + 1);
+    if (script.empty()) return StdRandom().Next();
     const int value = script.front();
     script.pop_front();
     return value;
