@@ -54,30 +54,6 @@ struct DirCloser {
 };
 using DirStream = std::unique_ptr<DIR, DirCloser>;
 
-// Opens a file that must be regular without ever waiting, as opening a FIFO
-// would; anything but a regular file is refused.
-UniqueFd OpenRegular(const std::string& path, int flags, std::error_code& error,
-                     struct stat* st = nullptr) {
-    UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd) {
-        error = LastErrno();
-        return fd;
-    }
-    struct stat own {};
-    if (st == nullptr) st = &own;
-    if (::fstat(fd.Get(), st) != 0) {
-        error = LastErrno();
-        return {};
-    }
-    if (!S_ISREG(st->st_mode)) {
-        error =
-            S_ISDIR(st->st_mode) ? Errno(EISDIR) : make_error_code(ProgressError::NotARegularFile);
-        return {};
-    }
-    error.clear();
-    return fd;
-}
-
 bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, bytes, size, offset);
@@ -288,7 +264,7 @@ std::error_code SaveLocked(const ProgressCodec::Values& values, RandomSource& ra
             if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
             if (!S_ISREG(st.st_mode)) return ProgressError::NotARegularFile;
             std::error_code error;
-            writer = OpenRegular(target, O_WRONLY, error, &old);
+            writer = UniqueFd::OpenRegular(target.c_str(), O_WRONLY, error, &old);
             if (error) return error;
             exists = true;
         } else if (errno != ENOENT) {
@@ -302,7 +278,7 @@ std::error_code SaveLocked(const ProgressCodec::Values& values, RandomSource& ra
     if (exists) {
         std::error_code error;
         struct stat st {};
-        reader = OpenRegular(target, O_RDONLY, error, &st);
+        reader = UniqueFd::OpenRegular(target.c_str(), O_RDONLY, error, &st);
         if (reader && (st.st_dev != old.st_dev || st.st_ino != old.st_ino)) reader = UniqueFd();
         ProgressCodec::Values held;
         bool failed = false;
@@ -420,7 +396,7 @@ ProgressFile::LoadResult ProgressFile::Load(ProgressCodec::Values& values, Rando
     const Folder folder(target, lockError);
     if (!lockError) folder.RemoveLeftovers(fs::path(target).filename().string());
 
-    const UniqueFd fd = OpenRegular(target, O_RDONLY, error);
+    const UniqueFd fd = UniqueFd::OpenRegular(target.c_str(), O_RDONLY, error);
     if (!fd) {
         if (error != std::errc::no_such_file_or_directory) return LoadResult::Ignored;
     } else {

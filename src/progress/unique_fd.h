@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <system_error>
+
 namespace kopa {
 
 // Owns one open file descriptor and closes it when it goes out of scope.
@@ -12,6 +16,13 @@ class UniqueFd {
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+
+    // Opens a file that must be regular without ever waiting, as opening a
+    // FIFO would; anything else is refused (EISDIR for a folder,
+    // ProgressError::NotARegularFile otherwise). `st`, when given, receives
+    // the file's status.
+    static UniqueFd OpenRegular(const char* path, int flags, std::error_code& error,
+                                struct stat* st = nullptr);
 
     int Get() const { return fd; }
     explicit operator bool() const { return fd >= 0; }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "progress/progress_error.h"
 #include "progress/progress_file.h"
 #include "progress/unique_fd.h"
 #include "shell/kopa_icons.h"
@@ -51,20 +52,13 @@ bool CKopaDoc::OnOpenDocument(const QString& path) {
 
 bool CKopaDoc::OnOpenFileName(const QByteArray& fileName) {
     const QString shown = QDir::toNativeSeparators(QFile::decodeName(fileName));
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const UniqueFd fd(::open(fileName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    QString reason;
-    struct stat st {};
+    std::error_code error;
+    const UniqueFd fd = UniqueFd::OpenRegular(fileName.constData(), O_RDONLY, error);
     if (!fd) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    } else if (::fstat(fd.Get(), &st) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    } else if (S_ISDIR(st.st_mode)) {
-        reason = QStringLiteral("フォルダです");
-    } else if (!S_ISREG(st.st_mode)) {
-        reason = QStringLiteral("通常のファイルではありません");
-    }
-    if (!reason.isEmpty()) {
+        const QString reason = error == std::errc::is_a_directory ? QStringLiteral("フォルダです")
+                               : error == ProgressError::NotARegularFile
+                                   ? QStringLiteral("通常のファイルではありません")
+                                   : QString::fromLocal8Bit(error.message());
         Report(QStringLiteral("%1 を開けません。\n%2").arg(shown, reason));
         return false;
     }
