@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "progress/progress_tables.h"
+#include "support/progress_values.h"
 #include "support/scripted_random.h"
 
 namespace kopa {
@@ -14,14 +15,7 @@ namespace {
 using namespace progress;
 using Values = ProgressCodec::Values;
 using Verdict = ProgressCodec::Verdict;
-
-Values MakeValues(int cleared, std::initializer_list<int> best) {
-    Values values;
-    values.record.clearedLevels = cleared;
-    int i = 0;
-    for (int score : best) values.best[i++] = score;
-    return values;
-}
+using test::MakeValues;
 
 void ExpectValues(const Values& actual, const Values& expected) {
     EXPECT_EQ(actual.record.reserved, expected.record.reserved);

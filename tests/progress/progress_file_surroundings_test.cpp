@@ -28,6 +28,7 @@
 #include "progress/progress_file.h"
 #include "support/file_bytes.h"
 #include "support/process_state.h"
+#include "support/progress_values.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
@@ -37,20 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::Listing;
+using test::MakeValues;
 using test::Names;
 using test::ReadBytes;
+using test::SoundFile;
 using test::WriteBytes;
 using LoadResult = ProgressFile::LoadResult;
 
 constexpr uid_t Nobody = 65534;
-
-ProgressCodec::Values MakeValues(int cleared, std::initializer_list<int> best) {
-    ProgressCodec::Values values;
-    values.record.clearedLevels = cleared;
-    int i = 0;
-    for (int score : best) values.best[i++] = score;
-    return values;
-}
 
 bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
     return a.record.clearedLevels == b.record.clearedLevels &&
@@ -61,17 +56,6 @@ std::string Show(const ProgressCodec::Values& values) {
     std::string text = "cleared " + std::to_string(values.record.clearedLevels) + ", best";
     for (int score : values.best) text += " " + std::to_string(score);
     return text;
-}
-
-// A sound file of `values` with `tail` bytes of a pattern after its 162.
-Bytes SoundFile(const ProgressCodec::Values& values, std::size_t tail = 0) {
-    test::ScriptedRandom random;
-    random.fallback = 4242;
-    const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
-    Bytes file(bytes.begin(), bytes.end());
-    for (std::size_t i = 0; i < tail; ++i)
-        file.push_back(static_cast<unsigned char>(0xA0 + i * 13));
-    return file;
 }
 
 // What the file at `path` holds, if it is sound.

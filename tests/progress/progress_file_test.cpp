@@ -23,6 +23,7 @@
 #include "support/file_bytes.h"
 #include "support/numbers.h"
 #include "support/process_state.h"
+#include "support/progress_values.h"
 #include "support/scripted_random.h"
 #include "title/title_scene.h"
 
@@ -32,29 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::Listing;
+using test::MakeValues;
 using test::Names;
 using test::ReadBytes;
+using test::SoundFile;
 using test::WriteBytes;
 using LoadResult = ProgressFile::LoadResult;
-
-ProgressCodec::Values MakeValues(int cleared, std::initializer_list<int> best) {
-    ProgressCodec::Values values;
-    values.record.clearedLevels = cleared;
-    int i = 0;
-    for (int score : best) values.best[i++] = score;
-    return values;
-}
-
-// A sound file of `values` with `tail` after its 162 bytes.
-Bytes SoundFile(const ProgressCodec::Values& values, std::size_t tail = 0) {
-    test::ScriptedRandom random;
-    random.fallback = 4242;
-    const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
-    Bytes file(bytes.begin(), bytes.end());
-    for (std::size_t i = 0; i < tail; ++i)
-        file.push_back(static_cast<unsigned char>(0xA0 + i * 13));
-    return file;
-}
 
 std::vector<int> Best(const RecordsScene& records) {
     int best[5];

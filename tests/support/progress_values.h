@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "progress/progress_codec.h"
+#include "support/file_bytes.h"
+#include "support/scripted_random.h"
+
+namespace kopa::test {
+
+// Progress with `cleared` levels cleared and the first best scores as given
+// (the others none).
+inline ProgressCodec::Values MakeValues(int cleared, std::initializer_list<int> best) {
+    ProgressCodec::Values values;
+    values.record.clearedLevels = cleared;
+    int i = 0;
+    for (int score : best) values.best[i++] = score;
+    return values;
+}
+
+// A sound file of `values` with `tail` bytes of a pattern after its 162.
+inline Bytes SoundFile(const ProgressCodec::Values& values, std::size_t tail = 0) {
+    ScriptedRandom random;
+    random.fallback = 4242;
+    const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
+    Bytes file(bytes.begin(), bytes.end());
+    for (std::size_t i = 0; i < tail; ++i)
+        file.push_back(static_cast<unsigned char>(0xA0 + i * 13));
+    return file;
+}
+
+}  // namespace kopa::test
