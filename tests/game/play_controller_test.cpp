@@ -46,8 +46,7 @@ class PlayController : public ::testing::Test {
     }
     bool ChoiceOpen() {
         const GameScene& game = controller.Game();
-        return !game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
-                                          game.Clock().State() == ClockState::Due);
+        return !game.Track().Moving() && game.Clock().TakesChoice();
     }
     // Plays the numbers by key, each as soon as it is open, and runs on
     // until the game has ended. Returns the tick in which it ended, or 0.

@@ -28,6 +28,13 @@ namespace {
 // ticks (18 for 3 and 6), a push of 3 nine more.
 constexpr int Beat = 101;
 
+// Which of the six number boxes are lit, as 0 or 1.
+std::vector<int> LitBoxes(const GameScene& scene) {
+    std::vector<int> lit;
+    for (int i = 0; i < 6; ++i) lit.push_back(scene.Pad().IsLit(i));
+    return lit;
+}
+
 const int Cells[30] = {0,  1,  2,  3,  4,  9,  8,  7,  6,  5,  10, 11, 12, 13, 14,
                        19, 18, 17, 16, 15, 20, 21, 22, 23, 24, 29, 28, 27, 26, 25};
 
@@ -66,9 +73,7 @@ class PlayTest : public ::testing::Test {
     // returns the first result other than Continue, or Continue.
     SceneResult TicksUntilDue() {
         for (int i = 0; i < 10 * Beat; ++i) {
-            if (board().Moving() == 0 &&
-                (clock().State() == ClockState::Due || clock().State() == ClockState::Opening))
-                return SceneResult::Continue;
+            if (!board().Moving() && clock().TakesChoice()) return SceneResult::Continue;
             const SceneResult r = Tick();
             if (r != SceneResult::Continue) return r;
         }
@@ -93,11 +98,7 @@ class PlayTest : public ::testing::Test {
         return (board().PlayerPiece().Y() - 30) / 70 * 5 + (board().PlayerPiece().X() - 30) / 70;
     }
     Colour Bar() { return BarColour(clock()); }
-    std::vector<int> Lit() {
-        std::vector<int> lit;
-        for (int i = 0; i < 6; ++i) lit.push_back(scene.Pad().IsLit(i));
-        return lit;
-    }
+    std::vector<int> Lit() { return LitBoxes(scene); }
     const Board& board() { return scene.Track(); }
     const TurnClock& clock() { return scene.Clock(); }
 
@@ -305,17 +306,12 @@ TEST_P(RefusedChoice, CostsOnePointAndNothingElse) {
     ASSERT_EQ(refused.Clock().State(), c.state);
     EXPECT_EQ(BarColour(refused.Clock()), c.bar);
 
-    auto lit = [](const GameScene& s) {
-        std::vector<int> flags;
-        for (int i = 0; i < 6; ++i) flags.push_back(s.Pad().IsLit(i));
-        return flags;
-    };
-    const std::vector<int> litBefore = lit(refused);
+    const std::vector<int> litBefore = LitBoxes(refused);
     refused.Command(CommandCode::Number3);
     refused.Command(CommandCode::Number6);
     EXPECT_EQ(refused.Clock().ScoreAdjust(), -2);
     EXPECT_EQ(refused.Clock().State(), c.state);
-    EXPECT_EQ(lit(refused), litBefore);
+    EXPECT_EQ(LitBoxes(refused), litBefore);
 
     for (int t = 0; t < 5 * Beat; ++t) {
         ASSERT_EQ(refused.Update(), plain.Update()) << t;

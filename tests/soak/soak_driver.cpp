@@ -606,8 +606,7 @@ bool SoakDriver::PlayTitle() {
 
 bool SoakDriver::PlayGame() {
     const GameScene& game = controller->Game();
-    const bool open = !game.Track().Moving() && (game.Clock().State() == ClockState::Opening ||
-                                                 game.Clock().State() == ClockState::Due);
+    const bool open = !game.Track().Moving() && game.Clock().TakesChoice();
     if (!open || !input.OneIn(playOdds)) return true;
     const int n = ChooseMove();
     if (input.OneIn(2)) return Key(NumberCode(n));
