@@ -20,6 +20,7 @@ struct Rect {
     constexpr int Width() const { return right - left; }
     constexpr int Height() const { return bottom - top; }
     constexpr Point TopLeft() const { return {left, top}; }
+    constexpr bool Empty() const { return right <= left || bottom <= top; }
     // The same rectangle moved by (dx, dy).
     constexpr Rect Moved(int dx, int dy) const {
         return {left + dx, top + dy, right + dx, bottom + dy};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/copy_area.h"
+#include "gfx/rect.h"
 #include "gfx/surface.h"
 
 namespace kopa {
@@ -26,14 +27,7 @@ namespace kopa {
 // only the rows it actually changed.
 class PixelSurface : public Surface {
   public:
-    struct Rect {
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-        bool Empty() const { return right <= left || bottom <= top; }
-        bool operator==(const Rect&) const = default;
-    };
+    using Rect = kopa::Rect;
 
     explicit PixelSurface(int scale = 1);
 
