@@ -15,7 +15,7 @@
 #include "seeded_random.h"
 #include "shell/qt_surface.h"
 #include "support/test_access.h"
-#include "web/pixel_surface.h"
+#include "pixels/pixel_surface.h"
 
 namespace {
 

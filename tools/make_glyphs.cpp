@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "// Made by tools/make_glyphs from the fonts; do not edit.\n"
-           "#include \"web/glyph_data.h\"\n\n"
+           "#include \"pixels/glyph_data.h\"\n\n"
            "namespace kopa::glyphs {\n\nnamespace {\n\n";
     for (int i = 0; i < 2; ++i) WriteFace(out, faces[i], i);
     out << "\n}  // namespace\n\nconst Face Faces[2] = {\n";

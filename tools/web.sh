@@ -25,7 +25,7 @@ build_page() {
   cmake --build build-web-cmake/host -j "$(nproc)" --target kopa_pixels
   if [ ! -f "$dir/build.ninja" ]; then
     emcmake cmake -S src/web/page -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DKOPA_PAGE_DIR="$PWD/$page" -DKOPA_GLYPH_TABLE="$PWD/build-web-cmake/host/src/web/glyph_table.cpp" "$@"
+      -DKOPA_PAGE_DIR="$PWD/$page" -DKOPA_GLYPH_TABLE="$PWD/build-web-cmake/host/src/pixels/glyph_table.cpp" "$@"
   fi
   cmake --build "$dir" -j "$(nproc)"
 }

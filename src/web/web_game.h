@@ -9,7 +9,7 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
 #include "scene/command_code.h"
-#include "web/pixel_surface.h"
+#include "pixels/pixel_surface.h"
 #include "web/web_random.h"
 
 namespace kopa {

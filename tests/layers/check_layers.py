@@ -12,6 +12,7 @@ RANKS = {
     "gfx": 0,  # the drawing surface and the random source
     "scene": 1,  # components, scenes, tween, command codes
     "progress": 1,  # the progress file: codec, tables, file
+    "pixels": 1,  # the pixel surface every front end draws the game on
     "board": 2,  # squares, tracks, the board view and the piece
     "widgets": 2,  # captions, number text, buttons and the level selector
     "title": 3,  # the three screens

@@ -15,7 +15,7 @@
 #include "shell/qt_surface.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
-#include "web/pixel_surface.h"
+#include "pixels/pixel_surface.h"
 
 namespace kopa {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "web/pixel_surface.h"
+#include "pixels/pixel_surface.h"
 
 namespace kopa {
 namespace {

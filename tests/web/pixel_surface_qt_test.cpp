@@ -1,6 +1,6 @@
 // The pixel surface against the Qt surface: the same drawing calls must give
 // the same pixels, at scale 1 and at scale 2.
-#include "web/pixel_surface.h"
+#include "pixels/pixel_surface.h"
 
 #include <gtest/gtest.h>
 

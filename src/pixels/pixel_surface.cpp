@@ -1,4 +1,4 @@
-#include "web/pixel_surface.h"
+#include "pixels/pixel_surface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "web/glyph_data.h"
-#include "web/raster_rules.h"
+#include "pixels/glyph_data.h"
+#include "pixels/raster_rules.h"
 
 namespace kopa {
 

@@ -1,4 +1,4 @@
-#include "web/raster_rules.h"
+#include "pixels/raster_rules.h"
 
 #include <algorithm>
 #include <climits>
