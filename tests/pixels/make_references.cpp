@@ -1,0 +1,125 @@
+// Records the window's reference pictures at scale 1: every state of
+// reference_states.h played on the real controller drawing into the Qt
+// surface, the visible 550 by 550 pixels of each written as NAME.png; and
+// three sheets of small shapes drawn on it (shapes_*.png, see Sheet below).
+//
+//   make_references FOLDER
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "pixels/reference_states.h"
+#include "shell/qt_surface.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using kopa::Point;
+using kopa::QtSurface;
+using kopa::Rgb;
+
+constexpr kopa::Colour Black = Rgb(0, 0, 0);
+constexpr kopa::Colour White = Rgb(255, 255, 255);
+constexpr kopa::Colour Red = Rgb(255, 0, 0);
+constexpr kopa::Colour Yellow = Rgb(255, 255, 0);
+
+// Ellipses of every box from 1 by 1 to 16 by 16, w by h in a 20-pixel cell
+// at (2 + 20 (w - 1), 2 + 20 (h - 1)); a few larger ones beside them.
+void EllipseSheet(QtSurface& surface) {
+    for (int w = 1; w <= 16; ++w)
+        for (int h = 1; h <= 16; ++h) {
+            const int x = 2 + 20 * (w - 1);
+            const int y = 2 + 20 * (h - 1);
+            surface.Ellipse(x, y, x + w, y + h, White, Red);
+        }
+    const int large[][4] = {{330, 2, 360, 32},    {370, 2, 410, 27},   {420, 2, 470, 52},
+                            {330, 60, 351, 81},   {360, 60, 383, 100}, {400, 60, 457, 90},
+                            {330, 110, 430, 210}, {440, 110, 545, 160}};
+    for (const auto& box : large) surface.Ellipse(box[0], box[1], box[2], box[3], White, Red);
+}
+
+// Lines from (9 + 20 i, 9 + 20 j) by (dx, dy) = (i - 8, j - 8), i and j 0 to 16.
+void LineSheet(QtSurface& surface) {
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j <= 16; ++j) {
+            const int x = 9 + 20 * i;
+            const int y = 9 + 20 * j;
+            surface.Line(x, y, x + i - 8, y + j - 8, Yellow);
+        }
+    for (int i = 0; i < 12; ++i)
+        surface.Line(360, 20 + 40 * i, 540, 30 + 40 * i - 3 * i * i, Yellow);
+}
+
+// 100 triangles with corners drawn from a fixed sequence, each in a 55 by 55
+// cell, 10 cells a row; the first ones degenerate (a point, a line, two
+// corners alike).
+void TriangleSheet(QtSurface& surface) {
+    unsigned state = 12345;
+    auto next = [&state](int modulus) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<unsigned>(modulus));
+    };
+    for (int k = 0; k < 100; ++k) {
+        const int x = 55 * (k % 10) + 2;
+        const int y = 55 * (k / 10) + 2;
+        Point a{x + next(50), y + next(50)};
+        Point b{x + next(50), y + next(50)};
+        Point c{x + next(50), y + next(50)};
+        if (k == 0) b = c = a;
+        if (k == 1) c = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        if (k == 2) c = b;
+        if (k == 3) c = {x + 2 * (b.x - x) - (a.x - x), y + 2 * (b.y - y) - (a.y - y)};
+        surface.Triangle(a, b, c, White, Red);
+    }
+}
+
+// Writes the visible rows of the surface as a PNG; false if it could not.
+bool Write(QtSurface& surface, const std::string& path) {
+    const QImage picture = surface.Image()
+                               .copy(0, 0, kopa::Surface::Width, kopa::Surface::VisibleHeight)
+                               .convertToFormat(QImage::Format_RGB888);
+    if (picture.save(QString::fromStdString(path), "PNG")) return true;
+    std::fprintf(stderr, "make_references: cannot write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_references FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    for (const kopa::test::ReferenceState& state : kopa::test::ReferenceStates) {
+        try {
+            kopa::test::TempDir dir("kopa-references");
+            kopa::QtSurface surface(1);
+            kopa::test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
+            state.play(game);
+            const std::string path = folder + "/" + state.name + ".png";
+            if (!Write(surface, path)) return 1;
+            std::printf("%s: %s\n", path.c_str(), state.shows);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make_references: %s: %s\n", state.name, e.what());
+            return 1;
+        }
+    }
+    const struct {
+        const char* name;
+        void (*draw)(QtSurface&);
+    } sheets[] = {{"shapes_ellipses", EllipseSheet},
+                  {"shapes_lines", LineSheet},
+                  {"shapes_triangles", TriangleSheet}};
+    for (const auto& sheet : sheets) {
+        QtSurface surface(1);
+        surface.FillRect(0, 0, kopa::Surface::Width, kopa::Surface::Height, Black);
+        sheet.draw(surface);
+        if (!Write(surface, folder + "/" + sheet.name + ".png")) return 1;
+    }
+    return 0;
+}
