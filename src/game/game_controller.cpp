@@ -18,6 +18,14 @@ void GameController::Render(Surface& surface) {
     currentScene->Render(surface, 0, 0);
 }
 
+void GameController::RenderAnew(Surface& fresh) {
+    fresh.FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
+    // A screen drawn anew draws every part of itself, as when it becomes
+    // current.
+    currentScene->Invalidate();
+    Render(fresh);
+}
+
 void GameController::Schedule(int tenths, PendingAction action) {
     countdown = tenths * 20 / 10;
     pendingAction = action;

@@ -44,6 +44,12 @@ class GameController {
     GameController& operator=(const GameController&) = delete;
 
     void Render(Surface& surface);
+    // Draws the whole picture onto `fresh`, a surface nothing has been drawn
+    // on yet (of another scale, say, when the window moves to another
+    // screen): the black of the first paint, then the current screen whole,
+    // as it stands. Rendering then goes on on `fresh`, which from here on
+    // takes the place of the old surface; the game itself does not change.
+    void RenderAnew(Surface& fresh);
     // One step of the game. Returns false when the save at the end of a
     // cleared game failed; saveFailure then says which file and why.
     bool Tick();
