@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "scene/command_code.h"
+#include "scene/key_table.h"
 #include "shell/qt_surface.h"
 
 namespace kopa {
@@ -32,33 +33,22 @@ CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* ra
 CKopaView::~CKopaView() = default;
 
 CommandCode CKopaView::CommandForKey(int key) {
+    using NamedKey = KeyTable::NamedKey;
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return CommandCode::Enter;
+            return KeyTable::ForNamedKey(NamedKey::Enter);
         case Qt::Key_Up:
-        case Qt::Key_I:
-        case Qt::Key_U:
-            return CommandCode::ScrollUp;
+            return KeyTable::ForNamedKey(NamedKey::Up);
         case Qt::Key_Down:
-        case Qt::Key_M:
-        case Qt::Key_N:
-            return CommandCode::ScrollDown;
-        case Qt::Key_D:
-            return CommandCode::Number1;
-        case Qt::Key_F:
-            return CommandCode::Number2;
-        case Qt::Key_G:
-            return CommandCode::Number3;
-        case Qt::Key_H:
-            return CommandCode::Number4;
-        case Qt::Key_J:
-            return CommandCode::Number5;
-        case Qt::Key_K:
-            return CommandCode::Number6;
+            return KeyTable::ForNamedKey(NamedKey::Down);
         default:
-            return CommandCode::None;
+            break;
     }
+    // Qt names a letter key by its capital, whatever the case typed.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return KeyTable::ForLetter(static_cast<char>('A' + (key - Qt::Key_A)));
+    return CommandCode::None;
 }
 
 CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
