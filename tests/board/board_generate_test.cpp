@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/list_random.h"
+#include "board/track_event_print.h"
 #include "support/scripted_random.h"
 #include "support/test_access.h"
 
@@ -66,10 +66,11 @@ TEST(BoardGenerate, ChooseLayoutTakesPathAndSetsFromTheDrawsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " path " << c.path);
-        test::ListRandom random(c.draws);
+        ScriptedRandom random(c.draws);
+        random.fallback = 1000;  // shows as a wrong set number if ever drawn
         Board board(random);
         const Layout layout = board.ChooseLayout(c.level);
-        EXPECT_EQ(random.drawn, c.draws.size());
+        EXPECT_EQ(random.Draws(), static_cast<int>(c.draws.size()));
         EXPECT_EQ(layout.path, c.path);
         EXPECT_EQ(EventsOf(layout), SetsJoined(c.sets));
     }

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/list_random.h"
 #include "board/square_kind.h"
+#include "board/track_event_print.h"
 #include "support/numbers.h"
+#include "support/scripted_random.h"
 
 namespace kopa {
 namespace {
@@ -75,15 +76,16 @@ TEST(TrackTables, PathsOfALevelDifferOnlyInTheirVariableStretches) {
 void ForEveryLayout(int level, const std::function<void(const Layout&)>& visit) {
     const int draws[LevelCount] = {3, 4, 4, 6, 7};
     const int count = draws[level];
-    test::ListRandom random;
-    random.values.assign(count, 0);
+    std::vector<int> values(count, 0);
+    test::ScriptedRandom random;
+    random.fallback = 1000;  // shows as a wrong set number if ever drawn
     Board board(random);
     for (;;) {
-        random.drawn = 0;
+        random.Script(values);
         visit(board.ChooseLayout(level));
-        ASSERT_EQ(random.drawn, random.values.size());
+        ASSERT_EQ(random.Draws(), count);
         int i = 0;
-        while (i < count && ++random.values[i] == 5) random.values[i++] = 0;
+        while (i < count && ++values[i] == 5) values[i++] = 0;
         if (i == count) break;
     }
 }

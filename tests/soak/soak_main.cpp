@@ -6,16 +6,14 @@
 // The progress file lives in a fresh directory under the system's temporary
 // directory, removed at the end unless --keep is given or a rule broke.
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "soak/soak_driver.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,12 +48,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string dir = (std::filesystem::temp_directory_path() / "kopa-soak-XXXXXX").string();
-    if (::mkdtemp(dir.data()) == nullptr) {
-        std::perror("kopa_soak: mkdtemp");
-        return 1;
-    }
-    const std::string path = (std::filesystem::path(dir) / "brb.dat").string();
+    kopa::test::TempDir dir("kopa-soak");
+    if (keep) dir.Keep();
+    const std::string path = (dir / "brb.dat").string();
 
     const auto begin = std::chrono::steady_clock::now();
     kopa::soak::SoakDriver driver(static_cast<std::uint32_t>(seed), path);
@@ -84,9 +79,9 @@ int main(int argc, char** argv) {
 
     if (!ok) {
         std::fprintf(stderr, "FAILED: %s\nprogress file kept in %s\n", driver.Failure().c_str(),
-                     dir.c_str());
+                     dir.path.c_str());
+        dir.Keep();
         return 1;
     }
-    if (!keep) std::filesystem::remove_all(dir);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "gfx/random_source.h"
@@ -16,9 +16,13 @@ class ScriptedRandom : public RandomSource {
   public:
     ScriptedRandom() = default;
     ScriptedRandom(std::initializer_list<int> values) : script(values) {}
+    // A script built at run time.
+    explicit ScriptedRandom(std::vector<int> values) : script(std::move(values)) {}
 
-    void Script(std::initializer_list<int> values) {
-        script.assign(values);
+    // A new script, from its first value, with the draws counted from 0.
+    void Script(std::initializer_list<int> values) { Script(std::vector<int>(values)); }
+    void Script(std::vector<int> values) {
+        script = std::move(values);
         position = 0;
         draws = 0;
     }

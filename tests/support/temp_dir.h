@@ -8,7 +8,8 @@
 
 namespace kopa::test {
 
-// A fresh directory of a test's own, removed with everything in it at the end.
+// A fresh directory of a test's own under the system's temporary directory,
+// removed with everything in it at the end unless kept.
 class TempDir {
   public:
     explicit TempDir(const std::string& prefix = "kopa-test") {
@@ -19,14 +20,19 @@ class TempDir {
     }
     ~TempDir() {
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        if (!kept) std::filesystem::remove_all(path, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
+    // Leaves the directory and what it holds in place, to be looked at.
+    void Keep() { kept = true; }
 
     std::filesystem::path path;
+
+  private:
+    bool kept = false;
 };
 
 }  // namespace kopa::test
