@@ -5,13 +5,13 @@
 KOPA_RUN_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev qt6-translations-l10n
-  fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
+  pkg-config libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
 )
 # Everything: the game, and what the tests, the benchmarks, the fuzzing and
 # the Debian package need.
 KOPA_PACKAGES=(
   "${KOPA_RUN_PACKAGES[@]}"
-  pkg-config python3 libfreetype-dev
+  python3
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev appstream desktop-file-utils man-db
@@ -54,30 +54,12 @@ kopa_ensure_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
-# kopa_configure DIR [-DNAME=VALUE...]: configures DIR when it has no build
-# yet, or when one of the given cache values differs from what it holds.
-kopa_configure() {
-  local dir=$1 option name value
-  shift
-  if [ -f "$dir/build.ninja" ]; then
-    for option in "$@"; do
-      name=${option#-D}
-      value=${name#*=}
-      name=${name%%=*}
-      grep -qE "^${name}(:[A-Z]+)?=${value}\$" "$dir/CMakeCache.txt" || {
-        cmake -S . -B "$dir" "$@"
-        return
-      }
-    done
-    return 0
-  fi
-  cmake -S . -B "$dir" -G Ninja "$@"
-}
-
-# kopa_build DIR [cmake options...]: configures (see kopa_configure), then
-# builds everything.
+# kopa_build PRESET [cmake options...]: configures the build folder of one of
+# CMakePresets.json's flavours (again each time: it takes a second and picks
+# up a changed preset), then builds what its build preset names.
 kopa_build() {
-  local dir=$1
-  kopa_configure "$@"
-  cmake --build "$dir" -j "$(nproc)"
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
 }

@@ -3,14 +3,14 @@
 
   bench/web/web_bench.py [BUILD_DIR]     (BUILD_DIR: the desktop build, build/ by default)
 
-- Page weight: everything the page a player opens loads (build-web/), as the
+- Page weight: everything the page a player opens loads (build-web/page/), as the
   browser counts it before compression. Target: at most 300 KB.
 - First picture: from navigation to the title's first picture on the canvas
   in headless Chromium, against loading an empty page in the same run (the
   median of several loads each, the browser's cache off). Target: within 1 s.
 - A tick in play: the page's tick (the game's tick, its render and the copy to
   the canvas) over the play ticks of a whole scripted game in the test build
-  (build-web-test/), against a play frame of the desktop's frame benchmark
+  (BUILD_DIR/web-test/page/), against a play frame of the desktop's frame benchmark
   (bench/frame_bench, BM_PlayFrame). Target: within 2x.
 
 Builds both pages with tools/web.sh first; BUILD_DIR must hold the desktop
@@ -179,15 +179,15 @@ def desktop_play_frames(build):
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
     for flavour in ("build", "build-test"):
-        subprocess.run([str(ROOT / "tools" / "web.sh"), flavour], check=True,
+        subprocess.run([str(ROOT / "tools" / "web.sh"), flavour, str(build)], check=True,
                        stdout=subprocess.DEVNULL)
-    player, player_url = serve(ROOT / "build-web")
-    tester, tester_url = serve(ROOT / "build-web-test")
+    player, player_url = serve(ROOT / "build-web" / "page")
+    tester, tester_url = serve(build / "web-test" / "page")
     driver = browser(1)
     try:
         files = page_weight(driver, player_url)
         total = sum(size for _, size in files)
-        print("Page weight (build-web/, before compression):")
+        print("Page weight (build-web/page/, before compression):")
         for name, size in files:
             print(f"  {name or 'index.html':<16} {size:>8,} bytes")
         print(f"  total            {total:>8,} bytes = {total / 1000:.1f} KB "

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """The web page in headless Chromium through Selenium.
 
-Builds the test build of the page (tools/web.sh build-test), serves it on
+Builds the test build of the page into the desktop build TREE (tools/web.sh
+build-test TREE, which puts it in TREE/web-test/), serves it on
 127.0.0.1 and plays it with real key and mouse events. Pictures are compared
 pixel by pixel with the desktop's: web_reference plays the same script on the
 real controller drawing into the Qt surface. Progress records are read with
 the desktop's codec (kopa_progress). Exits 77 when the browser or Emscripten
 cannot be installed here.
 
-  browser_test.py --source DIR --reference WEB_REFERENCE --progress-tool KOPA_PROGRESS
+  browser_test.py --source DIR --tree TREE --reference WEB_REFERENCE --progress-tool KOPA_PROGRESS
 """
 
 import argparse
@@ -47,10 +48,10 @@ def ensure_packages():
 
 def build_page():
     web_sh = pathlib.Path(ARGS.source) / "tools" / "web.sh"
-    result = subprocess.run([str(web_sh), "build-test"], capture_output=True, text=True)
+    result = subprocess.run([str(web_sh), "build-test", ARGS.tree], capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit("tools/web.sh build-test failed:\n" + result.stdout + result.stderr)
-    return pathlib.Path(ARGS.source) / "build-web-test"
+    return pathlib.Path(ARGS.tree) / "web-test" / "page"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -501,6 +502,7 @@ def main():
     global ARGS, SERVER
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
+    parser.add_argument("--tree", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--progress-tool", required=True)
     ARGS, rest = parser.parse_known_args()
