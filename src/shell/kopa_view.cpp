@@ -134,7 +134,7 @@ void CKopaView::timerEvent(QTimerEvent* event) {
 }
 
 void CKopaView::Wake() {
-    if (Started() && !clock.isActive()) clock.start(TickMilliseconds, Qt::PreciseTimer, this);
+    if (Started() && !clock.isActive()) clock.start(tickMilliseconds, Qt::PreciseTimer, this);
 }
 
 bool CKopaView::Shown() const {

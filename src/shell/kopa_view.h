@@ -85,6 +85,10 @@ class CKopaView : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Tests run the clock faster to play whole games at full speed, still
+    // tick by tick; nothing else can change its length.
+    friend struct TestAccess;
+
     // Returns false when the progress file could be neither read nor written.
     bool FirstPaint();
     // Surface pixels per logical pixel: the screen's whole device pixel ratio.
@@ -97,6 +101,7 @@ class CKopaView : public QWidget {
     GameController controller;
     std::unique_ptr<QtSurface> surface;
     QBasicTimer clock;
+    int tickMilliseconds = TickMilliseconds;
     bool firstPaintPending = true;
     // A tick drew while the window could not be seen: the next time it is
     // shown, the whole view is painted.

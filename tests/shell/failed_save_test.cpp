@@ -18,6 +18,9 @@
 #include "shell/kopa_view.h"
 #include "shell/main_frame.h"
 #include "support/scripted_random.h"
+#include "support/test_access.h"
+#include "support/tick_watch.h"
+#include "support/window_start.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -38,12 +41,11 @@ TEST(FailedSave, AfterAClearedGameShowsItsWarningAndTheGameGoesOn) {
     // clear it with 40 points.
     test::ScriptedRandom random;
     CMainFrame frame(nullptr, QFile::encodeName(progress).toStdString(), &random);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.activateWindow();
     CKopaView& view = *frame.View();
     GameController& game = view.Controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Started(); }, 2000));
+    TestAccess::SetTickMilliseconds(view, 0);
+    ASSERT_TRUE(test::ShowAndStart(frame));
+    test::TickWatch watch(view);
     ASSERT_TRUE(QFileInfo(progress).isFile()) << "the first paint wrote no progress file";
 
     // Another program puts a FIFO in the file's place while the game runs.
@@ -51,25 +53,25 @@ TEST(FailedSave, AfterAClearedGameShowsItsWarningAndTheGameGoesOn) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(progress).constData(), 0644), 0);
 
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(watch.RunUntil([&] { return game.Mode() == ControllerMode::Playing; }, 20));
     const int keys[] = {Qt::Key_D, Qt::Key_F, Qt::Key_G, Qt::Key_H, Qt::Key_J, Qt::Key_K};
     int sent = 0;
     QObject::connect(&view, &CKopaView::KeyCommandSent, &view, [&] { ++sent; });
     for (int n : {5, 6, 5, 6}) {
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(watch.RunUntil(
             [&] {
                 const GameScene& scene = game.Game();
                 return game.Mode() != ControllerMode::Playing ||
                        (!scene.Track().Moving() && scene.Clock().TakesChoice());
             },
-            15000));
+            500));
         ASSERT_EQ(game.Mode(), ControllerMode::Playing) << "the game ended before choosing " << n;
         const int before = sent;
         test::PressKey(frame.windowHandle(), keys[n - 1]);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sent > before; }, 2000));
+        ASSERT_EQ(sent, before + 1) << "the key did not reach the game";
     }
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return WarningBox(&frame) != nullptr; }, 15000))
+    ASSERT_TRUE(watch.RunUntil([&] { return WarningBox(&frame) != nullptr; }, 500))
         << "no warning after the cleared game";
     QMessageBox* box = WarningBox(&frame);
     EXPECT_EQ(box->text(),
@@ -80,9 +82,9 @@ TEST(FailedSave, AfterAClearedGameShowsItsWarningAndTheGameGoesOn) {
     EXPECT_EQ(game.Records().Best(0), 40);
 
     // The game goes on behind the box: back to the title, which it draws.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Title; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (view.grab().toImage().pixel(5, 5) & 0xFFFFFF) == 0x000040u; }, 2000))
+    ASSERT_TRUE(watch.RunUntil([&] { return game.Mode() == ControllerMode::Title; }, 100));
+    EXPECT_TRUE(watch.RunUntil(
+        [&] { return (view.grab().toImage().pixel(5, 5) & 0xFFFFFF) == 0x000040u; }, 5))
         << "the title is not drawn behind the box";
     EXPECT_TRUE(box->isVisible());
 

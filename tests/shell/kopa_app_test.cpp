@@ -24,6 +24,7 @@
 #include "shell/kopa_doc.h"
 #include "shell/kopa_view.h"
 #include "shell/main_frame.h"
+#include "support/window_start.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -38,10 +39,7 @@ class Program : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(files.isValid());
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Frame().View()->Started(); }, 2000));
+        ASSERT_TRUE(test::WaitForStart(Frame()));
     }
 
     CMainFrame& Frame() { return *app.MainFrame(); }

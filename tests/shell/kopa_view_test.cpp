@@ -19,23 +19,20 @@
 #include "shell/qt_surface.h"
 #include "support/numbers.h"
 #include "support/test_access.h"
+#include "support/tick_watch.h"
+#include "support/window_start.h"
 #include "window_keys.h"
 
 namespace kopa {
 namespace {
 
 using test::PressKey;
+using test::TickWatch;
 
 // The main window shown and painted once, so the game runs.
 class RunningWindow : public ::testing::Test {
   protected:
-    void SetUp() override {
-        frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return View().Started(); }, 2000));
-    }
+    void SetUp() override { ASSERT_TRUE(test::ShowAndStart(frame)); }
     CKopaView& View() { return *frame.View(); }
     GameController& Game() { return View().Controller(); }
     QWindow* Window() { return frame.windowHandle(); }
@@ -173,33 +170,37 @@ TEST_F(RunningWindow, KeysReachTheGameAsTheirCommandCodes) {
 TEST_F(RunningWindow, AltCombinationsAreNoGameKeys) {
     TestAccess::TitleOf(Game()).SetProgress({0, LevelSelector::TopLevel});  // every level unlocked
     const LevelSelector& levels = Game().Title().Selector();
+    TestAccess::SetTickMilliseconds(View(), 0);
+    TickWatch watch(View());
     QSignalSpy sent(&View(), &CKopaView::KeyCommandSent);
     PressKey(Window(), Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
     PressKey(Window(), Qt::Key_Up, Qt::AltModifier);
     PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
-    QTest::qWait(3 * CKopaView::TickMilliseconds);
+    EXPECT_TRUE(watch.RunUntilAsleep());
     EXPECT_EQ(Game().Mode(), ControllerMode::Title);
     EXPECT_EQ(levels.SelectedLevel(), 0);
     ASSERT_EQ(sent.size(), 3);
     for (int i = 0; i < sent.size(); ++i) EXPECT_EQ(sent.at(i).at(0).toInt(), 0) << "press " << i;
     PressKey(Window(), Qt::Key_Up);
     EXPECT_EQ(levels.SelectedLevel(), 1) << "Up alone raises the level";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Title; }, 2000));
+    ASSERT_TRUE(watch.RunUntil([this] { return Game().Mode() == ControllerMode::Title; }, 20));
 
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(watch.RunUntil([this] { return Game().Mode() == ControllerMode::Playing; }, 20));
     const Square* before = &Game().Game().Track().Current();
     PressKey(Window(), Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
     PressKey(Window(), Qt::Key_K, Qt::AltModifier, QStringLiteral("k"));
-    QTest::qWait(3 * CKopaView::TickMilliseconds);
+    EXPECT_TRUE(watch.Run(3));
     EXPECT_EQ(&Game().Game().Track().Current(), before) << "the piece moved";
     EXPECT_EQ(Game().Mode(), ControllerMode::Playing);
 }
 
 TEST_F(RunningWindow, ReturnStartsTheGame) {
+    TestAccess::SetTickMilliseconds(View(), 0);
+    TickWatch watch(View());
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Game().Mode(), ControllerMode::Switching);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
+    EXPECT_TRUE(watch.RunUntil([this] { return Game().Mode() == ControllerMode::Playing; }, 20));
     EXPECT_EQ(Game().CurrentScene(), &Game().Game());
 }
 
@@ -250,89 +251,41 @@ TEST_F(RunningWindow, PaintsTheTitleThenThePlayScreen) {
     EXPECT_GT(Share(title, titleBlue), 0.3);
     EXPECT_LT(Share(title, playCyan), 0.01);
 
+    TestAccess::SetTickMilliseconds(View(), 0);
+    TickWatch watch(View());
     PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(watch.RunUntil([this] { return Game().Mode() == ControllerMode::Playing; }, 20));
     // The play screen is drawn at the next tick.
     QImage play;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(watch.RunUntil(
         [&] {
             play = View().grab().toImage();
             return Share(play, playCyan) > 0.3;
         },
-        2000));
+        1));
     EXPECT_GT(Share(play, playCyan), 0.3);
     EXPECT_LT(Share(play, titleBlue), 0.01);
 }
 
-// Watches the view's clock ticks and paints as they arrive, before the view
-// handles them.
-class TickWatch : public QObject {
-  public:
-    explicit TickWatch(CKopaView& watched) : view(watched) { view.installEventFilter(this); }
-    ~TickWatch() override { view.removeEventFilter(this); }
-
-    // Called at each tick, before the game takes its step.
-    std::function<void()> beforeTick;
-    // Called at each tick, after the view has handled it.
-    std::function<void()> afterTick;
-    int ticks = 0;
-    int paints = 0;
-    bool paintedSinceTick = false;
-    bool partialSinceTick = false;
-    QRect lastPaint;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &view) return false;
-        if (event->type() == QEvent::Timer) {
-            if (beforeTick) beforeTick();
-            ++ticks;
-            paintedSinceTick = false;
-            partialSinceTick = false;
-            if (afterTick) {
-                static_cast<QObject&>(view).event(event);
-                afterTick();
-                return true;
-            }
-        } else if (event->type() == QEvent::Paint) {
-            ++paints;
-            paintedSinceTick = true;
-            lastPaint = static_cast<QPaintEvent*>(event)->rect();
-            if (lastPaint != view.rect()) partialSinceTick = true;
-        }
-        return false;
-    }
-
-  private:
-    CKopaView& view;
-};
-
-// Runs the clock until `ticks` more ticks have passed.
-bool WaitTicks(const TickWatch& watch, int ticks) {
-    const int until = watch.ticks + ticks;
-    return QTest::qWaitFor([&] { return watch.ticks >= until; },
-                           (ticks + 20) * CKopaView::TickMilliseconds);
-}
-
-// Waits until the clock has stopped at rest.
-bool WaitAsleep(CKopaView& view) {
-    return QTest::qWaitFor([&] { return !view.Ticking(); }, 40 * CKopaView::TickMilliseconds);
-}
-
+// The clock runs as fast as the event loop goes, so a tick that came at
+// rest would come at once: a short wait shows that none does.
 TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
-    ASSERT_TRUE(WaitAsleep(View()));
+    TestAccess::SetTickMilliseconds(View(), 0);
     TickWatch watch(View());
-    QTest::qWait(1000);
-    EXPECT_EQ(watch.ticks, 0) << "no tick in a second at rest";
-    EXPECT_EQ(watch.paints, 0);
+    ASSERT_TRUE(watch.RunUntilAsleep());
+    const int asleep = watch.ticks;
+    const int paintsAsleep = watch.paints;
+    QTest::qWait(200);
+    EXPECT_EQ(watch.ticks, asleep) << "a tick at rest";
+    EXPECT_EQ(watch.paints, paintsAsleep);
     EXPECT_FALSE(View().Ticking());
 
     // A paint the window system asks for (an uncovered window) copies the
     // picture out and wakes nothing.
     View().repaint();
-    EXPECT_EQ(watch.paints, 1);
-    QTest::qWait(200);
-    EXPECT_EQ(watch.ticks, 0);
+    EXPECT_EQ(watch.paints, paintsAsleep + 1);
+    QTest::qWait(100);
+    EXPECT_EQ(watch.ticks, asleep);
     EXPECT_FALSE(View().Ticking());
     const int painted = watch.paints;
 
@@ -341,18 +294,18 @@ TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
     TestAccess::TitleOf(Game()).SetProgress(ProgressRecord{0, 2});
     PressKey(Window(), Qt::Key_Up);
     EXPECT_TRUE(View().Ticking());
-    ASSERT_TRUE(WaitTicks(watch, 1));
+    ASSERT_TRUE(watch.Run(1));
     EXPECT_GT(watch.paints, painted);
-    ASSERT_TRUE(WaitAsleep(View()));
+    ASSERT_TRUE(watch.RunUntilAsleep());
     EXPECT_EQ(Game().Mode(), ControllerMode::Title);
     const int ticks = watch.ticks;
-    QTest::qWait(300);
+    QTest::qWait(100);
     EXPECT_EQ(watch.ticks, ticks);
 
     // A key the game does not use wakes it for one tick only.
     PressKey(Window(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    ASSERT_TRUE(WaitTicks(watch, 1));
-    EXPECT_TRUE(WaitAsleep(View()));
+    EXPECT_TRUE(View().Ticking());
+    EXPECT_TRUE(watch.RunUntilAsleep());
     EXPECT_EQ(watch.ticks, ticks + 1);
 }
 
@@ -361,8 +314,9 @@ TEST_F(RunningWindow, TitleAtRestSleepsUntilAKey) {
 // or click at rest is the first of the delay.
 TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
     TestAccess::TitleOf(Game()).SetProgress(ProgressRecord{0, 5});  // records button shown
-    ASSERT_TRUE(WaitAsleep(View()));
+    TestAccess::SetTickMilliseconds(View(), 0);
     TickWatch watch(View());
+    ASSERT_TRUE(watch.RunUntilAsleep());
     int changedAt = 0;  // the tick in which the mode last changed
     ControllerMode seen = Game().Mode();
     watch.afterTick = [&] {
@@ -395,11 +349,11 @@ TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
         step.input();
         seen = Game().Mode();
         EXPECT_EQ(seen, step.waiting) << step.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Game().Mode() == step.reached; }, 3000))
+        ASSERT_TRUE(watch.RunUntil([&] { return Game().Mode() == step.reached; }, 3 * step.ticks))
             << step.name;
         EXPECT_EQ(changedAt - from, step.ticks) << step.name;
         if (step.asleep) {
-            EXPECT_TRUE(WaitAsleep(View())) << step.name;
+            EXPECT_TRUE(watch.RunUntilAsleep()) << step.name;
             EXPECT_EQ(watch.ticks, changedAt) << step.name << ": no tick after it";
         }
     }
@@ -408,33 +362,41 @@ TEST_F(RunningWindow, DelaysCountTheirTicksFromTheInputThatSetThem) {
     // clock end the game; the title returns 60 ticks after the tick of the
     // ending, and the game sleeps there.
     PressKey(Window(), Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().Mode() == ControllerMode::GameEnded; }, 20000));
+    ASSERT_TRUE(watch.RunUntil([&] { return Game().Mode() == ControllerMode::GameEnded; }, 2000));
     EXPECT_TRUE(View().Ticking());
     const int ended = changedAt;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Game().Mode() == ControllerMode::Title; }, 6000));
+    ASSERT_TRUE(watch.RunUntil([&] { return Game().Mode() == ControllerMode::Title; }, 100));
     EXPECT_EQ(changedAt - ended, 60);
-    EXPECT_TRUE(WaitAsleep(View()));
+    EXPECT_TRUE(watch.RunUntilAsleep());
     EXPECT_EQ(watch.ticks, changedAt);
 }
 
 // Minimised, the game keeps ticking but paints nothing; shown again, one
 // paint of the whole view shows the picture as it is then.
 TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
-    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Game().Mode() == ControllerMode::Playing; }, 3000));
+    TestAccess::SetTickMilliseconds(View(), 0);
     TickWatch watch(View());
-    ASSERT_TRUE(WaitTicks(watch, 2));
+    PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(watch.RunUntil([this] { return Game().Mode() == ControllerMode::Playing; }, 20));
+    ASSERT_TRUE(watch.Run(2));
     frame.showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([this] { return frame.isMinimized(); }, 2000));
     const int paints = watch.paints;
     const int ticks = watch.ticks;
-    ASSERT_TRUE(WaitTicks(watch, 30));  // the turn clock's gauge moves meanwhile
+    ASSERT_TRUE(watch.Run(30));  // the turn clock's gauge moves meanwhile
     EXPECT_EQ(watch.paints, paints);
-    EXPECT_GE(watch.ticks, ticks + 30);
+    EXPECT_EQ(watch.ticks, ticks + 30);
 
+    // Shown again with the game's own tick length, the window system's
+    // exposure comes before the next tick, as it does for a player.
+    TestAccess::SetTickMilliseconds(View(), CKopaView::TickMilliseconds);
+    QRect firstPaint;
+    watch.beforePaint = [&](const QRect& area) {
+        if (firstPaint.isNull()) firstPaint = area;
+    };
     frame.showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.paints > paints; }, 2000));
-    EXPECT_EQ(watch.lastPaint, View().rect());
+    ASSERT_TRUE(watch.RunUntil([&] { return !firstPaint.isNull(); }, 40));
+    EXPECT_EQ(firstPaint, View().rect());
     EXPECT_FALSE(frame.isMinimized());
 }
 
@@ -449,6 +411,7 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
     const QRect shownArea(View().mapTo(&frame, QPoint(0, 0)),
                           View().size().boundedTo(QSize(Surface::Width, Surface::VisibleHeight)));
 
+    TestAccess::SetTickMilliseconds(View(), 0);
     TickWatch watch(View());
     int compared = 0;
     int afterPartialPaints = 0;
@@ -475,11 +438,15 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
         }
     };
     watch.beforeTick = compare;
-    auto phase = [&](const char* name, int partialPaints, auto&& act, auto&& done) {
+    // A phase runs until `done` holds, then `more` ticks.
+    auto phase = [&](const char* name, int partialPaints, auto&& act, auto&& done, int more = 0) {
         const int comparedBefore = compared;
         const int partialBefore = afterPartialPaints;
         act();
-        EXPECT_TRUE(QTest::qWaitFor(done, 5000)) << name;
+        EXPECT_TRUE(watch.RunUntil(done, 500)) << name;
+        if (more > 0) {
+            EXPECT_TRUE(watch.Run(more)) << name;
+        }
         if (!View().Ticking()) {
             compare();
             watch.paintedSinceTick = false;
@@ -513,10 +480,15 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
     phase(
         "play", 5,
         [&] { PressKey(Window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); },
-        [&] { return Game().Mode() == ControllerMode::Playing && WaitTicks(watch, 10); });
+        [&] { return Game().Mode() == ControllerMode::Playing; }, 10);
+    const Square* start = &Game().Game().Track().Current();
     phase(
         "move", 5, [&] { PressKey(Window(), Qt::Key_F, Qt::NoModifier, QStringLiteral("f")); },
-        [&] { return !Game().Game().Track().Moving() && WaitTicks(watch, 5); });
+        [&] {
+            const Board& track = Game().Game().Track();
+            return &track.Current() != start && !track.Moving();
+        },
+        5);
 
     watch.beforeTick = nullptr;
     EXPECT_EQ(differing, 0) << "of " << compared << " pictures";

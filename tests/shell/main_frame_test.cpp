@@ -12,6 +12,7 @@
 
 #include "shell/kopa_view.h"
 #include "shell/menu_item_style.h"
+#include "support/window_start.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -124,13 +125,7 @@ TEST(MainFrame, ExitCommandClosesTheWindow) {
 
 class Accelerators : public ::testing::Test {
   protected:
-    void SetUp() override {
-        frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return frame.View()->Started(); }, 2000));
-    }
+    void SetUp() override { ASSERT_TRUE(test::ShowAndStart(frame)); }
     CMainFrame frame;
 };
 

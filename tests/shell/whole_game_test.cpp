@@ -8,6 +8,9 @@
 #include "scene/command_code.h"
 #include "shell/kopa_view.h"
 #include "shell/main_frame.h"
+#include "support/test_access.h"
+#include "support/tick_watch.h"
+#include "support/window_start.h"
 #include "window_keys.h"
 
 namespace kopa {
@@ -38,23 +41,22 @@ bool AnyWhite(const QImage& picture, int left, int top, int right, int bottom) {
 
 TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     CMainFrame frame;
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.activateWindow();
     CKopaView& view = *frame.View();
     GameController& game = view.Controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Started(); }, 2000));
+    TestAccess::SetTickMilliseconds(view, 0);
+    ASSERT_TRUE(test::ShowAndStart(frame));
+    test::TickWatch watch(view);
 
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Playing; }, 3000));
+    ASSERT_TRUE(watch.RunUntil([&] { return game.Mode() == ControllerMode::Playing; }, 20));
     // Each picture is taken once the tick that draws it has come.
     QImage opening;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(watch.RunUntil(
         [&] {
             opening = view.grab().toImage();
             return At(opening, 5, 5) == 0x80FFFFu;
         },
-        2000));
+        5));
     EXPECT_EQ(At(opening, 5, 5), 0x80FFFFu);           // light cyan ground
     EXPECT_EQ(At(opening, 458, 55), 0xFFFFFFu);        // white gauge: no choice yet
     EXPECT_FALSE(AnyWhite(opening, 70, 30, 340, 80));  // no message
@@ -67,26 +69,26 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     test::PressKey(frame.windowHandle(), keys[choice - 1]);
     const int box = 77 + 5 + 40 * (choice - 1);
     QImage moving;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(watch.RunUntil(
         [&] {
             moving = view.grab().toImage();
             return At(moving, 458, 55) == 0xFF0000u;
         },
-        2000));
+        5));
     EXPECT_EQ(At(moving, box + 2, 97 + 5 + 2), 0xFFFF00u) << "the chosen box lights yellow";
     EXPECT_EQ(At(moving, 458, 55), 0xFF0000u) << "the gauge turns red";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::GameEnded; }, 15000));
+    ASSERT_TRUE(watch.RunUntil([&] { return game.Mode() == ControllerMode::GameEnded; }, 2000));
     EXPECT_GT(game.Countdown(), 50);
     EXPECT_LE(game.Countdown(), 60);
     EXPECT_EQ(game.Pending(), PendingAction::ReturnToTitle);
     QImage ended;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(watch.RunUntil(
         [&] {
             ended = view.grab().toImage();
             return AnyWhite(ended, 70, 30, 340, 80);
         },
-        2000));
+        5));
     EXPECT_TRUE(AnyWhite(ended, 70, 30, 340, 80)) << "the ending's message is shown";
     for (int i = 0; i < 6; ++i)
         EXPECT_NE(At(ended, 77 + 5 + 40 * i + 2, 97 + 5 + 2), 0xFFFF00u) << "box " << i + 1;
@@ -95,14 +97,14 @@ TEST(WholeGame, FromStartToItsEndAndBackToTheTitle) {
     test::PressKey(frame.windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(game.Mode(), ControllerMode::GameEnded);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.Mode() == ControllerMode::Title; }, 5000));
+    ASSERT_TRUE(watch.RunUntil([&] { return game.Mode() == ControllerMode::Title; }, 100));
     QImage title;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(watch.RunUntil(
         [&] {
             title = view.grab().toImage();
             return At(title, 5, 5) == 0x000040u;
         },
-        2000));
+        5));
     EXPECT_EQ(At(title, 5, 5), 0x000040u);
     EXPECT_EQ(At(title, 175, 305), 0xFFFFFFu) << "START is idle again";
     EXPECT_EQ(game.Records().Best(0), -1) << "a lost game records nothing";

@@ -12,6 +12,8 @@
 
 namespace kopa {
 
+class CKopaView;
+
 // The tests' one way into state that the game's classes keep to themselves:
 // to set up a case that play reaches only slowly, or to break a rule on
 // purpose and see that it is caught.
@@ -66,6 +68,11 @@ struct TestAccess {
     static RecordsScene& RecordsOf(GameController& controller) { return controller.recordsScene; }
     static TurnClock& ClockOf(GameScene& scene) { return scene.clock; }
     static NumberPad& PadOf(GameScene& scene) { return scene.numberPad; }
+
+    // The window's clock, for the Qt tests alone (support/tick_watch.h
+    // defines it): the length of a tick from the next one on, 0 for as fast
+    // as the event loop runs.
+    static inline void SetTickMilliseconds(CKopaView& view, int milliseconds);
 };
 
 }  // namespace kopa
