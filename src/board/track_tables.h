@@ -5,10 +5,9 @@
 
 #include "board/level_timing.h"
 #include "board/track_event.h"
+#include "gfx/levels.h"
 
 namespace kopa {
-
-inline constexpr int LevelCount = 5;
 
 // Per level: beat, move and push durations in tenths of a second.
 inline constexpr LevelTiming LevelTable[LevelCount] = {

@@ -1,5 +1,7 @@
 #include "play/game_scene.h"
 
+#include "gfx/levels.h"
+
 namespace kopa {
 
 using Message = StatusPanel::Message;
@@ -9,7 +11,7 @@ GameScene::GameScene(RandomSource& random) : board(random) {
 }
 
 void GameScene::SetLevel(int newLevel) {
-    if (newLevel >= 0 && newLevel <= 4) level = newLevel;
+    if (newLevel >= 0 && newLevel < LevelCount) level = newLevel;
 }
 
 void GameScene::StartGame() {

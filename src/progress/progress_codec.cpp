@@ -39,7 +39,7 @@ ProgressCodec::Plain ProgressCodec::Arrange(const Values& values, RandomSource& 
     unsigned char slots[SlotCount] = {};
     slots[ReservedSlot] = LowByte(values.record.reserved);
     slots[ClearedSlot] = LowByte(values.record.clearedLevels);
-    for (int level = 0; level < 5; ++level) {
+    for (int level = 0; level < LevelCount; ++level) {
         const int score = values.best[level];
         if (score < 0) {
             slots[TensSlot(level)] = NoScoreTens;
@@ -95,7 +95,7 @@ ProgressCodec::Decoded ProgressCodec::Decode(const unsigned char* bytes, std::si
     decoded.verdict = Verdict::Sound;
     decoded.values.record.reserved = ProgressDigit(slot(ReservedSlot));
     decoded.values.record.clearedLevels = ProgressDigit(slot(ClearedSlot));
-    for (int level = 0; level < 5; ++level) {
+    for (int level = 0; level < LevelCount; ++level) {
         const int tens = slot(TensSlot(level));
         const int units = slot(UnitsSlot(level));
         decoded.values.best[level] = tens >= 10 ? -1 : 10 * tens + (units >= 10 ? 0 : units);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "gfx/levels.h"
 #include "gfx/random_source.h"
 #include "progress/progress_record.h"
 #include "progress/progress_tables.h"
@@ -22,7 +23,7 @@ class ProgressCodec {
     // higher ones are held as 99.
     struct Values {
         ProgressRecord record;
-        int best[5] = {-1, -1, -1, -1, -1};
+        int best[LevelCount] = {-1, -1, -1, -1, -1};
     };
 
     enum class Verdict {

@@ -372,7 +372,7 @@ ProgressCodec::Values ProgressFile::Merge(const ProgressCodec::Values& ours,
                                           const ProgressCodec::Values& held) {
     ProgressCodec::Values merged = ours;
     merged.record.clearedLevels = std::max(ours.record.clearedLevels, held.record.clearedLevels);
-    for (int level = 0; level < 5; ++level)
+    for (int level = 0; level < LevelCount; ++level)
         merged.best[level] = std::max(ours.best[level], held.best[level]);
     return merged;
 }

@@ -36,7 +36,7 @@ void RecordsScene::DrawBackground(Surface& surface, int, int) {
     surface.Line(410, 360, 130, 360, TextColour);
     surface.Line(130, 360, 130, 180, TextColour);
 
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < LevelCount; ++i) {
         const int top = 195 + 30 * i;
         const std::string label = DecodeCaption(captions::LevelCaption) + " " + IntToText(i + 1);
         surface.DrawText(200, top, 330, top + 30, label, TextAlign::Left, TextColour, Background);
@@ -55,15 +55,15 @@ void RecordsScene::InvalidateChildren() {
 }
 
 void RecordsScene::UpdateBest(int level, int score) {
-    if (level >= 0 && level <= 4 && best[level] < score) best[level] = score;
+    if (level >= 0 && level < LevelCount && best[level] < score) best[level] = score;
 }
 
 void RecordsScene::CopyBestTo(int* out) const {
-    for (int i = 0; i < 5; ++i) out[i] = best[i];
+    for (int i = 0; i < LevelCount; ++i) out[i] = best[i];
 }
 
 void RecordsScene::CopyBestFrom(const int* in) {
-    for (int i = 0; i < 5; ++i) best[i] = in[i];
+    for (int i = 0; i < LevelCount; ++i) best[i] = in[i];
 }
 
 }  // namespace kopa

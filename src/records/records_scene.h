@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "gfx/levels.h"
 #include "gfx/rect.h"
 #include "gfx/surface.h"
 #include "scene/scene.h"
@@ -48,7 +49,7 @@ class RecordsScene : public Scene {
     friend struct TestAccess;
 
     LabelButton backButton;
-    std::array<int, 5> best = {NoScore, NoScore, NoScore, NoScore, NoScore};
+    std::array<int, LevelCount> best = {NoScore, NoScore, NoScore, NoScore, NoScore};
 };
 
 }  // namespace kopa

@@ -1,5 +1,6 @@
 #include "title/title_scene.h"
 
+#include "gfx/levels.h"
 #include "scene/command_code.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
@@ -62,7 +63,7 @@ void TitleScene::Refresh() {
 
 void TitleScene::LevelCleared(int level) {
     levelSelector.RaiseMax(level);
-    if (level >= 4) recordsButton.SetState(RecordsState::Normal);
+    if (level >= LevelSelector::TopLevel) recordsButton.SetState(RecordsState::Normal);
     if (clearedLevels < level + 1) clearedLevels = level + 1;
 }
 
@@ -72,9 +73,9 @@ ProgressRecord TitleScene::GetProgress() const {
 
 void TitleScene::SetProgress(const ProgressRecord& record) {
     const int n = record.clearedLevels;
-    if (n >= 5) {
+    if (n >= LevelCount) {
         recordsButton.SetState(RecordsState::Normal);
-        levelSelector.SetMax(4);
+        levelSelector.SetMax(LevelSelector::TopLevel);
     } else {
         levelSelector.SetMax(n);
     }

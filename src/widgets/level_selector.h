@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gfx/levels.h"
 #include "gfx/rect.h"
 #include "scene/component.h"
 
@@ -12,7 +13,7 @@ class LevelSelector : public Component {
   public:
     static constexpr int Width = 150;
     static constexpr int Height = 30;
-    static constexpr int TopLevel = 4;
+    static constexpr int TopLevel = LevelCount - 1;
 
     // Each arrow owns a 30 by 30 end of the strip, from the selector's
     // top-left corner; its box is drawn and hit 3 pixels inside that end.
