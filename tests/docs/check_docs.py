@@ -5,9 +5,10 @@ Usage: check_docs.py --source DIR --build DIR --ctest CTEST --program KOPA
                      [--manual FILE] [--document FILE]... [--expect FILE]
 
 For every document (README.md and docs/HACKING.md unless named):
-- every path it names in backticks or in a code block exists: in the source
-  tree, or under the build tree when it begins with build/ (globs must match;
-  the folders of other presets, which this build does not fill, are let be);
+- every path it names in backticks, in a code block or as a link exists: in
+  the source tree, or under the build tree when it begins with build/ (globs
+  must match; the folders of other presets, which this build does not fill,
+  are let be);
 - every test it names (Suite.Name, or a CTest name in the rules table) is one
   that ctest lists, and in the rules table is defined in the file named
   beside it;
@@ -29,6 +30,7 @@ import sys
 
 BACKTICKED = re.compile(r"`([^`\n]+)`")
 FENCE = re.compile(r"^```")
+LINK = re.compile(r"\]\(([^)\s#]+)\)")
 # Suite.Name, or Instance/Suite.Name/Parameter as ctest lists it.
 GTEST_NAME = re.compile(r"^[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$")
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_~][A-Za-z0-9_]*)*(\(\))?$")
@@ -239,6 +241,7 @@ class Checker:
             spans, block = backticked(text)
             words = [w for s in spans for w in s.split()]
             words += [w for line in block for w in line.split()]
+            words += LINK.findall(text)
             self.check_paths(name, words)
             self.check_names(name, spans)
             self.check_labels(name, text)
