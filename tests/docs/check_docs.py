@@ -15,6 +15,10 @@ For every document (README.md and docs/HACKING.md unless named):
 - every identifier it names in backticks (CamelCase, snake_case, Class::Member)
   occurs in the source tree or among the tests;
 - every label it names as `ctest -L LABEL` holds at least one test;
+- a table of layers (Rank, Folder) gives each folder of src/ the rank the
+  layering test gives it, and leaves none out;
+- every e-mail address it gives is the one debian/control or
+  debian/copyright names;
 - every option that `kopa --help` prints is in the manual page, and every key
   of a document's key table is in both.
 Prints one line for each claim that does not hold, then a count; exits 1 if
@@ -231,6 +235,39 @@ class Checker:
                             self.fault(document, f"names the key {key}, "
                                        f"which {self.manual.name} does not")
 
+    def check_layers_table(self, document, text):
+        """A table with the columns Rank and Folder must give every folder of
+        src/ the rank that the layering test gives it."""
+        ranks_file = self.source / "tests/layers/check_layers.py"
+        ranks = {folder: int(rank) for folder, rank in
+                 re.findall(r'^\s*"(\w+)": (\d+),', ranks_file.read_text(encoding="utf-8"),
+                            re.MULTILINE)}
+        for header, rows in tables(text):
+            if header[:2] != ["Rank", "Folder"]:
+                continue
+            listed = set()
+            for row in rows:
+                for folder in re.findall(r"`src/(\w+)/`", row[1]):
+                    listed.add(folder)
+                    if folder not in ranks:
+                        self.fault(document, f"puts src/{folder}/ in the layers, "
+                                   "which check_layers.py does not")
+                    elif str(ranks[folder]) != row[0]:
+                        self.fault(document, f"puts src/{folder}/ at rank {row[0]}, "
+                                   f"check_layers.py at {ranks[folder]}")
+            left_out = sorted(set(ranks) - listed)
+            if left_out:
+                self.fault(document, f"the layers table leaves out {', '.join(left_out)}")
+
+    def check_addresses(self, document, text):
+        """Every e-mail address given is the one the package names."""
+        package = "\n".join((self.source / "debian" / name).read_text(encoding="utf-8")
+                             for name in ("control", "copyright"))
+        for address in sorted(set(re.findall(r"[\w.+-]+@[\w-]+(?:\.[\w-]+)+", text))):
+            if address not in package:
+                self.fault(document, f"gives the address {address}, "
+                           "which debian/control and debian/copyright do not")
+
     def run(self, documents):
         read = []
         for document in documents:
@@ -246,6 +283,8 @@ class Checker:
             self.check_names(name, spans)
             self.check_labels(name, text)
             self.check_rules_table(name, text)
+            self.check_layers_table(name, text)
+            self.check_addresses(name, text)
         self.check_help(read)
         return self.faults
 
