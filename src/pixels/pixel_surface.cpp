@@ -8,6 +8,7 @@
 
 #include "pixels/glyph_data.h"
 #include "pixels/raster_rules.h"
+#include "pixels/text_painter.h"
 
 namespace kopa {
 
@@ -54,76 +55,10 @@ class ColourSink : public raster::SpanSink {
     std::uint32_t word;
 };
 
-// Spans of one colour, with the bounds of all of them (device pixels).
-class InkSink : public raster::SpanSink {
-  public:
-    InkSink(PixelSurface& target, Colour colour) : surface(target), word(ToWord(colour)) {}
-    void Span(int x, int y, int length) override {
-        surface.Span(x, y, length, word);
-        ink = Unite(ink, {x, y, x + length, y + 1});
-    }
-    PixelSurface::Rect ink;
-
-  private:
-    PixelSurface& surface;
-    std::uint32_t word;
-};
-
-int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// Code page 932 bytes as the characters the glyph table knows; a byte or
-// pair it does not know becomes U+FFFD.
-std::vector<std::uint32_t> Decode(std::string_view bytes) {
-    std::vector<std::uint32_t> out;
-    out.reserve(bytes.size());
-    auto lookup = [](unsigned code) -> std::uint32_t {
-        const glyphs::Cp932Code* begin = glyphs::Cp932Codes;
-        const glyphs::Cp932Code* end = begin + glyphs::Cp932CodeCount;
-        const auto* found = std::lower_bound(
-            begin, end, code, [](const glyphs::Cp932Code& c, unsigned v) { return c.code < v; });
-        return found != end && found->code == code ? found->unicode : 0xFFFD;
-    };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        if (lead && i + 1 < bytes.size()) {
-            const auto t = static_cast<unsigned char>(bytes[i + 1]);
-            const std::uint32_t u = lookup(b * 256u + t);
-            if (u != 0xFFFD || (t >= 0x40 && t <= 0xFC && t != 0x7F)) {
-                out.push_back(u);
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(lead ? 0xFFFD : lookup(b));
-    }
-    return out;
-}
-
-const glyphs::Glyph* FindGlyph(const glyphs::Face& face, std::uint32_t code) {
-    const glyphs::Glyph* end = face.glyphs + face.count;
-    const auto* found = std::lower_bound(
-        face.glyphs, end, code, [](const glyphs::Glyph& g, std::uint32_t v) { return g.code < v; });
-    return found != end && found->code == code ? found : nullptr;
-}
-
-const glyphs::Face& FaceOf(FontId font) {
-    return glyphs::Faces[font == FontId::Title ? 1 : 0];
-}
-
-int Advance(const glyphs::Face& face, const std::vector<std::uint32_t>& codes) {
-    int advance = 0;
-    for (const std::uint32_t code : codes)
-        if (const glyphs::Glyph* glyph = FindGlyph(face, code)) advance += glyph->advance;
-    return advance;
-}
-
 }  // namespace
 
 PixelSurface::PixelSurface(int pixelScale)
-    : scale(std::clamp(pixelScale, 1, 2)),
+    : scale(std::clamp(pixelScale, 1, glyphs::ScaleCount)),
       pixels(static_cast<std::size_t>(Width) * this->scale * Height * this->scale, 0xFF000000u),
       clip{0, 0, Width * this->scale, Height * this->scale},
       visibleDirty(VisibleArea),
@@ -295,70 +230,14 @@ void PixelSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
 
 void PixelSurface::PaintText(int x, int y, std::string_view text, FontId font, Colour textColour,
                              Colour background, const Rect* clipTo) {
-    const glyphs::Face& face = FaceOf(font);
-    const std::vector<std::uint32_t> codes = Decode(text);
-    const int advance = Advance(face, codes);
     const int n = scale;
     const Box whole{0, 0, PixelWidth(), PixelHeight()};
     if (clipTo != nullptr)
         clip = {std::max(0, clipTo->left * n), std::max(0, clipTo->top * n),
                 std::min(whole.right, clipTo->right * n),
                 std::min(whole.bottom, clipTo->bottom * n)};
-
-    const Rect cell{x, y, x + advance, y + face.ascent + face.descent};
-    const std::uint32_t back = ToWord(background);
-    for (int row = cell.top * n; row < cell.bottom * n; ++row)
-        Span(cell.left * n, row, (cell.right - cell.left) * n, back);
-
-    const int slot = n == 1 ? 0 : 1;
-    int pen = x;
-    Rect touched = cell;
-    const int baseline = (y + face.ascent) * n;
-    const bool filled = n != 1 && face.fillsAtScale2;
-    InkSink inkSink(*this, textColour);
-    for (const std::uint32_t code : codes) {
-        const glyphs::Glyph* glyph = FindGlyph(face, code);
-        if (glyph == nullptr) continue;
-        if (filled) {
-            // Its outline at its exact place, filled by the winding rule.
-            const glyphs::Contours& c = glyph->outline;
-            const raster::Path path = raster::GlyphPath(
-                face.points + 2 * static_cast<std::size_t>(c.points), face.tags + c.points,
-                c.pointCount, face.contourEnds + c.ends, c.contourCount,
-                {static_cast<double>(pen), y + face.exactAscent / 64.0});
-            const raster::Transform toDevice{static_cast<double>(n), static_cast<double>(n), 0, 0};
-            raster::FillOutline(raster::MapPath(path, toDevice, true), false,
-                                {clip.left, clip.top, clip.right - 1, clip.bottom - 1}, inkSink);
-            pen += glyph->advance;
-            continue;
-        }
-        const glyphs::Bitmap& bitmap = glyph->bitmaps[slot];
-        const int gx = pen * n + bitmap.left;
-        const int gy = baseline - bitmap.top;
-        const int stride = (bitmap.width + 7) / 8;
-        const std::uint8_t* bits = face.bits + bitmap.offset;
-        for (int r = 0; r < bitmap.height; ++r) {
-            const std::uint8_t* line = bits + r * stride;
-            int c = 0;
-            while (c < bitmap.width) {
-                if (!(line[c >> 3] & (0x80 >> (c & 7)))) {
-                    ++c;
-                    continue;
-                }
-                int end = c + 1;
-                while (end < bitmap.width && (line[end >> 3] & (0x80 >> (end & 7)))) ++end;
-                inkSink.Span(gx + c, gy + r, end - c);
-                c = end;
-            }
-        }
-        pen += glyph->advance;
-    }
-    if (!inkSink.ink.Empty()) {
-        // In logical pixels, rounded outwards.
-        const Rect& ink = inkSink.ink;
-        touched = Unite(touched, {FloorDiv(ink.left, n), FloorDiv(ink.top, n),
-                                  -FloorDiv(-ink.right, n), -FloorDiv(-ink.bottom, n)});
-    }
+    const Rect touched =
+        TextPainter::Paint(*this, x, y, text, font, ToWord(textColour), ToWord(background));
     clip = whole;
     MarkDirty(clipTo != nullptr ? Intersect(touched, *clipTo) : touched);
 }
@@ -372,20 +251,19 @@ void PixelSurface::TextOut(int x, int y, std::string_view text, Colour textColou
 void PixelSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
                             TextAlign align, Colour textColour, Colour background, FontId font) {
     if (text.empty() || right <= left || bottom <= top) return;
-    const glyphs::Face& face = FaceOf(font);
-    const int advance = Advance(face, Decode(text));
+    const int advance = TextPainter::Width(text, font);
     const int width = right - left;
     int x = left;
     if (align == TextAlign::Centre) x = left + (width - advance) / 2;
     if (align == TextAlign::Right) x = right - advance;
-    const int y = top + (bottom - top - (face.ascent + face.descent)) / 2;
+    const int y = top + (bottom - top - TextPainter::LineHeight(font)) / 2;
     const Rect box{left, top, right, bottom};
     PaintText(x, y, text, font, textColour, background, &box);
 }
 
 int PixelSurface::TextWidth(std::string_view text, FontId font) {
     if (text.empty()) return 0;
-    return Advance(FaceOf(font), Decode(text));
+    return TextPainter::Width(text, font);
 }
 
 void PixelSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {

@@ -18,9 +18,11 @@ namespace kopa {
 // follow the rasterisation rules of Qt's aliased painting, and its texts come
 // from glyph bitmaps made from the same fonts when the program is built.
 //
-// The glyph table holds the fonts at scale 1 and 2, so those are the scales
-// there are: any other is taken as the nearer of the two. A character the
-// table does not hold (none the game draws) is left out, with no advance.
+// Texts come from the glyph table, which holds both fonts at the scales 1 to
+// glyphs::ScaleCount, so those are the scales there are: any other is taken
+// as the nearest of them. How a text is laid out and where its glyphs sit at
+// scale n is told by TextPainter. A character the table does not hold (none
+// the game draws) is left out, with no advance.
 //
 // Like the Qt surface, every drawing that touches the visible rows 0 to 549
 // grows a pending dirty rectangle (logical pixels), and a block copy counts

@@ -5,7 +5,7 @@ Builds the test build of the page into the desktop build TREE (tools/web.sh
 build-test TREE, which puts it in TREE/web-test/), serves it on
 127.0.0.1 and plays it with real key and mouse events. Pictures are compared
 pixel by pixel with the desktop's: web_reference plays the same script on the
-real controller drawing into the Qt surface. Progress records are read with
+real controller drawing into the pixel surface. Progress records are read with
 the desktop's codec (kopa_progress). Exits 77 when the browser or Emscripten
 cannot be installed here.
 

@@ -192,7 +192,9 @@ TEST_P(PixelScreens, TheRecordsScreenMatches) {
     ASSERT_EQ(pixelController.Mode(), ControllerMode::Records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PixelScreens, ::testing::Values(1, 2));
+// At scale 1: at larger scales the pixel surface's texts are the fonts' own
+// at that size, where the Qt surface enlarges the glyphs of its own size.
+INSTANTIATE_TEST_SUITE_P(Scales, PixelScreens, ::testing::Values(1));
 
 }  // namespace
 }  // namespace kopa

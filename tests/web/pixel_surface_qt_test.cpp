@@ -266,7 +266,9 @@ TEST(PixelSurfaceText, TextOutMatchesTheQtSurface) {
         cases.push_back({"text " + text, [text](Surface& s, int x, int y) {
                              s.TextOut(x + 7, y + 9, text, White, Blue);
                          }});
-    for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
+    // At scale 1 only: at larger scales the texts are the fonts' own at that
+    // size, where the Qt surface enlarges the glyphs of its own size.
+    ExpectSameBands(cases, 1);
 }
 
 // The title font draws the title alone.
@@ -290,7 +292,9 @@ TEST(PixelSurfaceText, TheTitleMatchesTheQtSurface) {
                          s.DrawText(x + 200, y + 5, x + 260, y + 47, Title, TextAlign::Centre,
                                     White, Red, FontId::Title);
                      }});
-    for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
+    // At scale 1 only: at larger scales the texts are the fonts' own at that
+    // size, where the Qt surface enlarges the glyphs of its own size.
+    ExpectSameBands(cases, 1);
 }
 
 TEST(PixelSurfaceText, DrawTextMatchesTheQtSurfaceInEveryAlignmentAndClip) {
@@ -312,7 +316,9 @@ TEST(PixelSurfaceText, DrawTextMatchesTheQtSurfaceInEveryAlignmentAndClip) {
                  }});
         }
     }
-    for (const int scale : {1, 2}) ExpectSameBands(cases, scale);
+    // At scale 1 only: at larger scales the texts are the fonts' own at that
+    // size, where the Qt surface enlarges the glyphs of its own size.
+    ExpectSameBands(cases, 1);
 }
 
 TEST(PixelSurfaceText, AdvancesMatchTheQtSurface) {
@@ -348,7 +354,8 @@ namespace {
 
 TEST(PixelSurfaceLimits, ScalesAreThoseOfTheGlyphTable) {
     EXPECT_EQ(PixelSurface(0).Scale(), 1);
-    EXPECT_EQ(PixelSurface(3).Scale(), 2);
+    EXPECT_EQ(PixelSurface(3).Scale(), 3);
+    EXPECT_EQ(PixelSurface(5).Scale(), 4);
     const PixelSurface two(2);
     EXPECT_EQ(two.PixelWidth(), 1100);
     EXPECT_EQ(two.PixelHeight(), 3200);
@@ -382,8 +389,10 @@ TEST(PixelSurfaceShapes, ShapesCutByTheSurfaceEdgesMatchTheQtSurface) {
             s->Ellipse(-8, 300, 12, 320, Amber, White);
             s->Ellipse(540, 1590, 562, 1612, Amber, White);
             s->FillRect(-5, 400, 5, 410, Red);
-            s->TextOut(520, 450, "START", White, Blue);
-            s->DrawText(-10, 500, 40, 530, "START", TextAlign::Left, White, Blue);
+            if (scale == 1) {  // the texts of larger scales are the fonts' own
+                s->TextOut(520, 450, "START", White, Blue);
+                s->DrawText(-10, 500, 40, 530, "START", TextAlign::Left, White, Blue);
+            }
             s->BlockCopy(-10, 0, 60, 60, 520, 600);
         }
         for (int y = 0; y < Surface::Height; y += CellSize) {

@@ -1,6 +1,6 @@
 // The desktop's side of the browser tests: the real controller drawing into
-// the Qt surface, driven by a script of steps that the tests also play on
-// the page, with pictures written where the script asks for them.
+// the pixel surface, as the window shows it, driven by a script of steps that the tests also play
+// on the page, with pictures written where the script asks for them.
 //
 //   web_reference run SCALE PROGRESS_FILE < SCRIPT
 //   web_reference plan PROGRESS_FILE
@@ -33,10 +33,10 @@
 #include "board/direction.h"
 #include "board/square_kind.h"
 #include "game/game_controller.h"
+#include "pixels/pixel_surface.h"
 #include "play/scene_result.h"
 #include "scene/command_code.h"
 #include "shell/kopa_view.h"
-#include "shell/qt_surface.h"
 #include "web/web_random.h"
 
 namespace kopa {
@@ -72,8 +72,9 @@ class Reference {
 
     bool WritePicture(const std::string& path) const {
         const int n = surface.Scale();
-        const QImage image = surface.Image()
-                                 .copy(0, 0, Surface::Width * n, Surface::VisibleHeight * n)
+        const QImage buffer(reinterpret_cast<const uchar*>(surface.Pixels()), surface.PixelWidth(),
+                            surface.PixelHeight(), QImage::Format_RGB32);
+        const QImage image = buffer.copy(0, 0, Surface::Width * n, Surface::VisibleHeight * n)
                                  .convertToFormat(QImage::Format_RGB888);
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (out == nullptr) return false;
@@ -86,7 +87,7 @@ class Reference {
 
     WebRandom random;
     GameController controller;
-    QtSurface surface;
+    PixelSurface surface;
 };
 
 int Run(int scale, const std::string& progressPath) {
