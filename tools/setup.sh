@@ -13,7 +13,7 @@ KOPA_PACKAGES=(
   "${KOPA_RUN_PACKAGES[@]}"
   python3
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick openbox
+  xvfb xauth xdotool x11-utils imagemagick openbox libxcb1-dev
   clang libclang-rt-14-dev appstream desktop-file-utils man-db
   dpkg-dev debhelper lintian
   emscripten chromium chromium-driver python3-selenium

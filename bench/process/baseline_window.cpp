@@ -1,7 +1,8 @@
 // A bare Qt window of the game's size for the process benchmark: a main
 // window with the game's menu bar over a view that repaints its whole 550 by
-// 550 picture from an RGB32 image every 50 ms, and prints the wall-clock time
-// of its first paint like the game does.
+// 550 picture from an RGB32 image every 50 ms. The picture is the title
+// screen's ground colour, so the benchmark sees its first picture as it sees
+// the game's.
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -12,15 +13,13 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <ctime>
 
 namespace {
 
 class BaselineView : public QWidget {
   public:
     BaselineView() : image(550, 550, QImage::Format_RGB32) {
-        image.fill(Qt::black);
+        image.fill(qRgb(0, 0, 64));
         setAttribute(Qt::WA_OpaquePaintEvent);
         timer.setTimerType(Qt::PreciseTimer);
         connect(&timer, &QTimer::timeout, this, [this] { update(); });
@@ -30,10 +29,6 @@ class BaselineView : public QWidget {
     void paintEvent(QPaintEvent*) override {
         if (first) {
             first = false;
-            timespec now{};
-            clock_gettime(CLOCK_REALTIME, &now);
-            std::fprintf(stderr, "first-paint %lld.%09ld\n", static_cast<long long>(now.tv_sec),
-                         now.tv_nsec);
             timer.start(50);
         }
         QPainter painter(this);

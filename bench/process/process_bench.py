@@ -4,7 +4,8 @@
 Each program runs under its own Xvfb with no window manager. The baseline is
 a window with the game's menu bar whose 550 by 550 view repaints every 50 ms.
 Printed, as ratios within this one run:
-  - start to first paint (median of several starts),
+  - start to first picture (median of several starts), seen from outside
+    on the X display by first_picture (built with the tests),
   - CPU and wake-ups over a window of seconds on the title screen at rest
     and in play,
   - peak resident memory.
@@ -26,6 +27,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xvfb_display import Display  # noqa: E402
+
+# The title screen's ground, which the baseline window shows too: the first
+# picture is the first moment a main window shows it.
+TITLE_COLOUR = "000040"
 
 
 def cpu_ns(pid):
@@ -61,21 +66,26 @@ def peak_rss_kb(pid):
     return 0
 
 
-def launch(cmd, display, workdir):
-    env = dict(os.environ, DISPLAY=display.name, KOPA_PRINT_FIRST_PAINT="1",
-               DBUS_SESSION_BUS_ADDRESS="disabled:")
+def launch(cmd, display, workdir, watcher):
+    """Starts the program and waits for its first picture, which `watcher`
+    (first_picture) sees on the display from outside; returns the process and
+    the milliseconds from its start to that picture."""
+    env = dict(os.environ, DISPLAY=display.name, DBUS_SESSION_BUS_ADDRESS="disabled:")
     env.pop("QT_QPA_PLATFORM", None)
+    watch = subprocess.Popen([watcher, TITLE_COLOUR, "20"], env=env, stdout=subprocess.PIPE,
+                             text=True)
+    if watch.stdout.readline().strip() != "ready":
+        watch.kill()
+        raise RuntimeError("first_picture could not watch the display")
     start = time.time()
     proc = subprocess.Popen(cmd, env=env, cwd=workdir, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    deadline = time.time() + 20
-    for line in proc.stderr:
-        if line.startswith("first-paint "):
-            return proc, (float(line.split()[1]) - start) * 1000.0
-        if time.time() > deadline:
-            break
+                            stderr=subprocess.DEVNULL)
+    line = watch.stdout.readline()
+    watch.wait()
+    if line.startswith("first-picture "):
+        return proc, (float(line.split()[1]) - start) * 1000.0
     proc.kill()
-    raise RuntimeError(f"{cmd[0]} never painted")
+    raise RuntimeError(f"{cmd[0]} never showed its picture")
 
 
 def stop(proc):
@@ -87,12 +97,12 @@ def stop(proc):
         proc.wait()
 
 
-def startup_ms(cmd, starts, workdir):
+def startup_ms(cmd, starts, workdir, watcher):
     times = []
     for _ in range(starts):
         display = Display()
         try:
-            proc, ms = launch(cmd, display, workdir)
+            proc, ms = launch(cmd, display, workdir, watcher)
             stop(proc)
             times.append(ms)
         finally:
@@ -113,10 +123,10 @@ def cpu_share(proc, display, seconds):
             (w1 - w0) * 1e9 / wall)
 
 
-def steady(cmd, seconds, workdir, press_enter):
+def steady(cmd, seconds, workdir, press_enter, watcher):
     display = Display()
     try:
-        proc, _ = launch(cmd, display, workdir)
+        proc, _ = launch(cmd, display, workdir, watcher)
         # Past start-up: without a window manager the game's window watches
         # for its frame for 3 s.
         time.sleep(3.5)
@@ -141,20 +151,21 @@ def main():
     args = parser.parse_args()
     game = [os.path.abspath(os.path.join(args.build, "kopa"))]
     base = [os.path.abspath(os.path.join(args.build, "bench", "baseline_window"))]
+    watcher = os.path.abspath(os.path.join(args.build, "tests", "first_picture"))
     workdir = tempfile.mkdtemp(prefix="kopa-bench-")
     try:
-        base_start = startup_ms(base, args.starts, workdir)
-        game_start = startup_ms(game, args.starts, workdir)
-        b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False)
-        t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False)
-        p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True)
+        base_start = startup_ms(base, args.starts, workdir, watcher)
+        game_start = startup_ms(game, args.starts, workdir, watcher)
+        b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False, watcher)
+        t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False, watcher)
+        p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True, watcher)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
     def ratio(a, b):
         return a / b if b > 0 else float("inf")
 
-    print(f"start to first paint: baseline {base_start:.1f} ms, game {game_start:.1f} ms, "
+    print(f"start to first picture: baseline {base_start:.1f} ms, game {game_start:.1f} ms, "
           f"ratio {ratio(game_start, base_start):.2f}")
     print(f"over {args.seconds:.0f} s: cpu (% of a core; X server in brackets), wake-ups a second")
     print(f"  baseline       {b_cpu:6.2f} ({b_x:5.2f})  {b_wake:6.1f}/s")

@@ -9,8 +9,6 @@
 #include <QTimerEvent>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <utility>
 
 #include "scene/command_code.h"
@@ -72,21 +70,6 @@ bool CKopaView::FirstPaint() {
     return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
 }
 
-namespace {
-
-// For the process benchmark: the wall-clock time at which the first paint
-// ends, on stderr, when KOPA_PRINT_FIRST_PAINT is set.
-void PrintFirstPaintTime() {
-    if (qEnvironmentVariableIsEmpty("KOPA_PRINT_FIRST_PAINT")) return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(stderr, "first-paint %lld.%09ld\n", static_cast<long long>(now.tv_sec),
-                 now.tv_nsec);
-    std::fflush(stderr);
-}
-
-}  // namespace
-
 int CKopaView::SurfaceScale() const {
     return std::max(1, qRound(devicePixelRatioF()));
 }
@@ -94,8 +77,7 @@ int CKopaView::SurfaceScale() const {
 void CKopaView::paintEvent(QPaintEvent* event) {
     // A progress file that can be neither read nor written leaves the first
     // paint early; the next tick renders and asks for the picture.
-    const bool first = firstPaintPending;
-    if (first) {
+    if (firstPaintPending) {
         if (!FirstPaint()) return;
         controller.Render(*surface);
         surface->TakeVisibleDirty();  // the whole view is copied below
@@ -105,8 +87,6 @@ void CKopaView::paintEvent(QPaintEvent* event) {
     // picture as the last tick left it.
     QPainter painter(this);
     surface->CopyVisibleTo(painter, event->rect() & rect());
-    painter.end();
-    if (first) PrintFirstPaintTime();
 }
 
 void CKopaView::timerEvent(QTimerEvent* event) {

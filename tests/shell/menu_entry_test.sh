@@ -5,7 +5,8 @@
 # ~/.local/share/kopa/brb.dat when XDG_DATA_HOME is unset, never in the home
 # folder; the plain command keeps brb.dat in the current directory; a data
 # folder that cannot be made leaves the game running and writes nothing.
-# Usage: menu_entry_test.sh BUILD_DIR
+# Usage: menu_entry_test.sh BUILD_DIR, on an X display (with_xvfb.sh), where
+# the build's first_picture sees the game's window show the title screen.
 set -u
 build=$1
 status=0
@@ -48,20 +49,16 @@ PY
 home=$root/home
 mkdir -p "$home"
 # Starts COMMAND... from the home folder in a desktop's plain environment
-# (extra VAR=value words first), waits up to SECONDS for the end of its
-# first paint, which has loaded or written the progress file, then ends it.
+# (extra VAR=value words first), waits up to SECONDS for its title screen,
+# which follows the loading or writing of the progress file, then ends it.
 # Leaves in $alive whether the program was still running at the end.
 launch() {
   local seconds=$1
   shift
   (cd "$home" && exec env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" \
-    QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: KOPA_PRINT_FIRST_PAINT=1 \
-    "$@") >"$root/run.log" 2>&1 &
-  local pid=$! tries=$((seconds * 10))
-  while ! grep -q '^first-paint' "$root/run.log" && [ $tries -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.1
-    tries=$((tries - 1))
-  done
+    DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: "$@") >"$root/run.log" 2>&1 &
+  local pid=$!
+  "$build/tests/first_picture" 000040 "$seconds" >/dev/null
   sleep 0.3  # a moment more: nothing else may appear
   alive=no
   kill -0 "$pid" 2>/dev/null && alive=yes
@@ -97,8 +94,7 @@ cmp -s "$file" "$root/first.dat" || fail "the second start from the menu rewrote
 [ -z "$(home_files)" ] || fail "XDG_DATA_HOME empty: files in the home folder: $(home_files)"
 
 # A data folder that cannot be made: XDG_DATA_HOME is a file. The game runs
-# on, and nothing is written anywhere. (A first paint that can neither read
-# nor write the progress ends early without a word: give it a few seconds.)
+# on, and nothing is written anywhere.
 echo "not a folder" >"$root/plain"
 launch 3 XDG_DATA_HOME="$root/plain" "${command[@]}"
 [ "$alive" = yes ] || fail "XDG_DATA_HOME a file: the game did not stay up: $(cat "$root/run.log")"

@@ -4,35 +4,37 @@
 # leaves it as it is, and a file with every level cleared shows the level
 # selector and the records button on the title screen.
 #
-#   progress_runs_test.sh KOPA KOPA_PROGRESS
+#   progress_runs_test.sh KOPA KOPA_PROGRESS FIRST_PICTURE
+#
+# It runs on an X display (with_xvfb.sh), where FIRST_PICTURE sees the
+# program's window show the title screen.
 set -euo pipefail
 kopa=$1
 tool=$2
+picture=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Runs the program until its first paint, which follows the loading of its
-# progress, and ends it as a desktop would.
+# Runs the program until its window shows the title screen, which follows
+# the loading of its progress, and ends it as a desktop would.
 runs=0
 run_briefly() {
   runs=$((runs + 1))
   local console="console$runs.txt"
-  KOPA_PRINT_FIRST_PAINT=1 "$@" 2>"$console" &
-  local pid=$! tries=200
-  until grep -q '^first-paint' "$console" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ $tries -gt 0 ] || { kill -KILL "$pid"; fail "no first paint within 10 s: $(cat "$console")"; }
-    sleep 0.05
-  done
+  "$@" 2>"$console" &
+  local pid=$!
+  "$picture" 000040 10 >/dev/null ||
+    { kill -KILL "$pid" 2>/dev/null || true; fail "no title screen within 10 s: $(cat "$console")"; }
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-QT_QPA_PLATFORM=offscreen run_briefly "$kopa"
+unset QT_QPA_PLATFORM
+run_briefly "$kopa"
 [ -f brb.dat ] || fail "the first start wrote no brb.dat"
 size=$(stat -c %s brb.dat)
 [ "$size" -eq 162 ] || fail "brb.dat has $size bytes, not 162"
@@ -40,7 +42,7 @@ size=$(stat -c %s brb.dat)
 [ "$("$tool" show brb.dat | grep -c 'no score')" -eq 5 ] || fail "the fresh file holds scores"
 
 cp brb.dat first.dat
-QT_QPA_PLATFORM=offscreen run_briefly "$kopa"
+run_briefly "$kopa"
 cmp -s brb.dat first.dat ||
   fail "the second start rewrote a sound file: $(ls -la; od -An -tx1 brb.dat | head -3; cat console*.txt)"
 

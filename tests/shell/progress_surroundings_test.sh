@@ -3,13 +3,17 @@
 # player's own files beside brb.dat and what a killed save left, a FIFO, a
 # link to /dev/zero under a file size limit, links to a file and to nothing,
 # a file only another user could read, and a full disk. Each time the game
-# must come to its first paint (which follows the loading of its progress),
+# must show its title screen (which follows the loading of its progress),
 # stay up, and leave every file as the case says, byte for byte.
 #
-#   progress_surroundings_test.sh KOPA KOPA_PROGRESS
+#   progress_surroundings_test.sh KOPA KOPA_PROGRESS FIRST_PICTURE
+#
+# It runs on an X display (with_xvfb.sh), where FIRST_PICTURE sees the
+# game's window show the title screen.
 set -uo pipefail
 kopa=$(realpath "$1")
 tool=$(realpath "$2")
+picture=$(realpath "$3")
 root=$(mktemp -d "${TMPDIR:-/tmp}/kopa-surroundings.XXXXXX")
 chmod 755 "$root"
 status=0
@@ -21,20 +25,10 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL ($case): $*" >&2; status=1; }
-export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=offscreen KOPA_PRINT_FIRST_PAINT=1
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$root/runtime"
 mkdir -m 700 "$root/runtime"
-
-# wait_for SECONDS COMMAND...: retries the command every 0.05 s.
-wait_for() {
-  local tries=$(($1 * 20))
-  shift
-  while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ $tries -le 0 ] && return 1
-    sleep 0.05
-  done
-}
 
 # new_case NAME: a fresh folder $dir/work for the game and $dir for the rest.
 new_case() {
@@ -45,14 +39,14 @@ new_case() {
 }
 
 # run_game [WRAPPER...]: starts the game in $dir/work (through the wrapper,
-# which must exec it), waits for its first paint, makes sure it is still up,
-# and ends it as a desktop would.
+# which must exec it), waits for its title screen, makes sure it is still
+# up, and ends it as a desktop would.
 run_game() {
   local console="$dir/console.txt"
   (cd "$dir/work" && exec "$@" "$kopa") >"$console" 2>&1 &
   pid=$!
-  if ! wait_for 15 grep -q '^first-paint' "$console"; then
-    fail "no first paint within 15 s; it printed: $(cat "$console")"
+  if ! "$picture" 000040 15 >/dev/null; then
+    fail "no title screen within 15 s; it printed: $(cat "$console")"
   fi
   kill -0 "$pid" 2>/dev/null || fail "the game did not stay up: $(cat "$console")"
   kill -TERM "$pid" 2>/dev/null
@@ -144,7 +138,7 @@ new_case fulldisk
 if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
   unshare -m bash -c '
     set -u
-    work=$1 kopa=$2 tool=$3
+    work=$1 kopa=$2 tool=$3 picture=$4
     mount --make-rprivate / 2>/dev/null
     mount -t tmpfs -o size=64k,mode=0755 tmpfs "$work" || { echo "no tmpfs"; exit 2; }
     cd "$work" || exit 1
@@ -152,14 +146,13 @@ if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
     [ -n "$(find . -maxdepth 1 -name brb.dat)" ] && exit 1
     "$kopa" >../console.txt 2>&1 &
     game=$!
-    for _ in $(seq 300); do grep -q "^first-paint" ../console.txt && break; sleep 0.05; done
-    grep -q "^first-paint" ../console.txt || { echo "no first paint"; kill -KILL $game; exit 1; }
+    "$picture" 000040 15 >/dev/null || { echo "no title screen"; kill -KILL $game; exit 1; }
     kill -0 $game || { echo "the game did not stay up"; exit 1; }
     kill -TERM $game; wait $game
     left=$(LC_ALL=C ls -A | tr "\n" " ")
     [ "$left" = "brb.dat " ] || { echo "left: $left"; exit 1; }
     "$tool" show brb.dat | grep -q "cleared levels: 0" || { echo "no sound brb.dat"; exit 1; }
-  ' _ "$dir/work" "$kopa" "$tool" >"$dir/result.txt" 2>&1
+  ' _ "$dir/work" "$kopa" "$tool" "$picture" >"$dir/result.txt" 2>&1
   code=$?
   [ $code -eq 2 ] && echo "SKIP (fulldisk): no tmpfs here" >&2
   [ $code -eq 0 ] || [ $code -eq 2 ] || fail "$(cat "$dir/result.txt") $(cat "$dir/console.txt" 2>/dev/null)"
