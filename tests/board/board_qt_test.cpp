@@ -8,6 +8,7 @@
 #include "board/plain_board.h"
 #include "shell/qt_surface.h"
 #include "support/numbers.h"
+#include "support/palette.h"
 #include "support/scripted_random.h"
 #include "support/surface_pixels.h"
 
@@ -15,9 +16,8 @@ namespace kopa {
 namespace {
 
 using test::At;
+using namespace test::palette;
 
-constexpr Colour Black = 0x00000000;
-constexpr Colour White = 0x00FFFFFF;
 constexpr Colour Ground = 0x00302010;  // painted first, so untouched pixels show
 constexpr Colour Stub = Square::StubColour;
 constexpr Colour Frame = Board::FrameColour;

@@ -6,6 +6,7 @@
 #include "play/status_panel.h"
 #include "play/turn_clock.h"
 #include "shell/qt_surface.h"
+#include "support/palette.h"
 #include "support/surface_pixels.h"
 #include "support/test_access.h"
 
@@ -15,11 +16,7 @@ namespace {
 using test::At;
 using test::Bounds;
 using test::Count;
-
-constexpr Colour Black = 0x00000000;
-constexpr Colour White = 0x00FFFFFF;
-constexpr Colour Yellow = 0x0000FFFF;
-constexpr Colour GreyBlue = 0x00A08080;
+using namespace test::palette;
 
 QRect Box(int i) {
     return QRect(82 + 40 * i, 102, 36, 36);

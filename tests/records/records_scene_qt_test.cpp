@@ -7,6 +7,7 @@
 #include "records/records_scene.h"
 #include "shell/qt_surface.h"
 #include "support/numbers.h"
+#include "support/palette.h"
 #include "support/surface_pixels.h"
 
 namespace kopa {
@@ -15,10 +16,7 @@ namespace {
 using test::At;
 using test::Bounds;
 using test::Count;
-
-constexpr Colour DarkBlue = 0x00400000;
-constexpr Colour White = 0x00FFFFFF;
-constexpr Colour Orange = 0x000080FF;
+using namespace test::palette;
 
 const QRect Screen(0, 0, 550, 550);
 const QRect HeadingBox(0, 110, 540, 70);

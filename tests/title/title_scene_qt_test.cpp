@@ -6,6 +6,7 @@
 
 #include "shell/qt_surface.h"
 #include "support/numbers.h"
+#include "support/palette.h"
 #include "support/surface_pixels.h"
 #include "title/title_scene.h"
 
@@ -15,13 +16,7 @@ namespace {
 using test::At;
 using test::Bounds;
 using test::Count;
-
-constexpr Colour DarkBlue = 0x00400000;
-constexpr Colour White = 0x00FFFFFF;
-constexpr Colour Black = 0x00000000;
-constexpr Colour Orange = 0x000080FF;
-constexpr Colour LightGrey = 0x00C0C0C0;
-constexpr Colour DarkGrey = 0x00404040;
+using namespace test::palette;
 
 const QRect Screen(0, 0, 550, 550);
 const QRect TitleBox(0, 0, 540, 200);
