@@ -6,13 +6,13 @@
 #include <iterator>
 #include <utility>
 
-#include "board/direction.h"
 #include "board/square_kind.h"
 #include "board/track_tables.h"
 #include "play/turn_clock.h"
 #include "progress/progress_codec.h"
 #include "progress/progress_tables.h"
 #include "scene/command_code.h"
+#include "support/move_planner.h"
 
 namespace kopa::soak {
 
@@ -614,42 +614,15 @@ bool SoakDriver::PlayGame() {
     return ClickIn(left + 1, 103, std::min(left + 39, 317), 137);
 }
 
-namespace {
-
-// Where a walk of `steps` squares from `square` stops, or null if it steps
-// onto the square beyond the goal. At either end of the track a step stays put.
-const Square* Walk(const Square* square, int steps, Direction towards) {
-    for (int step = 0; step < steps; ++step) {
-        const Square* next = towards == Direction::Forward ? square->Next() : square->Prev();
-        if (next != nullptr) square = next;
-        if (square->Kind() == SquareKind::Void) return nullptr;
-    }
-    return square;
-}
-
-}  // namespace
-
 int SoakDriver::ChooseMove() {
-    // Where each of 1 to 6 would end, from the board's squares, a push
-    // included: the goal if one reaches it, else one that neither runs past
-    // it nor knocks out.
-    const Square* from = &controller->Game().Track().Current();
-    int goal = 0;
-    int safe[6];
-    int safeCount = 0;
-    for (int n = 1; n <= 6; ++n) {
-        const Square* square = Walk(from, n, Direction::Forward);
-        if (square != nullptr && square->Kind() == SquareKind::Advance)
-            square = Walk(square, square->Amount(), Direction::Forward);
-        else if (square != nullptr && square->Kind() == SquareKind::Back)
-            square = Walk(square, square->Amount(), Direction::Backward);
-        if (square == nullptr || square->Kind() == SquareKind::KnockOut) continue;
-        if (square->Kind() == SquareKind::Goal) goal = n;
-        safe[safeCount++] = n;
-    }
+    // The goal if a move reaches it, else one that neither runs past it nor
+    // knocks out, now and then any.
+    const test::MovePlanner::Moves moves = test::MovePlanner::Plan(controller->Game().Track());
     if (input.OneIn(carelessOdds)) return 1 + input.Below(6);
-    if (goal > 0) return goal;
-    if (safeCount > 0) return safe[input.Below(safeCount)];
+    if (moves.goal > 0) return moves.goal;
+    if (!moves.safe.empty())
+        return moves
+            .safe[static_cast<std::size_t>(input.Below(static_cast<int>(moves.safe.size())))];
     return 1 + input.Below(6);
 }
 

@@ -30,13 +30,12 @@
 #include <string>
 #include <vector>
 
-#include "board/direction.h"
-#include "board/square_kind.h"
 #include "game/game_controller.h"
 #include "pixels/pixel_surface.h"
 #include "play/scene_result.h"
 #include "scene/command_code.h"
 #include "shell/kopa_view.h"
+#include "support/move_planner.h"
 #include "web/web_random.h"
 
 namespace kopa {
@@ -132,29 +131,12 @@ int Run(int scale, const std::string& progressPath) {
     return 0;
 }
 
-// Where a walk of `steps` squares stops, or null past the goal.
-const Square* Walk(const Square* square, int steps, Direction towards) {
-    for (int step = 0; step < steps; ++step) {
-        const Square* next = towards == Direction::Forward ? square->Next() : square->Prev();
-        if (next != nullptr) square = next;
-        if (square->Kind() == SquareKind::Void) return nullptr;
-    }
-    return square;
-}
-
+// The goal when a move reaches it, else the longest move that neither runs
+// past it nor knocks out.
 int ChooseMove(const Board& board) {
-    int best = 0;
-    for (int n = 1; n <= 6; ++n) {
-        const Square* square = Walk(&board.Current(), n, Direction::Forward);
-        if (square != nullptr && square->Kind() == SquareKind::Advance)
-            square = Walk(square, square->Amount(), Direction::Forward);
-        else if (square != nullptr && square->Kind() == SquareKind::Back)
-            square = Walk(square, square->Amount(), Direction::Backward);
-        if (square == nullptr || square->Kind() == SquareKind::KnockOut) continue;
-        if (square->Kind() == SquareKind::Goal) return n;
-        best = n;
-    }
-    return best > 0 ? best : 1;
+    const test::MovePlanner::Moves moves = test::MovePlanner::Plan(board);
+    if (moves.goal > 0) return moves.goal;
+    return moves.safe.empty() ? 1 : moves.safe.back();
 }
 
 // One game of the first level on the track the draws lay out, as a script;
