@@ -92,19 +92,26 @@ TEST(MainWindow, CaptionIsKopaUntilTheFirstPaint) {
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("ルルポ"));
 }
 
+// With the clock as fast as the event loop goes, a tick before the first
+// paint would come at once: a short wait shows that none does.
 TEST(MainWindow, NothingTicksBeforeTheFirstPaint) {
     CMainFrame frame;
-    GameController& game = frame.View()->Controller();
+    CKopaView& view = *frame.View();
+    GameController& game = view.Controller();
+    TestAccess::SetTickMilliseconds(view, 0);
+    TickWatch watch(view);
     game.KeyCommand(CommandCode::Enter);  // START: a screen change 10 ticks ahead
     ASSERT_EQ(game.Mode(), ControllerMode::Switching);
     const int countdown = game.Countdown();
     ASSERT_GT(countdown, 2);
-    QTest::qWait(300);
+    view.Wake();
+    QTest::qWait(100);
     EXPECT_EQ(game.Countdown(), countdown);
+    EXPECT_EQ(watch.ticks, 0);
 
     frame.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.View()->Started(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return game.Countdown() < countdown; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Started(); }, 2000));
+    EXPECT_TRUE(watch.RunUntil([&] { return game.Countdown() < countdown; }, 1));
 }
 
 // A working directory that is gone: brb.dat can be neither read nor written.
