@@ -53,10 +53,18 @@ AboutDialog::AboutDialog(QWidget* parent)
     version->setTextFormat(Qt::PlainText);
     version->setGeometry(UnitsToPixels(font, QRect(40, 10, 119, 8)));
 
-    auto* notice = new QLabel(QStringLiteral("Copyright (C) 2026 ルルポ開発チーム"), this);
+    auto* notice = new QLabel(QStringLiteral("© 2026 The Kopa developers"), this);
     notice->setObjectName(QStringLiteral("notice"));
     notice->setTextFormat(Qt::PlainText);
     notice->setGeometry(UnitsToPixels(font, QRect(40, 25, 119, 8)));
+
+    // The game's texts are drawn with glyphs made from the IPA fonts, whose
+    // licence goes wherever they do.
+    auto* fonts =
+        new QLabel(QStringLiteral("文字: IPAフォント (IPA Font License Agreement v1.0)"), this);
+    fonts->setObjectName(QStringLiteral("fonts"));
+    fonts->setTextFormat(Qt::PlainText);
+    fonts->setGeometry(UnitsToPixels(font, QRect(40, 38, 188, 8)));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));

@@ -58,7 +58,8 @@ root=$work/root
 dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x failed" >&2; exit 1; }
 id=io.github.kopa.Kopa
 for file in usr/games/kopa usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-  usr/share/man/man6/kopa.6.gz usr/share/doc/kopa/copyright; do
+  usr/share/man/man6/kopa.6.gz usr/share/doc/kopa/copyright \
+  usr/share/doc/kopa/ipa-font-license.txt.gz; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
 done
 for size in 16 32 48 64 128 256; do

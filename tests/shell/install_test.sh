@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the program, its menu entry, its
 # software-centre description and its icons land where the desktop looks for
-# them, and the entry and the description pass their validators.
+# them, the IPA fonts' licence with the documentation, and the entry and the
+# description pass their validators.
 # Usage: install_test.sh BUILD_DIR
 set -u
 build=$1
@@ -24,6 +25,9 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "metainfo missing"
 manual=$prefix/share/man/man6/kopa.6
 [ -f "$manual" ] || fail "manual page missing"
+# The program's glyphs are made from the IPA fonts: their licence goes with it.
+grep -q 'IPA Font License Agreement v1.0' "$prefix/share/doc/kopa/ipa-font-license.txt" ||
+  fail "the IPA Font License is not installed in share/doc/kopa"
 for size in 16 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/kopa.png
   if [ -f "$icon" ]; then
@@ -47,7 +51,8 @@ if [ -f "$metainfo" ]; then
     fail "metainfo does not validate: $remarks"
   others=$(grep -E '^[EWIP]: ' <<<"$remarks" | grep -v ': cid-contains-uppercase-letter ')
   [ -z "$others" ] || fail "metainfo remarks: $others"
-  grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo licence"
+  # The game's own licence and that of the glyphs made from the IPA fonts.
+  grep -q '<project_license>MIT AND IPA</project_license>' "$metainfo" || fail "metainfo licence"
   grep -q '<content_rating type="oars-1.1">' "$metainfo" || fail "metainfo has no OARS rating"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "metainfo does not launch the installed desktop entry"
@@ -58,7 +63,7 @@ if [ -f "$manual" ]; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "manual page warnings: $warnings"
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$manual" 2>/dev/null)
-  for part in "KOPA(6)" "D F G H J K" "--user-data" "brb.dat" "XDG_DATA_HOME" "MIT" "ふりだし"; do
+  for part in "KOPA(6)" "D F G H J K" "--user-data" "brb.dat" "XDG_DATA_HOME" "MIT" "IPA fonts" "ipa-font-license.txt" "ふりだし"; do
     grep -qF -- "$part" <<<"$text" || fail "manual page does not mention $part"
   done
 fi

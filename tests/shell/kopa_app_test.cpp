@@ -212,9 +212,22 @@ TEST(AboutBox, IsLaidOutInDialogUnitsOfItsFont) {
     auto* notice = dialog.findChild<QLabel*>(QStringLiteral("notice"));
     auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon"));
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
-    ASSERT_TRUE(version && notice && icon && ok);
+    auto* fonts = dialog.findChild<QLabel*>(QStringLiteral("fonts"));
+    ASSERT_TRUE(version && notice && icon && ok && fonts);
     EXPECT_EQ(version->text(), QStringLiteral("Rurupo Version 1.00"));
-    EXPECT_FALSE(notice->text().isEmpty());
+    // The holder of LICENSE's copyright.
+    QFile license(QStringLiteral(KOPA_LICENSE_FILE));
+    ASSERT_TRUE(license.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString copyright;
+    while (!license.atEnd() && !copyright.startsWith(QStringLiteral("Copyright (c) ")))
+        copyright = QString::fromUtf8(license.readLine()).trimmed();
+    ASSERT_TRUE(copyright.startsWith(QStringLiteral("Copyright (c) ")))
+        << "no copyright in LICENSE";
+    EXPECT_EQ(notice->text(), QStringLiteral("© ") + copyright.mid(14));
+    EXPECT_TRUE(fonts->text().contains(QStringLiteral("IPA Font License")));
+    EXPECT_GT(fonts->y(), notice->y() + notice->height());
+    EXPECT_LE(fonts->geometry().bottom(), dialog.height());
+    EXPECT_LE(fonts->geometry().right(), dialog.width());
     EXPECT_NEAR(version->x(), 40 * unitX, 0.5);
     EXPECT_NEAR(notice->y(), 25 * unitY, 0.5);
     EXPECT_NEAR(ok->x(), 178 * unitX, 0.5);
@@ -222,8 +235,8 @@ TEST(AboutBox, IsLaidOutInDialogUnitsOfItsFont) {
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_TRUE(ok->isDefault());
     EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
-    // Both texts fit their boxes.
-    for (QLabel* text : {version, notice})
+    // The texts fit their boxes.
+    for (QLabel* text : {version, notice, fonts})
         EXPECT_LE(metrics.horizontalAdvance(text->text()), text->width())
             << text->text().toStdString();
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
