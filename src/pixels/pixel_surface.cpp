@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "pixels/glyph_data.h"
-#include "pixels/raster_rules.h"
+#include "pixels/shape_painter.h"
 #include "pixels/text_painter.h"
 
 namespace kopa {
@@ -43,17 +43,6 @@ void FillWords(std::uint32_t* at, int count, std::uint32_t word) {
     for (; i + 8 <= count; i += 8) std::memcpy(at + i, block, sizeof block);
     for (; i < count; ++i) at[i] = word;
 }
-
-// Spans of one colour into the surface.
-class ColourSink : public raster::SpanSink {
-  public:
-    ColourSink(PixelSurface& target, Colour colour) : surface(target), word(ToWord(colour)) {}
-    void Span(int x, int y, int length) override { surface.Span(x, y, length, word); }
-
-  private:
-    PixelSurface& surface;
-    std::uint32_t word;
-};
 
 }  // namespace
 
@@ -133,38 +122,7 @@ void PixelSurface::FillRect(int left, int top, int right, int bottom, Colour col
 }
 
 void PixelSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
-    const raster::ClipBox device{0, 0, PixelWidth() - 1, PixelHeight() - 1};
-    ColourSink fillSink(*this, fill);
-    ColourSink outlineSink(*this, outline);
-    if (scale == 1) {
-        const raster::PointF points[3] = {{static_cast<double>(a.x), static_cast<double>(a.y)},
-                                          {static_cast<double>(b.x), static_cast<double>(b.y)},
-                                          {static_cast<double>(c.x), static_cast<double>(c.y)}};
-        raster::Outline shape;
-        shape.MoveTo(points[0]);
-        shape.LineTo(points[1]);
-        shape.LineTo(points[2]);
-        shape.Close();
-        raster::FillOutline(shape, true, device, fillSink);
-        raster::CosmeticPolygon(points, 3, device, outlineSink);
-        // Every corner belongs to the outline.
-        for (const Point& p : {a, b, c}) outlineSink.Span(p.x, p.y, 1);
-    } else {
-        // Stroked half a logical pixel in, so that strokes cover whole
-        // logical pixels, with a pen one logical pixel wide.
-        const raster::Transform toDevice{static_cast<double>(scale), static_cast<double>(scale),
-                                         scale * 0.5, scale * 0.5};
-        raster::Path path;
-        for (const Point& p : {a, b, c})
-            path.elements.push_back(
-                {path.elements.empty() ? raster::Path::Kind::Move : raster::Path::Kind::Line,
-                 {static_cast<double>(p.x), static_cast<double>(p.y)}});
-        path.elements.push_back(
-            {raster::Path::Kind::Line, {static_cast<double>(a.x), static_cast<double>(a.y)}});
-        raster::FillOutline(raster::MapPath(path, toDevice, true), true, device, fillSink);
-        const raster::Path stroke = raster::StrokePath(path, 1.0, toDevice);
-        raster::FillOutline(raster::MapPath(stroke, toDevice, true), false, device, outlineSink);
-    }
+    ShapePainter::Triangle(*this, a, b, c, ToWord(fill), ToWord(outline));
     const int left = std::min({a.x, b.x, c.x});
     const int top = std::min({a.y, b.y, c.y});
     const int right = std::max({a.x, b.x, c.x});
@@ -174,57 +132,13 @@ void PixelSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outli
 
 void PixelSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
     if (right <= left || bottom <= top) return;
-    const raster::ClipBox device{0, 0, PixelWidth() - 1, PixelHeight() - 1};
-    ColourSink fillSink(*this, fill);
-    ColourSink outlineSink(*this, outline);
-    const int w = right - left - 1;
-    const int h = bottom - top - 1;
-    if (scale == 1) {
-        if (w > 0 && h > 0) {
-            raster::MidpointEllipse(left, top, w, h, device, &outlineSink, &fillSink);
-        } else {
-            // Too thin for the painter's own ellipse: its curves, stroked.
-            const raster::Path path = raster::EllipsePath(left, top, w, h);
-            raster::FillOutline(raster::MapPath(path, {}, true), true, device, fillSink);
-            raster::CosmeticPath(path, device, outlineSink);
-        }
-    } else {
-        const raster::Transform toDevice{static_cast<double>(scale), static_cast<double>(scale),
-                                         scale * 0.5, scale * 0.5};
-        const raster::Path path = raster::EllipsePath(left, top, w, h);
-        raster::FillOutline(raster::MapPath(path, toDevice, true), false, device, fillSink);
-        const raster::Path stroke = raster::StrokePath(path, 1.0, toDevice);
-        raster::FillOutline(raster::MapPath(stroke, toDevice, true), false, device, outlineSink);
-    }
+    ShapePainter::Ellipse(*this, left, top, right, bottom, ToWord(fill), ToWord(outline));
     MarkDirty({left, top, right, bottom});
 }
 
 void PixelSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
-    const int dx = x1 - x0;
-    const int dy = y1 - y0;
-    const int major = std::max(std::abs(dx), std::abs(dy));
-    if (major == 0) return;  // the end point is left out, so nothing is left
-    const double stepX = static_cast<double>(dx) / major;
-    const double stepY = static_cast<double>(dy) / major;
-    const raster::ClipBox device{0, 0, PixelWidth() - 1, PixelHeight() - 1};
-    ColourSink sink(*this, colour);
-    if (scale == 1) {
-        // The stroker leaves out the end with the larger coordinate; a line
-        // running towards smaller ones is moved back by a step, so that it
-        // is the end point again that is left out.
-        const bool backwards = std::abs(dx) >= std::abs(dy) ? dx < 0 : dy < 0;
-        const double shift = backwards ? 1.0 : 0.0;
-        raster::CosmeticLine({x0 - stepX * shift, y0 - stepY * shift},
-                             {x1 - stepX * shift, y1 - stepY * shift}, device, sink);
-    } else {
-        // A flat-capped stroke a logical pixel wide over the pixel centres,
-        // half a step back at both ends.
-        const double n = scale;
-        const raster::PointF from{(x0 - stepX / 2 + 0.5) * n, (y0 - stepY / 2 + 0.5) * n};
-        const raster::PointF to{(x1 - stepX / 2 + 0.5) * n, (y1 - stepY / 2 + 0.5) * n};
-        const double length = std::hypot(to.x - from.x, to.y - from.y);
-        raster::WideLine(from, to, n / length, device, sink);
-    }
+    if (x0 == x1 && y0 == y1) return;  // the end point is left out, so nothing is left
+    ShapePainter::Line(*this, {x0, y0}, {x1, y1}, ToWord(colour));
     MarkDirty({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
 }
 

@@ -13,10 +13,43 @@ namespace kopa {
 // The game's surface drawn by the game itself into a plain pixel buffer, with
 // no toolkit: 550 by 1600 logical pixels, each one n by n device pixels at
 // scale n, held as 0xFFRRGGBB words row by row (the layout of an RGB32
-// image). It draws every call with exactly the pixels the desktop's Qt
-// surface gives at the same scale: its fills, lines, triangles and ellipses
-// follow the rasterisation rules of Qt's aliased painting, and its texts come
-// from glyph bitmaps made from the same fonts when the program is built.
+// image). Logical pixel (x, y) is the block of device pixels [nx, nx + n) by
+// [ny, ny + n). Every call draws in its own colours only: no blending, no
+// smoothing.
+//
+// The shapes, at scale n:
+// - FillRect covers exactly the blocks of its logical pixels.
+// - Lines and the edges of triangles step along their longer axis (the
+//   horizontal one when both are alike) one device pixel at a time; across
+//   it they are bands n device pixels wide that start at the exact position
+//   of the line there, rounded down. The exact position is that of the line
+//   through the corners of its two end points' blocks scaled by n: across a
+//   horizontal-ish line from (x0, y0) to (x1, y1), device column u has
+//   n * y0 + (u - n * x0) * (y1 - y0) / (x1 - x0). At scale 1 that is the
+//   one-pixel line with the other coordinate rounded down; at scale n the
+//   same line drawn at n times the resolution, as thick as one logical
+//   pixel, and a horizontal or vertical one covers exactly the blocks of its
+//   scale-1 pixels. Neither leaves the blocks of the rectangle its end points
+//   span.
+// - Line: the blocks from the first end point up to the last, that one left
+//   out, along the longer axis.
+// - Triangle: the three edges as bands, both end points included (so every
+//   corner is on the outline), in the outline colour; the fill is every
+//   device pixel between the outline's leftmost and rightmost pixel on its
+//   row, which for a triangle is the even-odd interior.
+// - Ellipse of the box (left, top)-(right, bottom), w = right - left and
+//   h = bottom - top: the device pixels of the box's blocks whose centres
+//   lie inside the ellipse centred in the box with semi-axes n (w / 2 + 3/16)
+//   and n (h / 2 + 3/16). The outline is those that are less than n device
+//   pixels from the ellipse's outside straight left, right, up or down (at
+//   scale 1: those with a neighbour outside it); the rest is the fill. The
+//   3/16 of a pixel beyond the inscribed ellipse keeps the game's round
+//   shapes (the piece's head, the pips) as they have always looked.
+// - BlockCopy copies whole blocks, of the part of both rectangles that lies
+//   on the surface.
+// So at scale n, reduced to one colour per block (the colour most of its
+// pixels have), the picture is that of scale 1 but beside slanted and curved
+// edges and inside texts.
 //
 // Texts come from the glyph table, which holds both fonts at the scales 1 to
 // glyphs::ScaleCount, so those are the scales there are: any other is taken

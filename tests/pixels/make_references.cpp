@@ -1,7 +1,8 @@
 // Records the window's reference pictures at scale 1: every state of
 // reference_states.h played on the real controller drawing into the Qt
 // surface, the visible 550 by 550 pixels of each written as NAME.png; and
-// three sheets of small shapes drawn on it (shapes_*.png, see Sheet below).
+// three sheets of small shapes drawn on it (shapes_*.png), and every text
+// the game draws (texts.png, the whole 550 by 1600 surface; text_sheet.h).
 //
 //   make_references FOLDER
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "pixels/reference_states.h"
+#include "pixels/text_sheet.h"
 #include "shell/qt_surface.h"
 #include "support/temp_dir.h"
 
@@ -76,10 +78,11 @@ void TriangleSheet(QtSurface& surface) {
     }
 }
 
-// Writes the visible rows of the surface as a PNG; false if it could not.
-bool Write(QtSurface& surface, const std::string& path) {
+// Writes the first `rows` rows of the surface as a PNG; false if it could
+// not.
+bool Write(QtSurface& surface, const std::string& path, int rows = kopa::Surface::VisibleHeight) {
     const QImage picture = surface.Image()
-                               .copy(0, 0, kopa::Surface::Width, kopa::Surface::VisibleHeight)
+                               .copy(0, 0, kopa::Surface::Width, rows)
                                .convertToFormat(QImage::Format_RGB888);
     if (picture.save(QString::fromStdString(path), "PNG")) return true;
     std::fprintf(stderr, "make_references: cannot write %s\n", path.c_str());
@@ -121,5 +124,9 @@ int main(int argc, char** argv) {
         sheet.draw(surface);
         if (!Write(surface, folder + "/" + sheet.name + ".png")) return 1;
     }
+    QtSurface texts(1);
+    texts.FillRect(0, 0, kopa::Surface::Width, kopa::Surface::Height, Black);
+    kopa::test::DrawTextSheet(texts);
+    if (!Write(texts, folder + "/texts.png", kopa::Surface::Height)) return 1;
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -50,7 +51,7 @@ class ReferenceGame {
 
     void Tick() {
         if (!controller.Tick()) throw std::runtime_error("a save failed");
-        controller.Render(surface);
+        Render();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
@@ -65,11 +66,11 @@ class ReferenceGame {
     }
     void Key(CommandCode code) {
         controller.KeyCommand(code);
-        controller.Render(surface);
+        Render();
     }
     void Click(Point at) {
         controller.Click(at.x, at.y);
-        controller.Render(surface);
+        Render();
     }
     // From the title, at rest, to the first level's play screen with the
     // clock open for the first choice.
@@ -90,6 +91,14 @@ class ReferenceGame {
     ScriptedRandom random;
     GameController controller;
     Surface& surface;
+    // Called after every render but the first.
+    std::function<void()> rendered;
+
+  private:
+    void Render() {
+        controller.Render(surface);
+        if (rendered) rendered();
+    }
 };
 
 struct ReferenceState {
@@ -99,6 +108,11 @@ struct ReferenceState {
     int cleared;  // levels cleared in the progress file the game starts with
     std::initializer_list<int> best;
 };
+
+// A failing test names the state it played.
+inline void PrintTo(const ReferenceState& state, std::ostream* out) {
+    *out << state.name;
+}
 
 namespace reference_states {
 

@@ -1,0 +1,72 @@
+// The pixel surface at scale 1 against the window's pictures recorded in
+// references/: every state played again, and every text the game draws,
+// every pixel alike.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "pixels/pixel_surface.h"
+#include "pixels/reference_states.h"
+#include "pixels/text_sheet.h"
+#include "support/temp_dir.h"
+
+namespace kopa {
+namespace {
+
+QImage Recorded(const std::string& name) {
+    return QImage(QString::fromStdString(KOPA_REFERENCES_DIR "/" + name + ".png"))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The number of the first `rows` rows' pixels that differ, and the first few.
+std::string Differences(const QImage& recorded, const PixelSurface& surface, int rows) {
+    if (recorded.width() != Surface::Width || recorded.height() != rows)
+        return "the recorded picture is missing or of another size";
+    int differing = 0;
+    std::ostringstream first;
+    for (int y = 0; y < rows; ++y) {
+        const auto* want = reinterpret_cast<const std::uint32_t*>(recorded.constScanLine(y));
+        const std::uint32_t* got = surface.Pixels() + static_cast<std::size_t>(y) * Surface::Width;
+        for (int x = 0; x < Surface::Width; ++x) {
+            const std::uint32_t expected = want[x] | 0xFF000000u;
+            if (expected == got[x]) continue;
+            if (differing++ < 8)
+                first << " (" << x << ", " << y << ") is " << std::hex << got[x] << " for "
+                      << expected << std::dec << ";";
+        }
+    }
+    if (differing == 0) return {};
+    return std::to_string(differing) + " pixels differ:" + first.str();
+}
+
+class PixelReferences : public ::testing::TestWithParam<test::ReferenceState> {};
+
+TEST_P(PixelReferences, EveryVisiblePixelIsTheRecordedOne) {
+    const test::ReferenceState& state = GetParam();
+    test::TempDir dir("kopa-pixel-references");
+    PixelSurface surface(1);
+    test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
+    state.play(game);
+    EXPECT_EQ(Differences(Recorded(state.name), surface, Surface::VisibleHeight), "")
+        << state.shows;
+}
+
+std::string StateName(const ::testing::TestParamInfo<test::ReferenceState>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PixelReferences, ::testing::ValuesIn(test::ReferenceStates),
+                         StateName);
+
+TEST(PixelTextReferences, EveryTextTheGameDrawsIsTheRecordedOne) {
+    PixelSurface surface(1);
+    test::DrawTextSheet(surface);
+    EXPECT_EQ(Differences(Recorded("texts"), surface, Surface::Height), "");
+}
+
+}  // namespace
+}  // namespace kopa

@@ -1,0 +1,230 @@
+// The pixel surface over whole screens at every scale: the game's recorded
+// states played at scales 2, 3 and 4 hold, block for block, the picture of
+// scale 1 but along slanted and curved edges and inside texts; and after
+// every render the dirty areas hold every device pixel that changed.
+#include "pixels/pixel_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pixels/reference_states.h"
+#include "support/temp_dir.h"
+
+namespace kopa {
+namespace {
+
+using Rect = PixelSurface::Rect;
+
+// What last drew each pixel of the scale-1 picture, drawn by the same calls
+// into a surface of its own: a fill or a horizontal or vertical line
+// (Plain), the outline of a triangle or an ellipse or a slanted line
+// (Edge), or a text's cell (Text). Copies carry it along as they carry the
+// picture.
+class DrawnBy : public Surface {
+  public:
+    static constexpr Colour Plain = Rgb(0, 0, 0);
+    static constexpr Colour Edge = Rgb(255, 0, 0);
+    static constexpr Colour Text = Rgb(0, 255, 0);
+    static constexpr std::uint32_t EdgeWord = 0xFFFF0000u;
+    static constexpr std::uint32_t TextWord = 0xFF00FF00u;
+
+    void FillRect(int left, int top, int right, int bottom, Colour) override {
+        mask.FillRect(left, top, right, bottom, Plain);
+    }
+    void Triangle(Point a, Point b, Point c, Colour, Colour) override {
+        mask.Triangle(a, b, c, Plain, Edge);
+    }
+    void Ellipse(int left, int top, int right, int bottom, Colour, Colour) override {
+        mask.Ellipse(left, top, right, bottom, Plain, Edge);
+    }
+    void Line(int x0, int y0, int x1, int y1, Colour) override {
+        mask.Line(x0, y0, x1, y1, x0 == x1 || y0 == y1 ? Plain : Edge);
+    }
+    void TextOut(int x, int y, std::string_view text, Colour, Colour) override {
+        mask.TextOut(x, y, text, Text, Text);
+    }
+    void DrawText(int left, int top, int right, int bottom, std::string_view text, TextAlign align,
+                  Colour, Colour, FontId font) override {
+        mask.DrawText(left, top, right, bottom, text, align, Text, Text, font);
+    }
+    int TextWidth(std::string_view text, FontId font) override {
+        return mask.TextWidth(text, font);
+    }
+    void BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) override {
+        mask.BlockCopy(srcX, srcY, width, height, dstX, dstY);
+    }
+
+    std::uint32_t At(int x, int y) const {
+        return mask.Pixels()[static_cast<std::size_t>(y) * Width + x];
+    }
+    // Where scale n may differ from scale 1: inside a text's cell, and on or
+    // beside (one of the eight neighbours) a slanted or curved edge.
+    bool Excepted(int x, int y) const {
+        if (At(x, y) == TextWord) return true;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < Width && ny < VisibleHeight &&
+                    At(nx, ny) == EdgeWord)
+                    return true;
+            }
+        return false;
+    }
+
+  private:
+    PixelSurface mask{1};
+};
+
+// The colour most of the n by n block's device pixels have; `uniform` tells
+// whether they all have it.
+std::uint32_t Majority(const PixelSurface& surface, int x, int y, bool& uniform) {
+    const int n = surface.Scale();
+    std::map<std::uint32_t, int> counts;
+    for (int py = y * n; py < y * n + n; ++py)
+        for (int px = x * n; px < x * n + n; ++px)
+            ++counts[surface.Pixels()[static_cast<std::size_t>(py) * surface.PixelWidth() + px]];
+    uniform = counts.size() == 1;
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+class PixelSurfaceScales : public ::testing::TestWithParam<std::tuple<test::ReferenceState, int>> {
+};
+
+TEST_P(PixelSurfaceScales, ReducedByBlocksTheyAreScaleOneButAlongEdgesAndInTexts) {
+    const auto& [state, n] = GetParam();
+    test::TempDir dir("kopa-pixel-scales");
+    std::filesystem::create_directory(dir / "large");
+    std::filesystem::create_directory(dir / "small");
+    std::filesystem::create_directory(dir / "drawn");
+    PixelSurface large(n);
+    PixelSurface small(1);
+    DrawnBy drawnBy;
+    test::ReferenceGame largeGame(large, dir / "large", state.cleared, state.best);
+    test::ReferenceGame smallGame(small, dir / "small", state.cleared, state.best);
+    test::ReferenceGame drawnGame(drawnBy, dir / "drawn", state.cleared, state.best);
+    state.play(largeGame);
+    state.play(smallGame);
+    state.play(drawnGame);
+
+    int excepted = 0;
+    int differing = 0;
+    int mixed = 0;
+    std::ostringstream first;
+    for (int y = 0; y < Surface::VisibleHeight; ++y) {
+        for (int x = 0; x < Surface::Width; ++x) {
+            if (drawnBy.Excepted(x, y)) {
+                ++excepted;
+                continue;
+            }
+            bool uniform = false;
+            const std::uint32_t reduced = Majority(large, x, y, uniform);
+            const std::uint32_t want =
+                small.Pixels()[static_cast<std::size_t>(y) * Surface::Width + x];
+            mixed += !uniform;
+            if (reduced == want) continue;
+            if (differing++ < 5)
+                first << " (" << x << ", " << y << ") is " << std::hex << reduced << " for " << want
+                      << std::dec << ";";
+        }
+    }
+    EXPECT_EQ(differing, 0) << state.name << " at scale " << n << ":" << first.str();
+    // Away from the excepted pixels every fill covers whole blocks.
+    EXPECT_EQ(mixed, 0) << state.name << " at scale " << n;
+    // The exceptions are the few pixels they should be, not the picture.
+    EXPECT_LT(excepted, Surface::Width * Surface::VisibleHeight / 4) << state.name;
+}
+
+std::string ScaleCaseName(
+    const ::testing::TestParamInfo<std::tuple<test::ReferenceState, int>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_at_" +
+           std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceScales,
+                         ::testing::Combine(::testing::ValuesIn(test::ReferenceStates),
+                                            ::testing::Values(2, 3, 4)),
+                         ScaleCaseName);
+
+// After every render of a state's play, every visible device pixel that
+// changed lies in one of the dirty areas taken, at every scale.
+class PixelSurfaceDirty : public ::testing::TestWithParam<std::tuple<test::ReferenceState, int>> {};
+
+TEST_P(PixelSurfaceDirty, AreasHoldEveryChangedPixel) {
+    const auto& [state, n] = GetParam();
+    test::TempDir dir("kopa-pixel-dirty");
+    PixelSurface surface(n);
+    test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
+    const std::size_t words =
+        static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight * n;
+    std::vector<std::uint32_t> before(surface.Pixels(), surface.Pixels() + words);
+    surface.TakeVisibleDirtyAreas();
+    int renders = 0;
+    int outside = 0;
+    std::ostringstream first;
+    game.rendered = [&] {
+        ++renders;
+        const std::vector<Rect> areas = surface.TakeVisibleDirtyAreas();
+        const int width = surface.PixelWidth();
+        for (int y = 0; y < Surface::VisibleHeight * n; ++y) {
+            const std::uint32_t* now = surface.Pixels() + static_cast<std::size_t>(y) * width;
+            std::uint32_t* was = before.data() + static_cast<std::size_t>(y) * width;
+            if (std::memcmp(now, was, static_cast<std::size_t>(width) * 4) == 0) continue;
+            for (int x = 0; x < width; ++x) {
+                if (now[x] == was[x]) continue;
+                const bool held = std::any_of(areas.begin(), areas.end(), [&](const Rect& r) {
+                    return x >= r.left * n && x < r.right * n && y >= r.top * n && y < r.bottom * n;
+                });
+                if (!held && outside++ < 5)
+                    first << " (" << x << ", " << y << ") in render " << renders << ";";
+            }
+            std::memcpy(was, now, static_cast<std::size_t>(width) * 4);
+        }
+    };
+    state.play(game);
+    EXPECT_GT(renders, 0);
+    EXPECT_EQ(outside, 0) << state.name << " at scale " << n << ":" << first.str();
+}
+
+// The states that render after their first picture: all but the fresh title.
+std::vector<test::ReferenceState> StatesWithSteps() {
+    std::vector<test::ReferenceState> states;
+    for (const test::ReferenceState& state : test::ReferenceStates)
+        if (std::string(state.name) != "title") states.push_back(state);
+    return states;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceDirty,
+                         ::testing::Combine(::testing::ValuesIn(StatesWithSteps()),
+                                            ::testing::Values(1, 2, 3, 4)),
+                         ScaleCaseName);
+
+TEST(PixelSurfaceLimits, EveryScaleFromOneUpIsItsOwn) {
+    EXPECT_EQ(PixelSurface(0).Scale(), 1);
+    for (const int n : {1, 2, 3, 4}) {
+        const PixelSurface surface(n);
+        EXPECT_EQ(surface.Scale(), n);
+        EXPECT_EQ(surface.PixelWidth(), Surface::Width * n);
+        EXPECT_EQ(surface.PixelHeight(), Surface::Height * n);
+    }
+}
+
+TEST(PixelSurfaceLimits, ACharacterTheGameNeverDrawsIsLeftOut) {
+    PixelSurface pixels;
+    // "亜", then a lead byte cut off at the end.
+    EXPECT_EQ(pixels.TextWidth("\x88\x9F"), 0);
+    EXPECT_EQ(pixels.TextWidth("1\x88"), pixels.TextWidth("1"));
+    EXPECT_GT(pixels.TextWidth("1"), 0);
+}
+
+}  // namespace
+}  // namespace kopa

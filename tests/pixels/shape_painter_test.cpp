@@ -1,0 +1,334 @@
+// The pixel surface's shapes drawn small at scales 1 to 4, each against a
+// picture drawn by hand from the drawing rules: '.' is the black the surface
+// starts with, '#' the outline (or the line, or the fill of a plain fill),
+// 'o' the fill. A picture's top-left character is the device pixel at the
+// case's origin, and everything around the picture stays black.
+#include "pixels/shape_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pixels/pixel_surface.h"
+
+namespace kopa {
+namespace {
+
+constexpr Colour Outline = Rgb(255, 0, 0);
+constexpr Colour Fill = Rgb(255, 255, 255);
+constexpr std::uint32_t BlackWord = 0xFF000000u;
+constexpr std::uint32_t OutlineWord = 0xFFFF0000u;
+constexpr std::uint32_t FillWord = 0xFFFFFFFFu;
+
+using Picture = std::vector<std::string>;
+
+struct ShapeCase {
+    std::string what;
+    int scale;
+    // Draws with the picture's top-left corner at logical (x, y).
+    std::function<void(Surface&, int x, int y)> draw;
+    Picture picture;
+};
+
+// A picture of logical pixels as the device pixels of scale n: each
+// character an n by n block.
+Picture Blocks(const Picture& picture, int n) {
+    Picture out;
+    for (const std::string& row : picture) {
+        std::string wide;
+        for (const char c : row) wide.append(static_cast<std::size_t>(n), c);
+        for (int i = 0; i < n; ++i) out.push_back(wide);
+    }
+    return out;
+}
+
+char Symbol(std::uint32_t word) {
+    if (word == BlackWord) return '.';
+    if (word == OutlineWord) return '#';
+    if (word == FillWord) return 'o';
+    return '?';
+}
+
+// The device pixels from (x, y), w by h, as a picture.
+Picture Drawn(const PixelSurface& surface, int x, int y, int w, int h) {
+    Picture out;
+    for (int row = y; row < y + h; ++row) {
+        std::string line;
+        for (int col = x; col < x + w; ++col) {
+            const bool on =
+                col >= 0 && row >= 0 && col < surface.PixelWidth() && row < surface.PixelHeight();
+            line +=
+                on ? Symbol(surface.Pixels()[static_cast<std::size_t>(row) * surface.PixelWidth() +
+                                             col])
+                   : ' ';
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string Show(const Picture& picture) {
+    std::string text;
+    for (const std::string& row : picture) text += "\n    " + row;
+    return text;
+}
+
+// The picture at logical (x, y), with a margin of `margin` logical pixels
+// around it that must stay black.
+void Expect(const ShapeCase& c, int x, int y, int margin) {
+    PixelSurface surface(c.scale);
+    c.draw(surface, x, y);
+    const int n = c.scale;
+    const int w = static_cast<int>(c.picture.front().size());
+    const int h = static_cast<int>(c.picture.size());
+    Picture expected;
+    for (int row = -margin * n; row < h + margin * n; ++row) {
+        std::string line;
+        for (int col = -margin * n; col < w + margin * n; ++col) {
+            const bool inside = row >= 0 && col >= 0 && row < h && col < w;
+            const int px = x * n + col;
+            const int py = y * n + row;
+            const bool on =
+                px >= 0 && py >= 0 && px < surface.PixelWidth() && py < surface.PixelHeight();
+            line += !on ? ' ' : inside ? c.picture[row][col] : '.';
+        }
+        expected.push_back(line);
+    }
+    const Picture drawn = Drawn(surface, x * n - margin * n, y * n - margin * n, w + 2 * margin * n,
+                                h + 2 * margin * n);
+    EXPECT_EQ(drawn, expected) << c.what << " at scale " << n << "; drawn:" << Show(drawn)
+                               << "\n  expected:" << Show(expected);
+}
+
+void ExpectAll(const std::vector<ShapeCase>& cases) {
+    for (const ShapeCase& c : cases) Expect(c, 8, 8, 3);
+}
+
+// Cases whose rule is whole blocks at every scale: the scale-1 picture
+// enlarged.
+std::vector<ShapeCase> AtEveryScale(
+    const std::vector<std::pair<std::string, std::function<void(Surface&, int, int)>>>& draws,
+    const std::vector<Picture>& pictures) {
+    std::vector<ShapeCase> cases;
+    for (int n = 1; n <= 4; ++n)
+        for (std::size_t i = 0; i < draws.size(); ++i)
+            cases.push_back({draws[i].first, n, draws[i].second, Blocks(pictures[i], n)});
+    return cases;
+}
+
+TEST(ShapePainter, FillsCoverExactlyTheirBlocks) {
+    ExpectAll(AtEveryScale(
+        {
+            {"a fill",
+             [](Surface& s, int x, int y) { s.FillRect(x + 1, y + 1, x + 4, y + 3, Fill); }},
+            {"one pixel", [](Surface& s, int x, int y) { s.FillRect(x, y, x + 1, y + 1, Fill); }},
+            {"empty and reversed",
+             [](Surface& s, int x, int y) {
+                 s.FillRect(x + 1, y, x + 1, y + 2, Fill);
+                 s.FillRect(x + 3, y + 2, x + 2, y + 3, Fill);
+                 s.FillRect(x, y + 2, x + 3, y + 1, Fill);
+             }},
+        },
+        {
+            {".....", ".ooo.", ".ooo.", "....."},
+            {"o"},
+            {"....", "....", "...."},
+        }));
+}
+
+TEST(ShapePainter, StraightLinesLeaveOutTheirEndAndCoverWholeBlocks) {
+    ExpectAll(AtEveryScale(
+        {
+            {"to the right",
+             [](Surface& s, int x, int y) { s.Line(x + 1, y + 1, x + 4, y + 1, Outline); }},
+            {"to the left",
+             [](Surface& s, int x, int y) { s.Line(x + 4, y + 1, x + 1, y + 1, Outline); }},
+            {"down", [](Surface& s, int x, int y) { s.Line(x + 1, y, x + 1, y + 3, Outline); }},
+            {"up", [](Surface& s, int x, int y) { s.Line(x + 1, y + 3, x + 1, y, Outline); }},
+            {"a single point: nothing",
+             [](Surface& s, int x, int y) { s.Line(x + 1, y + 1, x + 1, y + 1, Outline); }},
+            {"a frame of four, corner to corner",
+             [](Surface& s, int x, int y) {
+                 s.Line(x, y, x + 4, y, Outline);
+                 s.Line(x + 4, y, x + 4, y + 3, Outline);
+                 s.Line(x + 4, y + 3, x, y + 3, Outline);
+                 s.Line(x, y + 3, x, y, Outline);
+             }},
+        },
+        {
+            {".....", ".###.", "....."},
+            {".....", "..###", "....."},
+            {".#.", ".#.", ".#.", "..."},
+            {"...", ".#.", ".#.", ".#."},
+            {"...", "...", "..."},
+            {"#####", "#...#", "#...#", "#####"},
+        }));
+}
+
+TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
+    const auto shallow = [](Surface& s, int x, int y) { s.Line(x, y, x + 4, y + 2, Outline); };
+    const auto steepBack = [](Surface& s, int x, int y) {
+        s.Line(x + 3, y, x + 1, y + 4, Outline);
+    };
+    ExpectAll({
+        {"two down in four across", 1, shallow, {"##...", "..##.", "....."}},
+        {"two down in four across",
+         2,
+         shallow,
+         {"##........", "####......", "..####....", "....####..", "......##..", ".........."}},
+        {"two down in four across",
+         3,
+         shallow,
+         {"##.............", "####...........", "######.........", "..######.......",
+          "....######.....", "......######...", "........####...", "..........##...",
+          "..............."}},
+        {"four down, two back", 1, steepBack, {"...#.", "..#..", "..#..", ".#...", "....."}},
+        {"four down, two back",
+         2,
+         steepBack,
+         {"......##..", ".....##...", ".....##...", "....##....", "....##....", "...##.....",
+          "...##.....", "..##......", "..........", ".........."}},
+    });
+}
+
+TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
+    const auto arrow = [](Surface& s, int x, int y) {
+        s.Triangle({x + 2, y}, {x, y + 4}, {x + 4, y + 4}, Fill, Outline);
+    };
+    const auto corner = [](Surface& s, int x, int y) {
+        s.Triangle({x, y}, {x + 3, y}, {x, y + 3}, Fill, Outline);
+    };
+    ExpectAll({
+        {"an arrow", 1, arrow, {"..#..", ".##..", ".#o#.", "#oo#.", "#####"}},
+        {"an arrow",
+         2,
+         arrow,
+         {"....##....", "...###....", "...####...", "..##o##...", "..##oo##..", ".##ooo##..",
+          ".##oooo##.", "##ooooo##.", "##########", "##########"}},
+        {"a corner", 1, corner, {"####", "#o#.", "##..", "#..."}},
+        {"a corner",
+         3,
+         corner,
+         {"############", "############", "############", "###ooo###...", "###oo###....",
+          "###o###.....", "######......", "#####.......", "####........", "###.........",
+          "###.........", "###........."}},
+    });
+    // Degenerate ones are their outline alone, whole blocks at every scale.
+    ExpectAll(AtEveryScale(
+        {
+            {"three corners alike",
+             [](Surface& s, int x, int y) {
+                 s.Triangle({x + 1, y + 1}, {x + 1, y + 1}, {x + 1, y + 1}, Fill, Outline);
+             }},
+            {"corners on one row",
+             [](Surface& s, int x, int y) {
+                 s.Triangle({x, y + 1}, {x + 4, y + 1}, {x + 2, y + 1}, Fill, Outline);
+             }},
+            {"corners on one column",
+             [](Surface& s, int x, int y) {
+                 s.Triangle({x + 1, y + 3}, {x + 1, y}, {x + 1, y + 1}, Fill, Outline);
+             }},
+        },
+        {
+            {"...", ".#.", "..."},
+            {".....", "#####", "....."},
+            {".#.", ".#.", ".#.", ".#.", "..."},
+        }));
+}
+
+TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
+    const auto pip = [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 6, y + 6, Fill, Outline); };
+    const auto square = [](Surface& s, int x, int y) {
+        s.Ellipse(x, y, x + 4, y + 4, Fill, Outline);
+    };
+    const auto small = [](Surface& s, int x, int y) {
+        s.Ellipse(x, y, x + 2, y + 2, Fill, Outline);
+    };
+    ExpectAll({
+        {"six by six, the pips' size",
+         1,
+         pip,
+         {".####.", "#oooo#", "#oooo#", "#oooo#", "#oooo#", ".####."}},
+        {"six by six, the pips' size",
+         2,
+         pip,
+         {"...######...", ".##########.", ".##oooooo##.", "##oooooooo##", "##oooooooo##",
+          "##oooooooo##", "##oooooooo##", "##oooooooo##", "##oooooooo##", ".##oooooo##.",
+          ".##########.", "...######..."}},
+        {"fourteen by fourteen, the piece's head",
+         1,
+         [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 14, y + 14, Fill, Outline); },
+         {"....######....", "..##oooooo##..", ".#oooooooooo#.", ".#oooooooooo#.", "#oooooooooooo#",
+          "#oooooooooooo#", "#oooooooooooo#", "#oooooooooooo#", "#oooooooooooo#", "#oooooooooooo#",
+          ".#oooooooooo#.", ".#oooooooooo#.", "..##oooooo##..", "....######...."}},
+        {"seven by five",
+         1,
+         [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 7, y + 5, Fill, Outline); },
+         {".#####.", "#ooooo#", "#ooooo#", "#ooooo#", ".#####."}},
+        {"four by four", 1, square, {"####", "#oo#", "#oo#", "####"}},
+        {"four by four",
+         3,
+         square,
+         {"..########..", ".##########.", "############", "###oooooo###", "###oooooo###",
+          "###oooooo###", "###oooooo###", "###oooooo###", "###oooooo###", "############",
+          ".##########.", "..########.."}},
+        {"two by two", 1, small, {"##", "##"}},
+        {"two by two",
+         4,
+         small,
+         {".######.", "########", "########", "########", "########", "########", "########",
+          ".######."}},
+        {"an empty box", 2,
+         [](Surface& s, int x, int y) {
+             s.Ellipse(x, y, x, y + 3, Fill, Outline);
+             s.Ellipse(x + 3, y + 1, x + 1, y + 3, Fill, Outline);
+         },
+         Blocks({"...", "...", "..."}, 2)},
+    });
+}
+
+// Shapes running off the surface keep the part on it: the pips' ellipse and
+// the corner triangle with their top-left quarter off the top-left corner,
+// a line in from the left, and a fill and a line off the bottom-right
+// corner. The pictures are the quarters of those drawn above.
+TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
+    {
+        PixelSurface surface(2);
+        surface.Ellipse(-3, -3, 3, 3, Fill, Outline);
+        EXPECT_EQ(Drawn(surface, 0, 0, 8, 8),
+                  (Picture{"oooo##..", "oooo##..", "oooo##..", "ooo##...", "#####...", "###.....",
+                           "........", "........"}));
+    }
+    {
+        PixelSurface surface(3);
+        surface.Triangle({-1, -1}, {2, -1}, {-1, 2}, Fill, Outline);
+        EXPECT_EQ(Drawn(surface, 0, 0, 9, 9),
+                  (Picture{"ooo###...", "oo###....", "o###.....", "###......", "##.......",
+                           "#........", ".........", ".........", "........."}));
+    }
+    {
+        PixelSurface surface(2);
+        surface.Line(-2, 1, 3, 1, Outline);
+        EXPECT_EQ(Drawn(surface, 0, 0, 8, 6), (Picture{"........", "........", "######..",
+                                                       "######..", "........", "........"}));
+    }
+    {
+        PixelSurface surface(4);
+        const int right = Surface::Width;
+        const int bottom = Surface::Height;
+        surface.FillRect(right - 1, bottom - 2, right + 5, bottom + 5, Fill);
+        surface.Line(right - 3, bottom - 3, right + 6, bottom - 3, Outline);
+        EXPECT_EQ(Drawn(surface, surface.PixelWidth() - 16, surface.PixelHeight() - 12, 16, 12),
+                  (Picture{"....############", "....############", "....############",
+                           "....############", "............oooo", "............oooo",
+                           "............oooo", "............oooo", "............oooo",
+                           "............oooo", "............oooo", "............oooo"}));
+    }
+}
+
+}  // namespace
+}  // namespace kopa
