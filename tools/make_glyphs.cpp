@@ -73,9 +73,7 @@ std::map<unsigned, std::uint32_t> CharactersOf(const std::vector<std::string>& t
     return found;
 }
 
-// One glyph image as runs of ink: for each row, the number of runs, then for
-// each run the blank columns before it (counted from the end of the one
-// before, or from the left edge) and its length.
+// One glyph image as runs of ink, row by row, as glyphs::Bitmap tells.
 struct Image {
     int left = 0;
     int top = 0;
@@ -85,7 +83,8 @@ struct Image {
 };
 
 std::uint8_t Byte(int value) {
-    if (value < 0 || value > 255) Fail("a glyph is too large for the table's runs");
+    if (value < 0 || value >= kopa::glyphs::SameRow)
+        Fail("a glyph is too large for the table's runs");
     return static_cast<std::uint8_t>(value);
 }
 
@@ -98,6 +97,7 @@ Image RunsOf(const FT_GlyphSlot slot) {
     image.top = slot->bitmap_top;
     image.width = static_cast<int>(bitmap.width);
     image.height = static_cast<int>(bitmap.rows);
+    std::vector<std::uint8_t> previous;  // the runs of the row above
     for (int y = 0; y < image.height; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         auto inked = [row](int x) { return (row[x / 8] >> (7 - x % 8)) & 1; };
@@ -114,8 +114,13 @@ Image RunsOf(const FT_GlyphSlot slot) {
             line.push_back(Byte(stop - x));
             end = x = stop;
         }
+        if (y > 0 && line == previous) {
+            image.runs.push_back(kopa::glyphs::SameRow);
+            continue;
+        }
         image.runs.push_back(Byte(static_cast<int>(line.size() / 2)));
         image.runs.insert(image.runs.end(), line.begin(), line.end());
+        previous = line;
     }
     return image;
 }

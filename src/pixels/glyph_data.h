@@ -17,7 +17,9 @@ constexpr int ScaleCount = 4;
 // baseline. Its ink is stored as runs, row by row from the top, starting at
 // `runs` in Face::runs: each row is a count of runs, then for each run two
 // bytes, the blank pixels before it (from the end of the run before, or from
-// the image's left edge) and its length.
+// the image's left edge) and its length; or, for a row that repeats the one
+// above it, the single byte SameRow.
+constexpr std::uint8_t SameRow = 0xFF;
 struct Bitmap {
     std::int16_t left;
     std::int16_t top;

@@ -78,9 +78,17 @@ Rect TextPainter::Paint(PixelSurface& surface, int x, int y, std::string_view te
         if (glyph == nullptr) continue;
         const glyphs::Bitmap& bitmap = glyph->bitmaps[slot];
         const int left = pen * n + bitmap.left;
-        const std::uint8_t* run = face.runs + bitmap.runs;
+        const std::uint8_t* next = face.runs + bitmap.runs;
+        const std::uint8_t* above = next;  // the runs of the row above
         for (int row = 0; row < bitmap.height; ++row) {
             const int gy = baseline - bitmap.top + row;
+            if (*next == glyphs::SameRow) {
+                ++next;
+            } else {
+                above = next;
+                next += 1 + 2 * *next;
+            }
+            const std::uint8_t* run = above;
             int at = left;
             for (int count = *run++; count > 0; --count) {
                 at += *run++;
