@@ -53,17 +53,15 @@ pixel() {  # x y -> #RRGGBB of the screenshot
   convert title.png -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info: | cut -c1-6
 }
 # The view starts below the menu bar: the first dark blue row of column 10.
-top_script='convert title.png -crop 1x61+10+0 +repage txt:- 2>/dev/null |
-  awk -F"[,:]" "/#000040/ { print \$2; found = 1; exit } END { exit !found }"'
-title_top() { bash -c "$top_script"; }
-# The screenshot is taken again until the title screen is on it.
+title_top() {
+  convert title.png -crop 1x61+10+0 +repage txt:- 2>/dev/null |
+    awk -F"[,:]" '/#000040/ { print $2; found = 1; exit } END { exit !found }'
+}
+# The screenshot is taken once the title screen is on the screen.
 "$(dirname "$(realpath "$0")")/with_xvfb.sh" 550x550x24 bash -c '
   "$1" & pid=$!
-  for _ in $(seq 100); do
-    import -window root title.png 2>/dev/null && bash -c "$2" >/dev/null && break
-    sleep 0.1
-  done
-  kill -TERM $pid; wait $pid || true' _ "$kopa" "$top_script"
+  "$2" 000040 10 >/dev/null && import -window root title.png
+  kill -TERM $pid; wait $pid || true' _ "$kopa" "$picture"
 cmp -s brb.dat cleared.dat || fail "loading changed the file"
 top=$(title_top) || fail "no title screen in the screenshot"
 [ "$(pixel 484 $((top + 452)))" = "FFFFFF" ] || fail "the records button is not shown"

@@ -21,11 +21,10 @@ trap 'exit 143' TERM INT
 # Xvfb writes the display number and a newline to the file once it listens.
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
 server=$!
-for _ in $(seq 200); do
-  grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.05
-done
+# shellcheck source=../support/waits.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waits.sh"
+listening() { grep -q '^[0-9][0-9]*$' "$dir/display" || ! kill -0 "$server"; }
+wait_for 10 listening
 if ! grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; then
   echo "FAIL: Xvfb did not start" >&2
   cat "$dir/log" >&2

@@ -41,13 +41,6 @@ xvfb_cleanup() {
   if [ $status -eq 0 ]; then rm -rf "$work"; else echo "screenshots and logs kept in $work" >&2; fi
 }
 
-# wait_for SECONDS COMMAND...: retries the command every 0.1 s.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ $tries -le 0 ] && return 1
-    sleep 0.1
-  done
-}
+# wait_for SECONDS COMMAND...
+# shellcheck source=../support/waits.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waits.sh"
