@@ -99,15 +99,30 @@ def page_weight(driver, url):
     return [(name.rsplit("/", 1)[-1], size) for name, size in entries]
 
 
+# Seen from outside the page: before any of the page's own scripts runs, the
+# browser's canvas call that puts pixels on the screen is wrapped to note the
+# time of its first use, which is the first picture.
+WATCH_FIRST_PICTURE = """
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+  if (window.kopaFirstPicture === undefined) window.kopaFirstPicture = performance.now();
+  return put.apply(this, args);
+};
+"""
+
+
 def first_pictures(driver, url):
+    watch = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                   {"source": WATCH_FIRST_PICTURE})
     game, empty = [], []
     for _ in range(LOADS):
         driver.get(url + "/empty.html")
         empty.append(wait_for(driver, "const n = performance.getEntriesByType('navigation')[0];"
                                       "return n && n.loadEventEnd > 0 ? n.loadEventEnd : null;"))
         driver.get(url + "/index.html")
-        game.append(wait_for(driver, "const m = performance.getEntriesByName('kopa-first-picture');"
-                                     "return m.length ? m[0].startTime : null;"))
+        game.append(wait_for(driver, "return window.kopaFirstPicture ?? null;"))
+    driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                           {"identifier": watch["identifier"]})
     return statistics.median(game), statistics.median(empty)
 
 

@@ -52,7 +52,6 @@
       this.context = this.canvas.getContext('2d', { alpha: false });
       this.context.imageSmoothingEnabled = false;
       this.Draw();
-      performance.mark('kopa-first-picture');
       this.Listen();
       this.Wake();
     }
