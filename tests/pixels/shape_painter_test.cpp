@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pixels/pixel_surface.h"
@@ -33,6 +35,21 @@ struct ShapeCase {
     std::function<void(Surface&, int x, int y)> draw;
     Picture picture;
 };
+
+// A picture written one row a line, the lines' leading spaces and empty
+// lines left out.
+Picture Art(std::string_view text) {
+    Picture out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string_view::npos) out.emplace_back(line.substr(first));
+        at = end + 1;
+    }
+    return out;
+}
 
 // A picture of logical pixels as the device pixels of scale n: each
 // character an n by n block.
@@ -134,9 +151,18 @@ TEST(ShapePainter, FillsCoverExactlyTheirBlocks) {
              }},
         },
         {
-            {".....", ".ooo.", ".ooo.", "....."},
+            Art(R"(
+                .....
+                .ooo.
+                .ooo.
+                .....
+            )"),
             {"o"},
-            {"....", "....", "...."},
+            Art(R"(
+                ....
+                ....
+                ....
+            )"),
         }));
 }
 
@@ -160,12 +186,39 @@ TEST(ShapePainter, StraightLinesLeaveOutTheirEndAndCoverWholeBlocks) {
              }},
         },
         {
-            {".....", ".###.", "....."},
-            {".....", "..###", "....."},
-            {".#.", ".#.", ".#.", "..."},
-            {"...", ".#.", ".#.", ".#."},
-            {"...", "...", "..."},
-            {"#####", "#...#", "#...#", "#####"},
+            Art(R"(
+                .....
+                .###.
+                .....
+            )"),
+            Art(R"(
+                .....
+                ..###
+                .....
+            )"),
+            Art(R"(
+                .#.
+                .#.
+                .#.
+                ...
+            )"),
+            Art(R"(
+                ...
+                .#.
+                .#.
+                .#.
+            )"),
+            Art(R"(
+                ...
+                ...
+                ...
+            )"),
+            Art(R"(
+                #####
+                #...#
+                #...#
+                #####
+            )"),
         }));
 }
 
@@ -175,30 +228,63 @@ TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
         s.Line(x + 3, y, x + 1, y + 4, Outline);
     };
     ExpectAll({
-        {"two down in four across", 1, shallow, {"##...", "..##.", "....."}},
-        {"two down in four across",
-         2,
-         shallow,
-         {"##........", "####......", "..####....", "....####..", "......##..", ".........."}},
-        {"two down in four across",
-         3,
-         shallow,
-         {"##.............", "####...........", "######.........", "..######.......",
-          "....######.....", "......######...", "........####...", "..........##...",
-          "..............."}},
-        {"two down in four across",
-         4,
-         shallow,
-         {"##..................", "####................", "######..............",
-          "########............", "..########..........", "....########........",
-          "......########......", "........########....", "..........######....",
-          "............####....", "..............##....", "...................."}},
-        {"four down, two back", 1, steepBack, {"...#.", "..#..", "..#..", ".#...", "....."}},
-        {"four down, two back",
-         2,
-         steepBack,
-         {"......##..", ".....##...", ".....##...", "....##....", "....##....", "...##.....",
-          "...##.....", "..##......", "..........", ".........."}},
+        {"two down in four across", 1, shallow, Art(R"(
+            ##...
+            ..##.
+            .....
+        )")},
+        {"two down in four across", 2, shallow, Art(R"(
+             ##........
+             ####......
+             ..####....
+             ....####..
+             ......##..
+             ..........
+         )")},
+        {"two down in four across", 3, shallow, Art(R"(
+             ##.............
+             ####...........
+             ######.........
+             ..######.......
+             ....######.....
+             ......######...
+             ........####...
+             ..........##...
+             ...............
+         )")},
+        {"two down in four across", 4, shallow, Art(R"(
+             ##..................
+             ####................
+             ######..............
+             ########............
+             ..########..........
+             ....########........
+             ......########......
+             ........########....
+             ..........######....
+             ............####....
+             ..............##....
+             ....................
+         )")},
+        {"four down, two back", 1, steepBack, Art(R"(
+            ...#.
+            ..#..
+            ..#..
+            .#...
+            .....
+        )")},
+        {"four down, two back", 2, steepBack, Art(R"(
+             ......##..
+             .....##...
+             .....##...
+             ....##....
+             ....##....
+             ...##.....
+             ...##.....
+             ..##......
+             ..........
+             ..........
+         )")},
     });
 }
 
@@ -210,26 +296,63 @@ TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
         s.Triangle({x, y}, {x + 3, y}, {x, y + 3}, Fill, Outline);
     };
     ExpectAll({
-        {"an arrow", 1, arrow, {"..#..", ".##..", ".#o#.", "#oo#.", "#####"}},
-        {"an arrow",
-         2,
-         arrow,
-         {"....##....", "...###....", "...####...", "..##o##...", "..##oo##..", ".##ooo##..",
-          ".##oooo##.", "##ooooo##.", "##########", "##########"}},
-        {"a corner", 1, corner, {"####", "#o#.", "##..", "#..."}},
-        {"a corner",
-         3,
-         corner,
-         {"############", "############", "############", "###ooo###...", "###oo###....",
-          "###o###.....", "######......", "#####.......", "####........", "###.........",
-          "###.........", "###........."}},
-        {"a corner",
-         4,
-         corner,
-         {"################", "################", "################", "################",
-          "####oooo####....", "####ooo####.....", "####oo####......", "####o####.......",
-          "########........", "#######.........", "######..........", "#####...........",
-          "####............", "####............", "####............", "####............"}},
+        {"an arrow", 1, arrow, Art(R"(
+            ..#..
+            .##..
+            .#o#.
+            #oo#.
+            #####
+        )")},
+        {"an arrow", 2, arrow, Art(R"(
+             ....##....
+             ...###....
+             ...####...
+             ..##o##...
+             ..##oo##..
+             .##ooo##..
+             .##oooo##.
+             ##ooooo##.
+             ##########
+             ##########
+         )")},
+        {"a corner", 1, corner, Art(R"(
+            ####
+            #o#.
+            ##..
+            #...
+        )")},
+        {"a corner", 3, corner, Art(R"(
+             ############
+             ############
+             ############
+             ###ooo###...
+             ###oo###....
+             ###o###.....
+             ######......
+             #####.......
+             ####........
+             ###.........
+             ###.........
+             ###.........
+         )")},
+        {"a corner", 4, corner, Art(R"(
+             ################
+             ################
+             ################
+             ################
+             ####oooo####....
+             ####ooo####.....
+             ####oo####......
+             ####o####.......
+             ########........
+             #######.........
+             ######..........
+             #####...........
+             ####............
+             ####............
+             ####............
+             ####............
+         )")},
     });
     // Degenerate ones are their outline alone, whole blocks at every scale.
     ExpectAll(AtEveryScale(
@@ -248,9 +371,23 @@ TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
              }},
         },
         {
-            {"...", ".#.", "..."},
-            {".....", "#####", "....."},
-            {".#.", ".#.", ".#.", ".#.", "..."},
+            Art(R"(
+                ...
+                .#.
+                ...
+            )"),
+            Art(R"(
+                .....
+                #####
+                .....
+            )"),
+            Art(R"(
+                .#.
+                .#.
+                .#.
+                .#.
+                ...
+            )"),
         }));
 }
 
@@ -263,45 +400,98 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
         s.Ellipse(x, y, x + 2, y + 2, Fill, Outline);
     };
     ExpectAll({
-        {"six by six, the pips' size",
-         1,
-         pip,
-         {".####.", "#oooo#", "#oooo#", "#oooo#", "#oooo#", ".####."}},
-        {"six by six, the pips' size",
-         2,
-         pip,
-         {"...######...", ".##########.", ".##oooooo##.", "##oooooooo##", "##oooooooo##",
-          "##oooooooo##", "##oooooooo##", "##oooooooo##", "##oooooooo##", ".##oooooo##.",
-          ".##########.", "...######..."}},
-        {"fourteen by fourteen, the piece's head",
-         1,
-         [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 14, y + 14, Fill, Outline); },
-         {"....######....", "..##oooooo##..", ".#oooooooooo#.", ".#oooooooooo#.", "#oooooooooooo#",
-          "#oooooooooooo#", "#oooooooooooo#", "#oooooooooooo#", "#oooooooooooo#", "#oooooooooooo#",
-          ".#oooooooooo#.", ".#oooooooooo#.", "..##oooooo##..", "....######...."}},
-        {"seven by five",
-         1,
-         [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 7, y + 5, Fill, Outline); },
-         {".#####.", "#ooooo#", "#ooooo#", "#ooooo#", ".#####."}},
-        {"four by four", 1, square, {"####", "#oo#", "#oo#", "####"}},
-        {"four by four",
-         3,
-         square,
-         {"..########..", ".##########.", "############", "###oooooo###", "###oooooo###",
-          "###oooooo###", "###oooooo###", "###oooooo###", "###oooooo###", "############",
-          ".##########.", "..########.."}},
-        {"two by two", 1, small, {"##", "##"}},
-        {"two by two",
-         4,
-         small,
-         {".######.", "########", "########", "########", "########", "########", "########",
-          ".######."}},
+        {"six by six, the pips' size", 1, pip, Art(R"(
+             .####.
+             #oooo#
+             #oooo#
+             #oooo#
+             #oooo#
+             .####.
+         )")},
+        {"six by six, the pips' size", 2, pip, Art(R"(
+             ...######...
+             .##########.
+             .##oooooo##.
+             ##oooooooo##
+             ##oooooooo##
+             ##oooooooo##
+             ##oooooooo##
+             ##oooooooo##
+             ##oooooooo##
+             .##oooooo##.
+             .##########.
+             ...######...
+         )")},
+        {"fourteen by fourteen, the piece's head", 1,
+         [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 14, y + 14, Fill, Outline); }, Art(R"(
+             ....######....
+             ..##oooooo##..
+             .#oooooooooo#.
+             .#oooooooooo#.
+             #oooooooooooo#
+             #oooooooooooo#
+             #oooooooooooo#
+             #oooooooooooo#
+             #oooooooooooo#
+             #oooooooooooo#
+             .#oooooooooo#.
+             .#oooooooooo#.
+             ..##oooooo##..
+             ....######....
+         )")},
+        {"seven by five", 1,
+         [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 7, y + 5, Fill, Outline); }, Art(R"(
+             .#####.
+             #ooooo#
+             #ooooo#
+             #ooooo#
+             .#####.
+         )")},
+        {"four by four", 1, square, Art(R"(
+            ####
+            #oo#
+            #oo#
+            ####
+        )")},
+        {"four by four", 3, square, Art(R"(
+             ..########..
+             .##########.
+             ############
+             ###oooooo###
+             ###oooooo###
+             ###oooooo###
+             ###oooooo###
+             ###oooooo###
+             ###oooooo###
+             ############
+             .##########.
+             ..########..
+         )")},
+        {"two by two", 1, small, Art(R"(
+            ##
+            ##
+        )")},
+        {"two by two", 4, small, Art(R"(
+             .######.
+             ########
+             ########
+             ########
+             ########
+             ########
+             ########
+             .######.
+         )")},
         {"an empty box", 2,
          [](Surface& s, int x, int y) {
              s.Ellipse(x, y, x, y + 3, Fill, Outline);
              s.Ellipse(x + 3, y + 1, x + 1, y + 3, Fill, Outline);
          },
-         Blocks({"...", "...", "..."}, 2)},
+         Blocks(Art(R"(
+             ...
+             ...
+             ...
+         )"),
+                2)},
     });
 }
 
@@ -313,22 +503,43 @@ TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
     {
         PixelSurface surface(2);
         surface.Ellipse(-3, -3, 3, 3, Fill, Outline);
-        EXPECT_EQ(Drawn(surface, 0, 0, 8, 8),
-                  (Picture{"oooo##..", "oooo##..", "oooo##..", "ooo##...", "#####...", "###.....",
-                           "........", "........"}));
+        EXPECT_EQ(Drawn(surface, 0, 0, 8, 8), Art(R"(
+                      oooo##..
+                      oooo##..
+                      oooo##..
+                      ooo##...
+                      #####...
+                      ###.....
+                      ........
+                      ........
+                  )"));
     }
     {
         PixelSurface surface(3);
         surface.Triangle({-1, -1}, {2, -1}, {-1, 2}, Fill, Outline);
-        EXPECT_EQ(Drawn(surface, 0, 0, 9, 9),
-                  (Picture{"ooo###...", "oo###....", "o###.....", "###......", "##.......",
-                           "#........", ".........", ".........", "........."}));
+        EXPECT_EQ(Drawn(surface, 0, 0, 9, 9), Art(R"(
+                      ooo###...
+                      oo###....
+                      o###.....
+                      ###......
+                      ##.......
+                      #........
+                      .........
+                      .........
+                      .........
+                  )"));
     }
     {
         PixelSurface surface(2);
         surface.Line(-2, 1, 3, 1, Outline);
-        EXPECT_EQ(Drawn(surface, 0, 0, 8, 6), (Picture{"........", "........", "######..",
-                                                       "######..", "........", "........"}));
+        EXPECT_EQ(Drawn(surface, 0, 0, 8, 6), Art(R"(
+            ........
+            ........
+            ######..
+            ######..
+            ........
+            ........
+        )"));
     }
     {
         PixelSurface surface(4);
@@ -337,10 +548,20 @@ TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
         surface.FillRect(right - 1, bottom - 2, right + 5, bottom + 5, Fill);
         surface.Line(right - 3, bottom - 3, right + 6, bottom - 3, Outline);
         EXPECT_EQ(Drawn(surface, surface.PixelWidth() - 16, surface.PixelHeight() - 12, 16, 12),
-                  (Picture{"....############", "....############", "....############",
-                           "....############", "............oooo", "............oooo",
-                           "............oooo", "............oooo", "............oooo",
-                           "............oooo", "............oooo", "............oooo"}));
+                  Art(R"(
+                      ....############
+                      ....############
+                      ....############
+                      ....############
+                      ............oooo
+                      ............oooo
+                      ............oooo
+                      ............oooo
+                      ............oooo
+                      ............oooo
+                      ............oooo
+                      ............oooo
+                  )"));
     }
 }
 
