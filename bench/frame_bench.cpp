@@ -19,7 +19,7 @@
 #include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
-#include "shell/qt_surface.h"
+#include "qpainter/qpainter_surface.h"
 #include "support/test_access.h"
 
 namespace {
@@ -36,7 +36,7 @@ QImage WindowImage() {
 // The program's own path for one tick, as the view runs it: the tick, the
 // render of what changed, and the paint of exactly the area that was drawn
 // on, copied out of the surface. A tick that drew nothing paints nothing.
-QRect TickFrame(GameController& controller, QtSurface& surface, QImage& window) {
+QRect TickFrame(GameController& controller, QPainterSurface& surface, QImage& window) {
     controller.Tick();
     controller.Render(surface);
     const QRect dirty = surface.TakeVisibleDirty();
@@ -65,7 +65,7 @@ std::map<std::string, Painted>& PaintedBy() {
 struct PlayRig {
     SeededRandom random{7};
     GameController controller{random, "/tmp/kopa-bench-brb.dat"};
-    QtSurface surface;
+    QPainterSurface surface;
     QImage window = WindowImage();
 
     void Frame() { TickFrame(controller, surface, window); }
@@ -116,7 +116,7 @@ BENCHMARK(BM_PlayBetweenMoves);
 // uncovered window asks for, the whole view copied out of the surface with
 // nothing rendered.
 void RestFrames(benchmark::State& state, GameController& controller, const char* name) {
-    QtSurface surface;
+    QPainterSurface surface;
     QImage window = WindowImage();
     controller.Render(surface);
     (void)surface.TakeVisibleDirty();
@@ -150,7 +150,7 @@ BENCHMARK(BM_RecordsAtRest);
 // same order, with nothing else.
 void BM_Floor(benchmark::State& state, const std::string& of) {
     const std::vector<QRect>& areas = PaintedBy()[of].areas;
-    QtSurface surface;
+    QPainterSurface surface;
     QImage window = WindowImage();
     std::size_t next = 0;
     for (auto _ : state) {

@@ -1,21 +1,26 @@
-// A play tick drawn through the pixel surface beside the same tick through the
-// Qt surface, at scale 1 and 2: each tick renders what changed (the piece
-// gliding, the turn clock), and a full redraw renders the whole play screen.
-// Prints the pixel surface's cost as a ratio to the Qt surface's.
+// A play frame of the window through the pixel surface beside the same frame
+// through the Qt painter's surface the window was drawn on before, at scale
+// 1 and 2: each tick renders what changed (the piece gliding, the turn
+// clock) and paints exactly the areas drawn on into a window-sized image,
+// as the view's paint does; a full redraw renders and paints the whole play
+// screen. Prints the pixel surface's cost as a ratio to the Qt painter's.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/game_controller.h"
+#include "pixels/pixel_surface.h"
+#include "qpainter/qpainter_surface.h"
 #include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
-#include "shell/qt_surface.h"
 #include "support/test_access.h"
-#include "pixels/pixel_surface.h"
 
 namespace {
 
@@ -23,16 +28,61 @@ using namespace kopa;
 
 using bench::SeededRandom;
 
-// A game on level 0 with the piece kept moving, drawn on one surface.
-template <class SurfaceType>
+// The window's backing store at the surface's scale: what a paint draws into.
+QImage WindowImage(int scale) {
+    QImage window(Surface::Width * scale, Surface::VisibleHeight * scale, QImage::Format_RGB32);
+    window.setDevicePixelRatio(scale);
+    return window;
+}
+
+// The old window's paint: the painter's surface copies its dirty area out.
+struct QtFrame {
+    explicit QtFrame(int scale) : surface(scale), window(WindowImage(scale)) {}
+    void PaintOut() {
+        const QRect dirty = surface.TakeVisibleDirty();
+        if (dirty.isEmpty()) return;
+        QPainter painter(&window);
+        surface.CopyVisibleTo(painter, dirty);
+    }
+    QPainterSurface surface;
+    QImage window;
+};
+
+// The window's paint now: the areas drawn on, straight from an image over
+// the pixel surface's own buffer.
+struct PixelFrame {
+    explicit PixelFrame(int scale)
+        : surface(scale),
+          picture(reinterpret_cast<const uchar*>(surface.Pixels()), surface.PixelWidth(),
+                  Surface::VisibleHeight * surface.Scale(), surface.PixelWidth() * 4,
+                  QImage::Format_RGB32),
+          window(WindowImage(surface.Scale())) {
+        picture.setDevicePixelRatio(surface.Scale());
+    }
+    void PaintOut() {
+        const std::vector<Rect> areas = surface.TakeVisibleDirtyAreas();
+        if (areas.empty()) return;
+        const int n = surface.Scale();
+        QPainter painter(&window);
+        for (const Rect& a : areas)
+            painter.drawImage(QPoint(a.left, a.top), picture,
+                              QRect(a.left * n, a.top * n, a.Width() * n, a.Height() * n));
+    }
+    PixelSurface surface;
+    QImage picture;
+    QImage window;
+};
+
+// A game on level 0 with the piece kept moving, drawn through one frame kind.
+template <class Frame>
 void PlayTicks(benchmark::State& state, bool full) {
     SeededRandom random(7);
     GameController controller(random, "/tmp/kopa-pixel-bench-brb.dat");
-    SurfaceType surface(static_cast<int>(state.range(0)));
+    Frame frame(static_cast<int>(state.range(0)));
     auto tick = [&]() {
         controller.Tick();
-        controller.Render(surface);
-        benchmark::DoNotOptimize(surface.TakeVisibleDirty());
+        controller.Render(frame.surface);
+        frame.PaintOut();
     };
     auto startMoving = [&]() {
         if (controller.Mode() != ControllerMode::Playing) {
@@ -44,7 +94,7 @@ void PlayTicks(benchmark::State& state, bool full) {
         controller.KeyCommand(CommandCode::Number1);
         tick();
     };
-    controller.Render(surface);
+    controller.Render(frame.surface);
     startMoving();
     for (auto _ : state) {
         if (!controller.Game().Track().Moving()) {
@@ -58,16 +108,16 @@ void PlayTicks(benchmark::State& state, bool full) {
 }
 
 void BM_QtPlayTick(benchmark::State& state) {
-    PlayTicks<QtSurface>(state, false);
+    PlayTicks<QtFrame>(state, false);
 }
 void BM_PixelPlayTick(benchmark::State& state) {
-    PlayTicks<PixelSurface>(state, false);
+    PlayTicks<PixelFrame>(state, false);
 }
 void BM_QtPlayFullRedraw(benchmark::State& state) {
-    PlayTicks<QtSurface>(state, true);
+    PlayTicks<QtFrame>(state, true);
 }
 void BM_PixelPlayFullRedraw(benchmark::State& state) {
-    PlayTicks<PixelSurface>(state, true);
+    PlayTicks<PixelFrame>(state, true);
 }
 BENCHMARK(BM_QtPlayTick)->Arg(1)->Arg(2);
 BENCHMARK(BM_PixelPlayTick)->Arg(1)->Arg(2);
@@ -92,7 +142,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\npixel surface / Qt surface, time per tick:\n");
+    std::printf("\npixel surface / Qt painter's surface, time per frame (tick, render, paint):\n");
     for (const char* scale : {"1", "2"}) {
         PrintRatio(reporter, std::string("play tick at scale ") + scale,
                    std::string("BM_PixelPlayTick/") + scale, std::string("BM_QtPlayTick/") + scale);

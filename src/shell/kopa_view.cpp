@@ -9,11 +9,12 @@
 #include <QTimerEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "pixels/pixel_surface.h"
 #include "scene/command_code.h"
 #include "scene/key_table.h"
-#include "shell/qt_surface.h"
 
 namespace kopa {
 
@@ -57,9 +58,7 @@ CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
 
 bool CKopaView::FirstPaint() {
     firstPaintPending = false;
-    // One surface pixel per screen pixel: at a device pixel ratio of 2 the
-    // game draws its fills on 2 by 2 blocks and its texts at twice the size.
-    surface = std::make_unique<QtSurface>(SurfaceScale());
+    NewSurface(SurfaceScale());
     surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
     Wake();
     // Being shown again is told to the window (exposure) and to the main
@@ -68,6 +67,28 @@ bool CKopaView::FirstPaint() {
     if (window() != this) window()->installEventFilter(this);
     window()->setWindowTitle(QStringLiteral("ルルポ"));
     return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
+}
+
+void CKopaView::NewSurface(int scale) {
+    // One surface pixel per screen pixel: at a device pixel ratio of 2 the
+    // game draws its fills on 2 by 2 blocks and its texts at twice the size.
+    askedScale = scale;
+    surface = std::make_unique<PixelSurface>(scale);
+    const int n = surface->Scale();
+    // The window's picture is the surface's visible rows themselves, read in
+    // place at every paint: nothing is copied in between.
+    picture = QImage(reinterpret_cast<const uchar*>(surface->Pixels()), surface->PixelWidth(),
+                     Surface::VisibleHeight * n, surface->PixelWidth() * 4, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(n);
+}
+
+bool CKopaView::FollowScale() {
+    const int wanted = SurfaceScale();
+    if (wanted == askedScale) return false;
+    NewSurface(wanted);
+    controller.RenderAnew(*surface);
+    surface->TakeVisibleDirtyAreas();  // the caller paints the whole view
+    return true;
 }
 
 int CKopaView::SurfaceScale() const {
@@ -80,13 +101,29 @@ void CKopaView::paintEvent(QPaintEvent* event) {
     if (firstPaintPending) {
         if (!FirstPaint()) return;
         controller.Render(*surface);
-        surface->TakeVisibleDirty();  // the whole view is copied below
+        surface->TakeVisibleDirtyAreas();  // the whole view is painted below
+    } else if (FollowScale()) {
+        // The window went to a screen of another scale, which repaints it
+        // whole; should this paint cover less, the rest follows at once.
+        if (event->region() != QRegion(rect())) update();
     }
-    // Every other paint only copies out: the ticks render, and a paint asked
-    // for by the window system (an uncovered or restored window) shows the
-    // picture as the last tick left it.
+    // Every other paint only shows: the ticks render, and a paint asked for
+    // by the window system (an uncovered or restored window) shows the
+    // picture as the last tick left it. A window larger than the picture
+    // (a tiling window manager ignores the fixed size) is the game's black
+    // beyond it; a smaller one shows the picture's top-left part.
+    const int n = surface->Scale();
+    const QRect pictureArea(0, 0, Surface::Width, Surface::VisibleHeight);
     QPainter painter(this);
-    surface->CopyVisibleTo(painter, event->rect() & rect());
+    for (const QRect& area : event->region()) {
+        const QRect shown = area & pictureArea;
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), picture,
+                              QRect(shown.topLeft() * n, shown.size() * n));
+    }
+    for (const QRect& area : event->region().subtracted(pictureArea))
+        painter.fillRect(area, Qt::black);
+    painter.end();
 }
 
 void CKopaView::timerEvent(QTimerEvent* event) {
@@ -101,8 +138,15 @@ void CKopaView::timerEvent(QTimerEvent* event) {
     // Only what this tick drew on the visible screen is shown anew, painted
     // now rather than asked for: a posted paint request would cost the
     // process another wake-up each tick.
-    controller.Render(*surface);
-    const QRect dirty = surface->TakeVisibleDirty() & rect();
+    QRegion dirty;
+    if (FollowScale()) {
+        dirty = rect();
+    } else {
+        controller.Render(*surface);
+        for (const Rect& area : surface->TakeVisibleDirtyAreas())
+            dirty += QRect(area.left, area.top, area.Width(), area.Height());
+        dirty &= rect();
+    }
     if (!dirty.isEmpty()) {
         if (Shown())
             repaint(dirty);
@@ -123,6 +167,11 @@ bool CKopaView::Shown() const {
 }
 
 bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
+    // A press as the window has it, before the widgets round it.
+    if (event->type() == QEvent::MouseButtonPress && watched == window()->windowHandle()) {
+        windowPress = static_cast<QMouseEvent*>(event)->position();
+        windowPressKnown = true;
+    }
     // The window is shown again: what the window system still holds is the
     // picture of before it was hidden. Marking the whole view before Qt
     // handles the exposure has that exposure paint it, from the surface.
@@ -155,14 +204,27 @@ void CKopaView::ReportSaveError() {
 void CKopaView::mousePressEvent(QMouseEvent* event) {
     Wake();
     if (event->button() == Qt::LeftButton) {
-        const QPoint at = event->position().toPoint();
-        controller.Click(at.x(), at.y());
+        // The game pixel that holds the device pixel clicked: rounded down,
+        // never to the nearest, or at ratio 2 a box would take clicks one
+        // device pixel left of where it is drawn. Qt's widgets hand on a
+        // press rounded to the nearest logical pixel, so its place is taken
+        // from the window's own press when that is the same one.
+        QPointF at = event->position();
+        if (windowPressKnown) {
+            const QPointF exact = windowPress - QPointF(mapTo(window(), QPoint(0, 0)));
+            if (std::abs(exact.x() - at.x()) <= 0.5 && std::abs(exact.y() - at.y()) <= 0.5)
+                at = exact;
+        }
+        controller.Click(static_cast<int>(std::floor(at.x())),
+                         static_cast<int>(std::floor(at.y())));
     }
+    windowPressKnown = false;
     QWidget::mousePressEvent(event);
 }
 
 // The second press of a double click is not a click of the game.
 void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
+    windowPressKnown = false;
     event->ignore();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -14,7 +16,7 @@ class QMessageBox;
 
 namespace kopa {
 
-class QtSurface;
+class PixelSurface;
 
 // The game view, filling the main window below the menu bar. It owns the game
 // (the controller and its random source), the off-screen surface the game
@@ -34,8 +36,12 @@ class QtSurface;
 // shows again draws the whole picture.
 //
 // The surface has one pixel per screen pixel (its scale is the screen's
-// device pixel ratio, rounded to a whole number), so at ratio 2 the picture
-// is drawn at twice the resolution, not enlarged.
+// device pixel ratio, rounded to a whole number, which the program asks Qt
+// to make whole in the first place), so at ratio 2 the picture is drawn at
+// twice the resolution, not enlarged. The window shows the surface's own
+// pixels, one to one, and only the areas a tick drew on. When the window
+// moves to a screen of another ratio, the game draws its whole picture anew
+// on a surface of the new scale.
 class CKopaView : public QWidget {
     Q_OBJECT
 
@@ -62,7 +68,7 @@ class CKopaView : public QWidget {
     // True once the first paint has set everything up and the clock runs.
     bool Started() const { return !firstPaintPending; }
     // The surface the game draws into; null before the first paint.
-    const QtSurface* OffscreenSurface() const { return surface.get(); }
+    const PixelSurface* OffscreenSurface() const { return surface.get(); }
     // True while the clock runs; false before the first paint and at rest.
     bool Ticking() const { return clock.isActive(); }
     // Starts the clock again when the game sleeps at rest. Keys and clicks
@@ -81,7 +87,8 @@ class CKopaView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    // Watches the window for being shown again after it was hidden.
+    // Watches the window for being shown again after it was hidden, and for
+    // the exact place of presses.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -93,13 +100,21 @@ class CKopaView : public QWidget {
     bool FirstPaint();
     // Surface pixels per logical pixel: the screen's whole device pixel ratio.
     int SurfaceScale() const;
+    // A fresh surface asked for at `scale`, and the picture over its pixels.
+    void NewSurface(int scale);
+    // When the window's scale is no longer the surface's, the whole picture
+    // drawn anew on a fresh surface; true then.
+    bool FollowScale();
     void ReportSaveError();
     // False while the window cannot be seen: minimised or not yet shown.
     bool Shown() const;
 
     StdRandom clockRandom;
     GameController controller;
-    std::unique_ptr<QtSurface> surface;
+    std::unique_ptr<PixelSurface> surface;
+    int askedScale = 0;
+    // The surface's visible rows, in place, as an image of its scale.
+    QImage picture;
     QBasicTimer clock;
     int tickMilliseconds = TickMilliseconds;
     bool firstPaintPending = true;
@@ -107,6 +122,10 @@ class CKopaView : public QWidget {
     // shown, the whole view is painted.
     bool drawnWhileHidden = false;
     QPointer<QMessageBox> saveErrorBox;
+    // The last press the window saw, in its own unrounded coordinates,
+    // until the view takes it.
+    QPointF windowPress;
+    bool windowPressKnown = false;
 };
 
 }  // namespace kopa

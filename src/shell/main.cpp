@@ -7,8 +7,9 @@
 #include "shell/display_start.h"
 #include "shell/kopa_app.h"
 #include "shell/kopa_doc.h"
+#include "shell/menu_face.h"
 #include "shell/progress_location.h"
-#include "shell/qt_surface.h"
+#include "shell/scale_rounding.h"
 
 namespace {
 
@@ -46,10 +47,11 @@ int main(int argc, char** argv) {
     // round trip, and two more wake-ups of the process, at every tick of
     // play. The few rows a tick draws go over the connection at no cost.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    kopa::ScaleRounding::Apply();
     DisplayStart displayStart(argv[0], line);
     QApplication application(argc, argv);
     displayStart.Opened();
-    const QString missingFaces = kopa::QtSurface::MissingFontsMessage();
+    const QString missingFaces = kopa::MenuFace::MissingMessage();
     if (!missingFaces.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(missingFaces));
 
     // From the menu the working directory is wherever the desktop happens to

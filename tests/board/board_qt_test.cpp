@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "board/plain_board.h"
-#include "shell/qt_surface.h"
+#include "pixels/pixel_surface.h"
 #include "support/numbers.h"
 #include "support/palette.h"
 #include "support/scripted_random.h"
@@ -23,7 +23,7 @@ constexpr Colour Stub = Square::StubColour;
 constexpr Colour Frame = Board::FrameColour;
 
 // Counts the pixels of `area` by colour: {of `colour`, of neither `colour` nor `other`}.
-std::pair<int, int> Count(const QtSurface& surface, const QRect& area, Colour colour,
+std::pair<int, int> Count(const PixelSurface& surface, const QRect& area, Colour colour,
                           Colour other) {
     int of = 0, neither = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -50,12 +50,12 @@ struct PaintedSquare {
         square.Render(surface, 0, 600);
     }
     Square square, right, down;
-    QtSurface surface;
+    PixelSurface surface;
 };
 
 TEST(SquarePixels, BorderFillAndStubsLieWhereTheyBelong) {
     PaintedSquare p(SquareKind::Advance, 3);
-    const QtSurface& s = p.surface;
+    const PixelSurface& s = p.surface;
     const int l = 100, t = 700;
     const Colour fill = Square::SquareColours[static_cast<int>(SquareKind::Advance)];
     // The 70 by 70 box and nothing beyond it.
@@ -136,7 +136,7 @@ TEST(SquarePixels, BlankAndVoidSquaresAreSolid) {
 TEST(PiecePixels, PawnInItsColourWithABlackOutline) {
     for (int state = 0; state < 3; ++state) {
         SCOPED_TRACE(state);
-        QtSurface surface;
+        PixelSurface surface;
         surface.FillRect(0, 0, Surface::Width, Surface::Height, White);
         Piece piece;
         piece.SetPosition(100, 100);
@@ -162,10 +162,10 @@ TEST(PiecePixels, PawnInItsColourWithABlackOutline) {
 
 TEST(BoardPixels, TheViewportShowsTheBandAtTheCameraRow) {
     test::PlainBoard p(4);
-    QtSurface surface;
+    PixelSurface surface;
     surface.FillRect(0, 0, Surface::Width, Surface::Height, Ground);
     p.board.Render(surface, 0, 0);
-    const QImage& image = surface.Image();
+    const QImage image = test::Picture(surface);
     EXPECT_EQ(image.copy(70, 170, 400, 300), image.copy(0, 600, 400, 300));
     // The frame around the viewport, the ground outside it.
     EXPECT_EQ(At(surface, 50, 150), Frame);
@@ -185,7 +185,8 @@ TEST(BoardPixels, TheViewportShowsTheBandAtTheCameraRow) {
     p.board.UpdateCamera();
     ASSERT_EQ(p.board.Camera(), 440);
     p.board.Render(surface, 0, 0);
-    EXPECT_EQ(image.copy(70, 170, 400, 300), image.copy(0, 1040, 400, 300));
+    const QImage later = test::Picture(surface);
+    EXPECT_EQ(later.copy(70, 170, 400, 300), later.copy(0, 1040, 400, 300));
     // Row 8 shows at band y 590, viewport row 150.
     EXPECT_EQ(At(surface, 70 + 30 + 30, 170 + 150 + 35), Piece::PieceColours[0]);
 }
@@ -196,7 +197,7 @@ TEST(BoardPixels, SquaresBeyondAShorterTrackStayUnpainted) {
     board.Generate(4);
     board.Generate(0);
     board.InvalidateChildren();
-    QtSurface surface;
+    PixelSurface surface;
     surface.FillRect(0, 0, Surface::Width, Surface::Height, Ground);
     board.Render(surface, 0, 0);
     // Rows 0 to 5 end with the 5-pixel border at band y 445; below, the black ground.

@@ -14,13 +14,13 @@
 
 #include "pixels/reference_states.h"
 #include "pixels/text_sheet.h"
-#include "shell/qt_surface.h"
+#include "qpainter/qpainter_surface.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using kopa::Point;
-using kopa::QtSurface;
+using kopa::QPainterSurface;
 using kopa::Rgb;
 
 constexpr kopa::Colour Black = Rgb(0, 0, 0);
@@ -30,7 +30,7 @@ constexpr kopa::Colour Yellow = Rgb(255, 255, 0);
 
 // Ellipses of every box from 1 by 1 to 16 by 16, w by h in a 20-pixel cell
 // at (2 + 20 (w - 1), 2 + 20 (h - 1)); a few larger ones beside them.
-void EllipseSheet(QtSurface& surface) {
+void EllipseSheet(QPainterSurface& surface) {
     for (int w = 1; w <= 16; ++w)
         for (int h = 1; h <= 16; ++h) {
             const int x = 2 + 20 * (w - 1);
@@ -44,7 +44,7 @@ void EllipseSheet(QtSurface& surface) {
 }
 
 // Lines from (9 + 20 i, 9 + 20 j) by (dx, dy) = (i - 8, j - 8), i and j 0 to 16.
-void LineSheet(QtSurface& surface) {
+void LineSheet(QPainterSurface& surface) {
     for (int i = 0; i <= 16; ++i)
         for (int j = 0; j <= 16; ++j) {
             const int x = 9 + 20 * i;
@@ -58,7 +58,7 @@ void LineSheet(QtSurface& surface) {
 // 100 triangles with corners drawn from a fixed sequence, each in a 55 by 55
 // cell, 10 cells a row; the first ones degenerate (a point, a line, two
 // corners alike).
-void TriangleSheet(QtSurface& surface) {
+void TriangleSheet(QPainterSurface& surface) {
     unsigned state = 12345;
     auto next = [&state](int modulus) {
         state = state * 1103515245u + 12345u;
@@ -80,7 +80,7 @@ void TriangleSheet(QtSurface& surface) {
 
 // Writes the first `rows` rows of the surface as a PNG; false if it could
 // not.
-bool Write(QtSurface& surface, const std::string& path, int rows = kopa::Surface::VisibleHeight) {
+bool Write(QPainterSurface& surface, const std::string& path, int rows = kopa::Surface::VisibleHeight) {
     const QImage picture = surface.Image()
                                .copy(0, 0, kopa::Surface::Width, rows)
                                .convertToFormat(QImage::Format_RGB888);
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     for (const kopa::test::ReferenceState& state : kopa::test::ReferenceStates) {
         try {
             kopa::test::TempDir dir("kopa-references");
-            kopa::QtSurface surface(1);
+            kopa::QPainterSurface surface(1);
             kopa::test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
             state.play(game);
             const std::string path = folder + "/" + state.name + ".png";
@@ -114,17 +114,17 @@ int main(int argc, char** argv) {
     }
     const struct {
         const char* name;
-        void (*draw)(QtSurface&);
+        void (*draw)(QPainterSurface&);
     } sheets[] = {{"shapes_ellipses", EllipseSheet},
                   {"shapes_lines", LineSheet},
                   {"shapes_triangles", TriangleSheet}};
     for (const auto& sheet : sheets) {
-        QtSurface surface(1);
+        QPainterSurface surface(1);
         surface.FillRect(0, 0, kopa::Surface::Width, kopa::Surface::Height, Black);
         sheet.draw(surface);
         if (!Write(surface, folder + "/" + sheet.name + ".png")) return 1;
     }
-    QtSurface texts(1);
+    QPainterSurface texts(1);
     texts.FillRect(0, 0, kopa::Surface::Width, kopa::Surface::Height, Black);
     kopa::test::DrawTextSheet(texts);
     if (!Write(texts, folder + "/texts.png", kopa::Surface::Height)) return 1;

@@ -2,7 +2,7 @@
 
 #include "play/game_scene.h"
 #include "scene/command_code.h"
-#include "shell/qt_surface.h"
+#include "pixels/pixel_surface.h"
 #include "support/scripted_random.h"
 #include "support/surface_pixels.h"
 
@@ -12,7 +12,7 @@ namespace {
 using test::At;
 
 TEST(GameScenePixels, PlayScreenLayout) {
-    QtSurface surface;
+    PixelSurface surface;
     test::ScriptedRandom random;
     GameScene scene(random);
     scene.Render(surface, 0, 0);

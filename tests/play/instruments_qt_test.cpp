@@ -5,7 +5,7 @@
 #include "play/number_pad.h"
 #include "play/status_panel.h"
 #include "play/turn_clock.h"
-#include "shell/qt_surface.h"
+#include "pixels/pixel_surface.h"
 #include "support/palette.h"
 #include "support/surface_pixels.h"
 #include "support/test_access.h"
@@ -23,7 +23,7 @@ QRect Box(int i) {
 }
 
 TEST(NumberPadPixels, SixFacesOnABlackStripWithTheLitBoxYellow) {
-    QtSurface surface;
+    PixelSurface surface;
     surface.FillRect(0, 0, 550, 550, 0x00FFFF80);
     NumberPad pad;
     pad.Mark(3, true);
@@ -75,7 +75,7 @@ TEST(NumberPadPixels, SixFacesOnABlackStripWithTheLitBoxYellow) {
 }
 
 TEST(TurnClockPixels, BarInTheStateColourOverTheBlackTrack) {
-    QtSurface surface;
+    PixelSurface surface;
     TurnClock clock;
     clock.Restart(100);
     TestAccess::State(clock) = ClockState::Due;
@@ -96,7 +96,7 @@ TEST(TurnClockPixels, BarInTheStateColourOverTheBlackTrack) {
 TEST(StatusPanelPixels, EveryMessageIsWhiteTextInsideTheBlackArea) {
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(n);
-        QtSurface surface;
+        PixelSurface surface;
         StatusPanel panel;
         panel.SetMessage(static_cast<StatusPanel::Message>(n));
         panel.Render(surface, 50, 20);
@@ -123,7 +123,7 @@ TEST(StatusPanelPixels, EveryMessageIsWhiteTextInsideTheBlackArea) {
 // changes and a rest, shows at every tick what a whole drawing would.
 TEST(TurnClockPixels, StripByStripTheGaugeShowsWhatAWholeDrawingWould) {
     const QRect gauge(370, 30, 100, 50);
-    QtSurface surface;
+    PixelSurface surface;
     surface.FillRect(0, 0, 550, 550, 0x00FFFF80);
     TurnClock clock;
     clock.Restart(7);
@@ -136,12 +136,12 @@ TEST(TurnClockPixels, StripByStripTheGaugeShowsWhatAWholeDrawingWould) {
         clock.TickClock();
         clock.Render(surface, gauge.x(), gauge.y());
 
-        QtSurface fresh;
+        PixelSurface fresh;
         fresh.FillRect(0, 0, 550, 550, 0x00FFFF80);
         TurnClock whole = clock;
         whole.Cover();
         whole.Render(fresh, gauge.x(), gauge.y());
-        ASSERT_EQ(surface.Image().copy(gauge), fresh.Image().copy(gauge));
+        ASSERT_EQ(test::Picture(surface).copy(gauge), test::Picture(fresh).copy(gauge));
     }
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "records/records_scene.h"
-#include "shell/qt_surface.h"
+#include "pixels/pixel_surface.h"
 #include "support/numbers.h"
 #include "support/palette.h"
 #include "support/surface_pixels.h"
@@ -34,7 +34,7 @@ QRect LabelPart(int i) {
 }
 
 // White pixels that are neither text in the heading or a row, nor the outline, nor the button.
-int StrayWhite(const QtSurface& surface) {
+int StrayWhite(const PixelSurface& surface) {
     int n = 0;
     for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 550; ++x) {
@@ -49,7 +49,7 @@ int StrayWhite(const QtSurface& surface) {
 }
 
 TEST(RecordsScenePixels, FreshScreenShowsHeadingOutlineAndRowsWithoutScores) {
-    QtSurface surface;
+    PixelSurface surface;
     RecordsScene scene;
     scene.Render(surface, 0, 0);
 
@@ -103,7 +103,7 @@ TEST(RecordsScenePixels, FreshScreenShowsHeadingOutlineAndRowsWithoutScores) {
     }
     for (int i = 0; i < 5; ++i)
         for (int j = i + 1; j < 5; ++j)
-            EXPECT_NE(surface.Image().copy(LabelPart(i)), surface.Image().copy(LabelPart(j)))
+            EXPECT_NE(test::Picture(surface).copy(LabelPart(i)), test::Picture(surface).copy(LabelPart(j)))
                 << "rows " << i + 1 << " and " << j + 1;
 
     // The back button, white.
@@ -115,7 +115,7 @@ TEST(RecordsScenePixels, FreshScreenShowsHeadingOutlineAndRowsWithoutScores) {
 }
 
 TEST(RecordsScenePixels, StoredScoresShowAtTheRightOfTheirRows) {
-    QtSurface surface;
+    PixelSurface surface;
     RecordsScene scene;
     const int best[5] = {-1, -7, 57, -1, 0};
     scene.CopyBestFrom(best);
@@ -140,7 +140,7 @@ TEST(RecordsScenePixels, StoredScoresShowAtTheRightOfTheirRows) {
 }
 
 TEST(RecordsScenePixels, ANewBestScoreShowsOnceTheScreenIsDrawnAgain) {
-    QtSurface surface;
+    PixelSurface surface;
     RecordsScene scene;
     scene.Render(surface, 0, 0);
     scene.UpdateBest(2, 0);
@@ -151,21 +151,21 @@ TEST(RecordsScenePixels, ANewBestScoreShowsOnceTheScreenIsDrawnAgain) {
 }
 
 TEST(RecordsScenePixels, PressedBackButtonTurnsOrangeAloneAndShowMakesItWhite) {
-    QtSurface surface;
+    PixelSurface surface;
     RecordsScene scene;
     scene.Render(surface, 0, 0);
-    const QImage before = surface.Image().copy(Screen);
+    const QImage before = test::Picture(surface).copy(Screen);
 
     ASSERT_EQ(test::Number(scene.HitTest(500, 465)), 15);
     scene.Render(surface, 0, 0);
     EXPECT_EQ(At(surface, 481, 451), Orange);
     EXPECT_EQ(At(surface, 529, 479), Orange);
-    EXPECT_EQ(surface.Image().copy(0, 0, 480, 550), before.copy(0, 0, 480, 550))
+    EXPECT_EQ(test::Picture(surface).copy(0, 0, 480, 550), before.copy(0, 0, 480, 550))
         << "nothing but the button changes";
 
     scene.Show();
     scene.Render(surface, 0, 0);
-    EXPECT_EQ(surface.Image().copy(Screen), before);
+    EXPECT_EQ(test::Picture(surface).copy(Screen), before);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 
 #include "scene/command_code.h"
 #include "shell/main_frame.h"
-#include "shell/qt_surface.h"
+#include "pixels/pixel_surface.h"
+#include "support/surface_pixels.h"
 #include "support/numbers.h"
 #include "support/test_access.h"
 #include "support/tick_watch.h"
@@ -412,7 +413,7 @@ TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
 // moment the top-left part of the surface: exactly what a full repaint would
 // show, though most paints copy only a part of the view.
 TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
-    const QtSurface* surface = View().OffscreenSurface();
+    const PixelSurface* surface = View().OffscreenSurface();
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->Scale(), 1);
     const QRect shownArea(View().mapTo(&frame, QPoint(0, 0)),
@@ -434,7 +435,7 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
                                  .toImage()
                                  .copy(shownArea)
                                  .convertToFormat(QImage::Format_RGB32);
-        const QImage full = surface->Image()
+        const QImage full = test::Picture(*surface)
                                 .copy(QRect(QPoint(0, 0), shownArea.size()))
                                 .convertToFormat(QImage::Format_RGB32);
         ++compared;

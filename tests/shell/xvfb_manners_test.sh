@@ -212,7 +212,7 @@ stop_kopa
 
 # The font warning: nothing with the fonts, one line without any font.
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/no-fonts.conf"
-missing="kopa: Japanese font IPAPGothic and IPAPMincho not found, texts will show as boxes (install fonts-ipafont-gothic and fonts-ipafont-mincho)"
+missing="kopa: Japanese font IPAPGothic not found, the menus and dialogs will show boxes (install fonts-ipafont-gothic)"
 for locale in ja_JP.UTF-8 C.UTF-8; do
   if start_kopa "fonts-$locale" LANG="$locale"; then
     [ -s "$work/fonts-$locale.err" ] &&

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "shell/qt_surface.h"
+#include "pixels/pixel_surface.h"
 #include "support/numbers.h"
 #include "support/palette.h"
 #include "support/surface_pixels.h"
@@ -25,7 +25,7 @@ const QRect SelectorBox(195, 400, 150, 30);
 const QRect SelectorText(225, 403, 93, 24);  // between the two arrow boxes
 
 TEST(TitleScenePixels, FirstStartShowsBackgroundTitleAndWhiteStart) {
-    QtSurface surface;
+    PixelSurface surface;
     TitleScene scene;
     scene.Render(surface, 0, 0);
 
@@ -63,7 +63,7 @@ TEST(TitleScenePixels, FirstStartShowsBackgroundTitleAndWhiteStart) {
 }
 
 TEST(TitleScenePixels, StartTurnsOrangeWhenClicked) {
-    QtSurface surface;
+    PixelSurface surface;
     TitleScene scene;
     scene.Render(surface, 0, 0);
     const int whiteBefore = Count(surface, StartBox, White);
@@ -83,7 +83,7 @@ TEST(TitleScenePixels, StartTurnsOrangeWhenClicked) {
 }
 
 TEST(TitleScenePixels, SelectorIsDrawnOnceALevelIsUnlocked) {
-    QtSurface surface;
+    PixelSurface surface;
     TitleScene scene;
     scene.SetProgress({0, 1});
     scene.Render(surface, 0, 0);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shell/cp932_codec.h"
-#include "shell/qt_surface.h"
+#include "qpainter/cp932_codec.h"
+#include "pixels/pixel_surface.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
 
@@ -14,7 +14,7 @@ namespace {
 // place the screens give it, measured in the real user-interface font.
 class CaptionFit : public testing::Test {
   protected:
-    QtSurface surface;
+    PixelSurface surface;
     Cp932Codec codec;
 
     // The decoded caption, checked to be text without replacement characters.

@@ -13,14 +13,17 @@
 
 #include "gfx/copy_area.h"
 #include "gfx/surface.h"
-#include "shell/cp932_codec.h"
-#include "shell/font_set.h"
+#include "qpainter/cp932_codec.h"
+#include "qpainter/font_set.h"
 
 namespace kopa {
 
-// The game's off-screen surface on Qt: a 550 by 1600 RGB32 image, drawn
-// without antialiasing and with the pixel rules of the Windows drawing calls
-// the game was laid out for (see Surface for each call).
+// The surface the game was once drawn on in its window, by Qt's painter: a
+// 550 by 1600 RGB32 image, drawn without antialiasing and with the pixel
+// rules of the Windows drawing calls the game was laid out for (see Surface
+// for each call). The game no longer draws with it; it stays to make the
+// scale-1 reference pictures the pixel surface is held to, and as the
+// yardstick of the frame benchmark.
 //
 // At scale n (an integer device pixel ratio) the image holds 550n by 1600n
 // pixels and carries that ratio; callers still use the 550 by 1600 logical
@@ -31,12 +34,12 @@ namespace kopa {
 // rectangle (logical pixels), which the view takes after each render to have
 // only that part of the window painted anew. A block copy counts only the
 // rows it actually changed.
-class QtSurface : public Surface {
+class QPainterSurface : public Surface {
   public:
-    explicit QtSurface(int scale = 1);
-    ~QtSurface() override;
-    QtSurface(const QtSurface&) = delete;
-    QtSurface& operator=(const QtSurface&) = delete;
+    explicit QPainterSurface(int scale = 1);
+    ~QPainterSurface() override;
+    QPainterSurface(const QPainterSurface&) = delete;
+    QPainterSurface& operator=(const QPainterSurface&) = delete;
 
     void FillRect(int left, int top, int right, int bottom, Colour colour) override;
     void Triangle(Point a, Point b, Point c, Colour fill, Colour outline) override;
@@ -70,10 +73,6 @@ class QtSurface : public Surface {
     // visible rows at the same place on the painter's device, the image's own
     // pixels one to one, nothing smoothed. Nothing outside the visible rows.
     void CopyVisibleTo(QPainter& target, const QRect& area) const;
-
-    // Empty when the Japanese fonts are installed, otherwise the one line to
-    // print on the console. Needs the application object.
-    static QString MissingFontsMessage() { return FontSet::MissingFacesMessage(); }
 
     static QColor ToQColor(Colour colour);
 

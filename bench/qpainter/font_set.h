@@ -28,14 +28,6 @@ class FontSet {
 
     static QFont MakeFont(const char* family, int pixelSize);
 
-    // Empty when both Japanese faces are installed; otherwise one line for the
-    // console that names what is missing and how to get it. Needs the
-    // application object.
-    static QString MissingFacesMessage();
-    // True when the family (by its English name) is what Qt draws a font of
-    // that family with, in whatever language fontconfig names it.
-    static bool HasFace(const char* family);
-
   private:
     QFont user;
     QFont title;

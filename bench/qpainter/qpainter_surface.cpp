@@ -1,4 +1,4 @@
-#include "shell/qt_surface.h"
+#include "qpainter/qpainter_surface.h"
 
 #include <QPainter>
 #include <QPen>
@@ -18,7 +18,7 @@ QRect FromEdges(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-QtSurface::QtSurface(int pixelScale)
+QPainterSurface::QPainterSurface(int pixelScale)
     : scale(std::max(pixelScale, 1)),
       image(Width * this->scale, Height * this->scale, QImage::Format_RGB32),
       visibleDirty(VisibleArea) {
@@ -26,16 +26,16 @@ QtSurface::QtSurface(int pixelScale)
     image.fill(Qt::black);
 }
 
-QtSurface::~QtSurface() {
+QPainterSurface::~QPainterSurface() {
     EndPainting();
 }
 
-QColor QtSurface::ToQColor(Colour colour) {
+QColor QPainterSurface::ToQColor(Colour colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
-void QtSurface::MarkDirty(const QRect& area) {
+void QPainterSurface::MarkDirty(const QRect& area) {
     const QRect visible = area & VisibleArea;
     if (!visible.isEmpty()) visibleDirty |= visible;
     // A pixel of margin all round: strokes at scale n and glyphs may reach a
@@ -44,13 +44,13 @@ void QtSurface::MarkDirty(const QRect& area) {
     if (drawnSinceCopy.rectCount() > DrawnRectLimit) drawnSinceCopy = drawnSinceCopy.boundingRect();
 }
 
-QRect QtSurface::TakeVisibleDirty() {
+QRect QPainterSurface::TakeVisibleDirty() {
     const QRect dirty = visibleDirty;
     visibleDirty = QRect();
     return dirty;
 }
 
-void QtSurface::CopyVisibleTo(QPainter& target, const QRect& area) const {
+void QPainterSurface::CopyVisibleTo(QPainter& target, const QRect& area) const {
     const QRect copied = area & VisibleArea;
     if (copied.isEmpty()) return;
     // The source rectangle is in the image's own, physical pixels.
@@ -59,7 +59,7 @@ void QtSurface::CopyVisibleTo(QPainter& target, const QRect& area) const {
     target.drawImage(copied, Image(), source);
 }
 
-QPainter& QtSurface::OpenPainter() {
+QPainter& QPainterSurface::OpenPainter() {
     if (!painter.isActive()) {
         painter.begin(&image);
         held = PainterState();
@@ -67,11 +67,11 @@ QPainter& QtSurface::OpenPainter() {
     return painter;
 }
 
-void QtSurface::EndPainting() const {
+void QPainterSurface::EndPainting() const {
     if (painter.isActive()) painter.end();
 }
 
-void QtSurface::SetShifted(bool shifted) {
+void QPainterSurface::SetShifted(bool shifted) {
     if (held.shifted == shifted) return;
     if (shifted)
         painter.translate(0.5, 0.5);
@@ -80,7 +80,7 @@ void QtSurface::SetShifted(bool shifted) {
     held.shifted = shifted;
 }
 
-void QtSurface::SetClip(const QRect& clip) {
+void QPainterSurface::SetClip(const QRect& clip) {
     if (clip.isNull()) {
         if (held.clipped) painter.setClipping(false);
         held.clipped = false;
@@ -94,21 +94,21 @@ void QtSurface::SetClip(const QRect& clip) {
     held.clip = clip;
 }
 
-void QtSurface::SetBrush(Colour colour) {
+void QPainterSurface::SetBrush(Colour colour) {
     if (held.brushSet && held.brushColour == colour) return;
     painter.setBrush(ToQColor(colour));
     held.brushSet = true;
     held.brushColour = colour;
 }
 
-QPainter& QtSurface::PlainPainter() {
+QPainter& QPainterSurface::PlainPainter() {
     OpenPainter();
     SetShifted(false);
     SetClip(QRect());
     return painter;
 }
 
-QPainter& QtSurface::StrokePainter(Colour colour) {
+QPainter& QPainterSurface::StrokePainter(Colour colour) {
     OpenPainter();
     SetClip(QRect());
     SetShifted(scale != 1);
@@ -121,14 +121,14 @@ QPainter& QtSurface::StrokePainter(Colour colour) {
     return painter;
 }
 
-void QtSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
+void QPainterSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
     if (right <= left || bottom <= top) return;
     const QRect area = FromEdges(left, top, right, bottom);
     PlainPainter().fillRect(area, ToQColor(colour));
     MarkDirty(area);
 }
 
-void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
+void QPainterSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
     const QPoint points[3] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
     QPainter& stroke = StrokePainter(outline);
     SetBrush(fill);
@@ -143,7 +143,8 @@ void QtSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline)
     MarkDirty(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
-void QtSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
+void QPainterSurface::Ellipse(int left, int top, int right, int bottom, Colour fill,
+                              Colour outline) {
     if (right <= left || bottom <= top) return;
     QPainter& stroke = StrokePainter(outline);
     SetBrush(fill);
@@ -155,7 +156,7 @@ void QtSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, C
     MarkDirty(FromEdges(left, top, right, bottom));
 }
 
-void QtSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
+void QPainterSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
     const int dx = x1 - x0;
     const int dy = y1 - y0;
     const int major = std::max(std::abs(dx), std::abs(dy));
@@ -184,7 +185,7 @@ void QtSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
                     QPoint(std::max(x0, x1), std::max(y0, y1))));
 }
 
-const QtSurface::TextLayout& QtSurface::Layout(std::string_view bytes, FontId font) {
+const QPainterSurface::TextLayout& QPainterSurface::Layout(std::string_view bytes, FontId font) {
     LayoutCache& cache = layouts[font == FontId::Title ? 1 : 0];
     auto found = cache.find(bytes);
     if (found != cache.end()) return found->second;
@@ -201,8 +202,8 @@ const QtSurface::TextLayout& QtSurface::Layout(std::string_view bytes, FontId fo
     return cache.emplace(std::string(bytes), std::move(layout)).first->second;
 }
 
-void QtSurface::PaintText(int x, int y, const TextLayout& layout, FontId font, Colour textColour,
-                          Colour background, const QRect& clip) {
+void QPainterSurface::PaintText(int x, int y, const TextLayout& layout, FontId font,
+                                Colour textColour, Colour background, const QRect& clip) {
     const QFontMetrics& metrics = fonts.Metrics(font);
     const QRect cell(x, y, layout.advance, metrics.height());
     OpenPainter();
@@ -229,14 +230,15 @@ void QtSurface::PaintText(int x, int y, const TextLayout& layout, FontId font, C
     MarkDirty(clip.isNull() ? touched : touched & clip);
 }
 
-void QtSurface::TextOut(int x, int y, std::string_view text, Colour textColour, Colour background) {
+void QPainterSurface::TextOut(int x, int y, std::string_view text, Colour textColour,
+                              Colour background) {
     if (text.empty()) return;
     const TextLayout& layout = Layout(text, FontId::Default);
     PaintText(x, y, layout, FontId::Default, textColour, background, QRect());
 }
 
-void QtSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
-                         TextAlign align, Colour textColour, Colour background, FontId font) {
+void QPainterSurface::DrawText(int left, int top, int right, int bottom, std::string_view text,
+                               TextAlign align, Colour textColour, Colour background, FontId font) {
     if (text.empty() || right <= left || bottom <= top) return;
     const TextLayout& layout = Layout(text, font);
     const QFontMetrics& metrics = fonts.Metrics(font);
@@ -250,12 +252,12 @@ void QtSurface::DrawText(int left, int top, int right, int bottom, std::string_v
     PaintText(x, y, layout, font, textColour, background, box);
 }
 
-int QtSurface::TextWidth(std::string_view text, FontId font) {
+int QPainterSurface::TextWidth(std::string_view text, FontId font) {
     if (text.empty()) return 0;
     return Layout(text, font).advance;
 }
 
-void QtSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {
+void QPainterSurface::BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) {
     CopyArea copy{srcX, srcY, width, height, dstX, dstY};
     if (!copy.Clip(Width, Height)) return;
 

@@ -1,4 +1,4 @@
-#include "shell/cp932_codec.h"
+#include "qpainter/cp932_codec.h"
 
 #include <cerrno>
 #include <vector>
