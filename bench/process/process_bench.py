@@ -14,7 +14,12 @@ program and for its X server. Wake-ups are the context switches, voluntary
 and involuntary, of all the program's threads (/proc/<pid>/task/*/status):
 each is a time the program was put back on a CPU.
 
-Usage: process_bench.py BUILD_DIR [--seconds 10] [--starts 5]
+With --wayland both programs are Wayland clients of weston (its X11 backend,
+inside the private Xvfb, so that first_picture sees its output and xdotool's
+real keys reach the programs through the compositor; qt6-wayland and weston
+installed); the server's CPU is then weston's.
+
+Usage: process_bench.py BUILD_DIR [--seconds 10] [--starts 5] [--wayland]
 """
 import argparse
 import os
@@ -66,14 +71,85 @@ def peak_rss_kb(pid):
     return 0
 
 
+class XDisplay(Display):
+    """The programs as X clients of a private Xvfb with no window manager."""
+
+    def __init__(self):
+        super().__init__()
+        self.x_name = self.name
+
+    def client_env(self, env):
+        env["DISPLAY"] = self.name
+        env.pop("QT_QPA_PLATFORM", None)
+
+    def press_enter(self):
+        env = dict(os.environ, DISPLAY=self.name)
+        subprocess.run(["xdotool", "search", "--sync", "--name", "ルルポ", "windowfocus",
+                        "--sync", "key", "Return"], env=env, check=True, timeout=10)
+
+
+class WestonDisplay:
+    """The programs as Wayland clients of weston, whose X11 backend shows its
+    output in a window of a private Xvfb: keys and clicks sent there with
+    xdotool go to the window weston has focused."""
+
+    def __init__(self):
+        self.x = Display("800x800x24")
+        self.x_name = self.x.name
+        self.runtime = tempfile.mkdtemp(prefix="kopa-wayland-")
+        os.chmod(self.runtime, 0o700)
+        env = dict(os.environ, DISPLAY=self.x.name, XDG_RUNTIME_DIR=self.runtime)
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--width=700", "--height=700",
+             "--socket=kopa", "--idle-time=0"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = os.path.join(self.runtime, "kopa")
+        deadline = time.time() + 10
+        while not os.path.exists(socket):
+            if time.time() > deadline or self.proc.poll() is not None:
+                self.close()
+                raise RuntimeError("weston did not start")
+            time.sleep(0.05)
+        time.sleep(1.0)  # its shell's panel and background come up
+
+    def client_env(self, env):
+        env.pop("DISPLAY", None)
+        env.update(WAYLAND_DISPLAY="kopa", XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="wayland")
+
+    def press_enter(self):
+        env = dict(os.environ, DISPLAY=self.x.name)
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, check=True,
+                              capture_output=True, text=True, timeout=10).stdout
+        window = next(line.split()[0] for line in tree.splitlines()
+                      if "Weston Compositor" in line)
+        # A click inside the game's window (where the title has no control)
+        # makes sure weston gives it the keyboard.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window, "mousemove", "--window",
+                        window, "350", "350", "click", "1"], env=env, check=True, timeout=10)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True, timeout=10)
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.x.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 def launch(cmd, display, workdir, watcher):
     """Starts the program and waits for its first picture, which `watcher`
-    (first_picture) sees on the display from outside; returns the process and
-    the milliseconds from its start to that picture."""
-    env = dict(os.environ, DISPLAY=display.name, DBUS_SESSION_BUS_ADDRESS="disabled:")
-    env.pop("QT_QPA_PLATFORM", None)
-    watch = subprocess.Popen([watcher, TITLE_COLOUR, "20"], env=env, stdout=subprocess.PIPE,
-                             text=True)
+    (first_picture) sees on the X display from outside; returns the process
+    and the milliseconds from its start to that picture."""
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="disabled:")
+    watch_env = dict(env, DISPLAY=display.x_name)
+    display.client_env(env)
+    watch = subprocess.Popen([watcher, TITLE_COLOUR, "20"], env=watch_env,
+                             stdout=subprocess.PIPE, text=True)
     if watch.stdout.readline().strip() != "ready":
         watch.kill()
         raise RuntimeError("first_picture could not watch the display")
@@ -97,10 +173,10 @@ def stop(proc):
         proc.wait()
 
 
-def startup_ms(cmd, starts, workdir, watcher):
+def startup_ms(cmd, starts, workdir, watcher, make_display):
     times = []
     for _ in range(starts):
-        display = Display()
+        display = make_display()
         try:
             proc, ms = launch(cmd, display, workdir, watcher)
             stop(proc)
@@ -123,17 +199,15 @@ def cpu_share(proc, display, seconds):
             (w1 - w0) * 1e9 / wall)
 
 
-def steady(cmd, seconds, workdir, press_enter, watcher):
-    display = Display()
+def steady(cmd, seconds, workdir, press_enter, watcher, make_display):
+    display = make_display()
     try:
         proc, _ = launch(cmd, display, workdir, watcher)
         # Past start-up: without a window manager the game's window watches
         # for its frame for 3 s.
         time.sleep(3.5)
         if press_enter:
-            env = dict(os.environ, DISPLAY=display.name)
-            subprocess.run(["xdotool", "search", "--sync", "--name", "ルルポ", "windowfocus",
-                            "--sync", "key", "Return"], env=env, check=True, timeout=10)
+            display.press_enter()
             time.sleep(1.5)  # the switch to the play screen takes 0.5 s
         own, server, wakeups = cpu_share(proc, display, seconds)
         rss = peak_rss_kb(proc.pid)
@@ -148,17 +222,20 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--starts", type=int, default=5)
+    parser.add_argument("--wayland", action="store_true",
+                        help="run both as Wayland clients of weston")
     args = parser.parse_args()
+    shown = WestonDisplay if args.wayland else XDisplay
     game = [os.path.abspath(os.path.join(args.build, "kopa"))]
     base = [os.path.abspath(os.path.join(args.build, "bench", "baseline_window"))]
     watcher = os.path.abspath(os.path.join(args.build, "tests", "first_picture"))
     workdir = tempfile.mkdtemp(prefix="kopa-bench-")
     try:
-        base_start = startup_ms(base, args.starts, workdir, watcher)
-        game_start = startup_ms(game, args.starts, workdir, watcher)
-        b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False, watcher)
-        t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False, watcher)
-        p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True, watcher)
+        base_start = startup_ms(base, args.starts, workdir, watcher, shown)
+        game_start = startup_ms(game, args.starts, workdir, watcher, shown)
+        b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False, watcher, shown)
+        t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False, watcher, shown)
+        p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True, watcher, shown)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -167,7 +244,8 @@ def main():
 
     print(f"start to first picture: baseline {base_start:.1f} ms, game {game_start:.1f} ms, "
           f"ratio {ratio(game_start, base_start):.2f}")
-    print(f"over {args.seconds:.0f} s: cpu (% of a core; X server in brackets), wake-ups a second")
+    server = "weston" if args.wayland else "X server"
+    print(f"over {args.seconds:.0f} s: cpu (% of a core; {server} in brackets), wake-ups a second")
     print(f"  baseline       {b_cpu:6.2f} ({b_x:5.2f})  {b_wake:6.1f}/s")
     print(f"  game, title    {t_cpu:6.2f} ({t_x:5.2f})  {t_wake:6.1f}/s  "
           f"cpu ratio {ratio(t_cpu, b_cpu):.2f} (targets <= 0.10, <= 1 wake-up/s)")

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qpainter/cp932_codec.h"
+#include "pixels/cp932_decoder.h"
 #include "pixels/pixel_surface.h"
 #include "widgets/caption.h"
 #include "widgets/caption_blocks.h"
@@ -15,15 +15,14 @@ namespace {
 class CaptionFit : public testing::Test {
   protected:
     PixelSurface surface;
-    Cp932Codec codec;
 
     // The decoded caption, checked to be text without replacement characters.
     template <std::size_t N>
     std::string Caption(const std::array<unsigned char, N>& block) {
         const std::string text = DecodeCaption(block);
         EXPECT_FALSE(text.empty());
-        const QString decoded = codec.DecodeUncached(text);
-        EXPECT_FALSE(decoded.contains(QChar(0xFFFD))) << decoded.toStdString();
+        EXPECT_EQ(Cp932Decoder::Decode(text).find(Cp932Decoder::Replacement), std::u32string::npos)
+            << text;
         return text;
     }
 };
