@@ -51,11 +51,20 @@ namespace kopa {
 // pixels have), the picture is that of scale 1 but beside slanted and curved
 // edges and inside texts.
 //
-// Texts come from the glyph table, which holds both fonts at the scales 1 to
-// glyphs::ScaleCount, so those are the scales there are: any other is taken
-// as the nearest of them. How a text is laid out and where its glyphs sit at
-// scale n is told by TextPainter. A character the table does not hold (none
-// the game draws) is left out, with no advance.
+// The texts, at scale n (TextPainter tells the details):
+// - The layout is logical and the same at every scale: each character
+//   advances the pen by its advance at the font's own pixel size, so
+//   TextWidth does not depend on the scale.
+// - The cell, the text's advance by the font's ascent plus descent, covers
+//   exactly its blocks in the background colour.
+// - The glyphs are the font's own at n times its pixel size, hinted and one
+//   bit a pixel, never a smaller one enlarged, each with its origin at device
+//   pixel (n * pen, n * baseline) of the logical layout.
+// - DrawText draws nothing outside the blocks of its rectangle.
+// The glyph table holds both fonts at the scales 1 to glyphs::ScaleCount, so
+// those are the scales there are: any other is taken as the nearest of them.
+// A character the table does not hold (none the game draws) is left out,
+// with no advance.
 //
 // Like the Qt surface, every drawing that touches the visible rows 0 to 549
 // grows a pending dirty rectangle (logical pixels), and a block copy counts
