@@ -74,6 +74,8 @@ def peak_rss_kb(pid):
 class XDisplay(Display):
     """The programs as X clients of a private Xvfb with no window manager."""
 
+    watchable = True
+
     def __init__(self):
         super().__init__()
         self.x_name = self.name
@@ -91,7 +93,10 @@ class XDisplay(Display):
 class WestonDisplay:
     """The programs as Wayland clients of weston, whose X11 backend shows its
     output in a window of a private Xvfb: keys and clicks sent there with
-    xdotool go to the window weston has focused."""
+    xdotool go to the window weston has focused. first_picture cannot tell
+    a client's window inside weston's output, so start-up is not timed."""
+
+    watchable = False
 
     def __init__(self):
         self.x = Display("800x800x24")
@@ -148,6 +153,11 @@ def launch(cmd, display, workdir, watcher):
     env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="disabled:")
     watch_env = dict(env, DISPLAY=display.x_name)
     display.client_env(env)
+    if not display.watchable:
+        proc = subprocess.Popen(cmd, env=env, cwd=workdir, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        time.sleep(2.0)
+        return proc, None
     watch = subprocess.Popen([watcher, TITLE_COLOUR, "20"], env=watch_env,
                              stdout=subprocess.PIPE, text=True)
     if watch.stdout.readline().strip() != "ready":
@@ -231,8 +241,9 @@ def main():
     watcher = os.path.abspath(os.path.join(args.build, "tests", "first_picture"))
     workdir = tempfile.mkdtemp(prefix="kopa-bench-")
     try:
-        base_start = startup_ms(base, args.starts, workdir, watcher, shown)
-        game_start = startup_ms(game, args.starts, workdir, watcher, shown)
+        if shown.watchable:
+            base_start = startup_ms(base, args.starts, workdir, watcher, shown)
+            game_start = startup_ms(game, args.starts, workdir, watcher, shown)
         b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False, watcher, shown)
         t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False, watcher, shown)
         p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True, watcher, shown)
@@ -242,8 +253,9 @@ def main():
     def ratio(a, b):
         return a / b if b > 0 else float("inf")
 
-    print(f"start to first picture: baseline {base_start:.1f} ms, game {game_start:.1f} ms, "
-          f"ratio {ratio(game_start, base_start):.2f}")
+    if shown.watchable:
+        print(f"start to first picture: baseline {base_start:.1f} ms, "
+              f"game {game_start:.1f} ms, ratio {ratio(game_start, base_start):.2f}")
     server = "weston" if args.wayland else "X server"
     print(f"over {args.seconds:.0f} s: cpu (% of a core; {server} in brackets), wake-ups a second")
     print(f"  baseline       {b_cpu:6.2f} ({b_x:5.2f})  {b_wake:6.1f}/s")
