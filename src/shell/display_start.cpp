@@ -8,8 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "shell/command_line.h"
+#include "shell/display_check.h"
 
 namespace kopa {
 
@@ -25,7 +26,7 @@ struct HeldMessage {
 // function).
 struct Holding {
     std::string program;
-    const CommandLine* line = nullptr;
+    const DisplayCheck* check = nullptr;
     QList<HeldMessage> messages;
     QtMessageHandler previous = nullptr;
     int stderrCopy = -1;  // the real stderr while fd 2 is the capture
@@ -71,21 +72,12 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string Advice(const char* program) {
-    return std::string("; to run without a screen use: xvfb-run -a ") + program;
-}
-
 }  // namespace
 
-DisplayStart::DisplayStart(const char* program, const CommandLine& line) {
+DisplayStart::DisplayStart(const char* program, const DisplayCheck& check) {
     holding = new Holding;
     holding->program = program;
-    holding->line = &line;
+    holding->check = &check;
     std::fflush(stderr);
     holding->captured = memfd_create("kopa-display-start", MFD_CLOEXEC);
     holding->stderrCopy = holding->captured >= 0 ? dup(STDERR_FILENO) : -1;
@@ -95,31 +87,6 @@ DisplayStart::DisplayStart(const char* program, const CommandLine& line) {
 
 DisplayStart::~DisplayStart() {
     Opened();
-}
-
-bool DisplayStart::DisplayNamed(const CommandLine& line) {
-    return !Variable("DISPLAY").empty() || !Variable("WAYLAND_DISPLAY").empty() ||
-           !Variable("QT_QPA_PLATFORM").empty() || !line.display.empty() || !line.platform.empty();
-}
-
-std::string DisplayStart::NoDisplayLine(const char* program) {
-    return "kopa: no display found (DISPLAY is not set)" + Advice(program);
-}
-
-std::string DisplayStart::UnreachableLine(const char* program, const CommandLine& line,
-                                          const std::string& reason) {
-    std::string asked;
-    const auto add = [&asked](const std::string& what) {
-        asked += (asked.empty() ? "" : ", ") + what;
-    };
-    if (!line.display.empty()) add("-display " + line.display);
-    if (!Variable("DISPLAY").empty()) add("DISPLAY=" + Variable("DISPLAY"));
-    if (!Variable("WAYLAND_DISPLAY").empty()) add("WAYLAND_DISPLAY=" + Variable("WAYLAND_DISPLAY"));
-    if (!line.platform.empty()) add("-platform " + line.platform);
-    if (!Variable("QT_QPA_PLATFORM").empty()) add("QT_QPA_PLATFORM=" + Variable("QT_QPA_PLATFORM"));
-    if (line.display.empty() && Variable("DISPLAY").empty()) add("DISPLAY is not set");
-    return "kopa: cannot open the display (" + asked + ")" + (reason.empty() ? "" : ": " + reason) +
-           Advice(program);
 }
 
 void DisplayStart::Opened() {
@@ -150,7 +117,7 @@ void DisplayStart::Hold(QtMsgType type, const QMessageLogContext& context, const
         const bool capturing = holding->stderrCopy >= 0;
         const std::string reason = capturing ? OneLine(Captured()) : std::string();
         WriteAll(capturing ? holding->stderrCopy : STDERR_FILENO,
-                 UnreachableLine(holding->program.c_str(), *holding->line, reason) + "\n");
+                 holding->check->UnreachableLine(holding->program, reason) + "\n");
         std::_Exit(1);
     }
     holding->messages.append({type, QByteArray(context.category), message});

@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QtGlobal>
-#include <string>
 
 namespace kopa {
 
-class CommandLine;
+class DisplayCheck;
 
-// The program's first contact with the display. Without one, or with one
-// that cannot be opened (a wrong number, a refused connection, a Wayland
-// socket with no compositor behind it), Qt would print its list of platform
-// plugins and abort; the program says what is wrong in one line instead and
-// ends with status 1.
+// The program's first contact with the display. With one that cannot be
+// opened (a wrong number, a refused connection, a Wayland socket with no
+// compositor behind it or no Qt plugin for it), Qt would print its list of
+// platform plugins and abort; the program says what is wrong in one line
+// instead (DisplayCheck's) and ends with status 1.
 //
 // While an object of this class lives, Qt's messages and whatever the X
 // libraries write to stderr are held back: a fatal message (Qt could not
@@ -20,22 +19,11 @@ class CommandLine;
 // if nothing had held it.
 class DisplayStart {
   public:
-    // `program` is argv[0], for the line's advice.
-    DisplayStart(const char* program, const CommandLine& line);
+    // `program` is argv[0], for the line's advice; `check` outlives this.
+    DisplayStart(const char* program, const DisplayCheck& check);
     ~DisplayStart();
     DisplayStart(const DisplayStart&) = delete;
     DisplayStart& operator=(const DisplayStart&) = delete;
-
-    // True when the environment or the command line names a display or a
-    // platform for Qt to start on.
-    static bool DisplayNamed(const CommandLine& line);
-    // The line for a start with no display named at all.
-    static std::string NoDisplayLine(const char* program);
-    // The line for a display that could not be opened: what was asked for
-    // (the command line's display, then DISPLAY, WAYLAND_DISPLAY and the
-    // platform) and how to run without a screen.
-    static std::string UnreachableLine(const char* program, const CommandLine& line,
-                                       const std::string& reason = {});
 
     // The application object is built: Qt's held messages go out.
     void Opened();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
+#include "shell/display_check.h"
 #include "shell/display_start.h"
 #include "shell/kopa_app.h"
 #include "shell/kopa_doc.h"
@@ -37,8 +38,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kopa: %s\n%s", line.error.c_str(), CommandLine::Usage().c_str());
         return 2;
     }
-    if (!DisplayStart::DisplayNamed(line)) {
-        std::fprintf(stderr, "%s\n", DisplayStart::NoDisplayLine(argv[0]).c_str());
+    const kopa::DisplayCheck display = kopa::DisplayCheck::FromEnvironment(line);
+    if (!display.DisplayNamed()) {
+        std::fprintf(stderr, "%s\n", display.NoDisplayLine(argv[0]).c_str());
         return 1;
     }
 
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
     // play. The few rows a tick draws go over the connection at no cost.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     kopa::ScaleRounding::Apply();
-    DisplayStart displayStart(argv[0], line);
+    DisplayStart displayStart(argv[0], display);
     QApplication application(argc, argv);
     displayStart.Opened();
     const QString missingFaces = kopa::MenuFace::MissingMessage();
