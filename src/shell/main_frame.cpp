@@ -5,9 +5,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimerEvent>
 #include <QWindow>
 
+#include "shell/frame_watch.h"
 #include "shell/kopa_icons.h"
 #include "shell/kopa_view.h"
 #include "shell/menu_item_style.h"
@@ -27,7 +27,8 @@ QFont MenuFont() {
 CMainFrame::CMainFrame(QWidget* parent, const std::string& progressPath, RandomSource* random)
     : QMainWindow(parent, Flags),
       view(new CKopaView(this, progressPath, random)),
-      menuStyle(new MenuItemStyle) {
+      menuStyle(new MenuItemStyle),
+      frameWatch(new FrameWatch(this, [this] { return FitOuterSize(); })) {
     menuStyle->setParent(this);
     // The view puts the game's title in the caption at its first paint.
     setWindowTitle(QStringLiteral("Kopa"));
@@ -94,23 +95,12 @@ bool CMainFrame::FitOuterSize() {
 
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FitOuterSize()) {
-        frameWatchTicks = 0;
-        frameWatch.start(FrameWatchMilliseconds, this);
-    }
+    if (!FitOuterSize()) frameWatch->Start(winId());
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     if (isVisible()) FitOuterSize();
-}
-
-void CMainFrame::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != frameWatch.timerId()) {
-        QMainWindow::timerEvent(event);
-        return;
-    }
-    if (FitOuterSize() || ++frameWatchTicks >= FrameWatchTicks) frameWatch.stop();
 }
 
 }  // namespace kopa

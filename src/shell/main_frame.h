@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBasicTimer>
 #include <QList>
 #include <QMainWindow>
 #include <string>
@@ -11,6 +10,7 @@ class QKeySequence;
 namespace kopa {
 
 class CKopaView;
+class FrameWatch;
 class RandomSource;
 class MenuItemStyle;
 
@@ -23,8 +23,6 @@ class CMainFrame : public QMainWindow {
 
   public:
     static constexpr int OuterSize = 550;
-    static constexpr int FrameWatchMilliseconds = 20;
-    static constexpr int FrameWatchTicks = 150;
     static constexpr Qt::WindowFlags Flags =
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
@@ -55,7 +53,6 @@ class CMainFrame : public QMainWindow {
   protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
   private:
     void BuildMenu();
@@ -69,10 +66,9 @@ class CMainFrame : public QMainWindow {
     QAction* openAction = nullptr;
     QAction* saveAction = nullptr;
     QList<QAction*> accelerators;
-    // Polls for the window manager's frame for a while after the window is
-    // shown: Qt learns it some time after mapping and sends no event for it.
-    QBasicTimer frameWatch;
-    int frameWatchTicks = 0;
+    // Waits for the window manager's frame after the window is shown: Qt
+    // learns it some time after mapping and sends no event of its own for it.
+    FrameWatch* frameWatch;
 };
 
 }  // namespace kopa
