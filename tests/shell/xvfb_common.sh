@@ -19,6 +19,20 @@ xvfb_reexec() {
 status=0
 kopa_pid=""
 fail() { echo "FAIL: $*" >&2; status=1; }
+# find_window SECONDS SEARCH...: the first window `xdotool search SEARCH...`
+# finds, asked again until one is there. (A search with --sync can end with
+# an X error when some other window goes away while it looks.)
+find_window() {
+  local tries=$(($1 * 10)) found
+  shift
+  while [ $tries -gt 0 ]; do
+    found=$(xdotool search "$@" 2>/dev/null | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    tries=$((tries - 1))
+    sleep 0.1
+  done
+  return 1
+}
 stop_kopa() {
   if [ -n "$kopa_pid" ]; then
     kill "$kopa_pid" 2>/dev/null

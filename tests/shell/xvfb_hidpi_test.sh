@@ -27,7 +27,7 @@ shot_shows() { import -window "$wid" "$work/$1.png" && above "$(share "$1" "$2")
 run() {
   QT_SCALE_FACTOR=$1 "$kopa" >"$work/kopa-$1.log" 2>&1 &
   kopa_pid=$!
-  wid=$(timeout 20 xdotool search --sync --name '^ルルポ$' | head -1)
+  wid=$(find_window 20 --name '^ルルポ$')
   [ -n "$wid" ] || { fail "scale $1: no window named ルルポ"; return 1; }
   echo "scale $1: window $(xwininfo -id "$wid" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')"
   wait_for 10 shot_shows "title-$1" 'rgb(0,0,64)' || { fail "scale $1: no title screen"; return 1; }

@@ -52,7 +52,7 @@ start_kopa() {
   kopa_pid=$!
   # Found by its class: under a locale this system lacks, the old WM_NAME
   # property of the caption is not UTF-8.
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --classname '^kopa$' | head -1)
+  wid=$(find_window 20 --onlyvisible --classname '^kopa$')
   [ -n "$wid" ] || { fail "$name: no window"; return 1; }
   top=""
   wait_for 10 title_shown "$name-title" || { fail "$name: no title screen"; return 1; }
@@ -97,14 +97,37 @@ one_chosen() {
   [ "$(pixel "$1" 84 104)" = "FFFF00" ] || [ "$(pixel "$1" 458 55)" = "FF0000" ]
 }
 press() { xdotool key --clearmodifiers "$@"; }
+# The first beat of level 1 lasts 5 s from the play screen, which comes half
+# a second after Enter. A check of D that comes later than that says nothing
+# (on a loaded machine screenshots take long): the scenario is played again.
+beat_ms=4500
+started_ns=0
 start_game() {
+  started_ns=$(date +%s%N)
   press Return
   sleep 0.6
   wait_for 10 play_shown "$1-play" || { fail "$1: no play screen after Enter"; return 1; }
 }
+ms_since_start() { echo $((($(date +%s%N) - started_ns) / 1000000)); }
+# d_chooses_one WHAT: D chooses 1; status 2 when D came too late to tell.
 d_chooses_one() {
+  local late=0
+  [ "$(ms_since_start)" -lt $beat_ms ] || late=1
   press d
-  wait_for 3 one_chosen "$1-chosen" || fail "$1: D did not choose 1"
+  wait_for 3 one_chosen "$1-chosen" && return 0
+  [ $late = 1 ] && return 2
+  fail "$1: D did not choose 1"
+}
+# again SCENARIO MODE: the scenario, played again while its D came too late
+# (three times at most).
+again() {
+  local try
+  for try in 1 2 3; do
+    "$1" "$2"
+    [ $? = 2 ] || return 0
+    echo "$2: $1 too slow to tell (try $try), played again" >&2
+  done
+  fail "$2: $1 was too slow to tell three times"
 }
 
 # The Alt combinations on the title and in play, and a lone Alt tap.
@@ -148,16 +171,18 @@ alt_keys() {
   shot "$name-alt-tap"
   [ "$(menu_bar "$name-alt-tap")" != "$bar" ] || {
     # Or the tap took nothing away.
-    press d
-    wait_for 3 one_chosen "$name-tap-d" ||
-      fail "$mode: after a lone Alt tap D does nothing and the menu bar looks the same"
+    d_chooses_one "$mode: after a lone Alt tap the menu bar looks the same, and"
+    local tapped=$?
+    [ $tapped = 2 ] && { stop_kopa; return 2; }
   }
   press Escape
   sleep 0.3
   shot "$name-alt-esc"
   [ "$(menu_bar "$name-alt-esc")" = "$bar" ] || fail "$mode: Esc left the menu bar highlighted"
   d_chooses_one "$mode: Alt then Esc"
+  local chosen=$?
   stop_kopa
+  return $chosen
 }
 
 # Alt+F opens the File menu; Esc closes it, a second Esc leaves the menu bar.
@@ -171,7 +196,9 @@ alt_f_escapes() {
   press Escape
   sleep 0.3
   d_chooses_one "$mode: Alt+F, Esc, Esc"
+  local chosen=$?
   stop_kopa
+  return $chosen
 }
 
 # The File menu opened and closed again with clicks on its title.
@@ -189,7 +216,9 @@ menu_by_mouse() {
   shot "$name-closed"
   [ "$(menu_bar "$name-closed")" = "$bar" ] || fail "$mode: the menu bar stayed highlighted"
   d_chooses_one "$mode: a menu opened and closed with the mouse"
+  local chosen=$?
   stop_kopa
+  return $chosen
 }
 
 for mode in bare openbox; do
@@ -198,9 +227,9 @@ for mode in bare openbox; do
     openbox_pid=$!
     wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; break; }
   fi
-  alt_keys $mode
-  alt_f_escapes $mode
-  menu_by_mouse $mode
+  again alt_keys $mode
+  again alt_f_escapes $mode
+  again menu_by_mouse $mode
 done
 
 # Qt's own -display option is a display, with DISPLAY unset.

@@ -29,7 +29,7 @@ start_kopa() {
   "$kopa" >"$work/kopa-$1.log" 2>&1 &
   kopa_pid=$!
   # The caption becomes ルルポ at the first paint.
-  wid=$(timeout 20 xdotool search --sync --name '^ルルポ$' | head -1)
+  wid=$(find_window 20 --name '^ルルポ$')
   [ -n "$wid" ] || { fail "$1: no window named ルルポ"; return 1; }
 }
 
