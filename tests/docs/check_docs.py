@@ -19,8 +19,8 @@ For every document (README.md and docs/HACKING.md unless named):
   layering test gives it, and leaves none out;
 - every e-mail address it gives is the one debian/control or
   debian/copyright names;
-- every option that `kopa --help` prints is in the manual page, and every key
-  of a document's key table is in both.
+- `kopa --help` and the manual page's OPTIONS list the same options, and
+  every key of a document's key table is in both.
 Prints one line for each claim that does not hold, then a count; exits 1 if
 there is any. With --expect, prints the difference from the expected lines
 and exits 0 only when the faults are exactly those."""
@@ -216,10 +216,20 @@ class Checker:
                              timeout=30).stdout
         manual = self.manual.read_text(encoding="utf-8")
         manual_text = manual.replace("\\-", "-").replace("\\(em", "")
-        manual_options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", manual_text))
-        for option in sorted(set(re.findall(r"^\s+(--?[a-z][a-z-]*)", out, re.MULTILINE))):
-            if option not in manual_options:
-                self.fault(self.manual.name, f"lacks {option}, which kopa --help lists")
+        # The options are those the manual's OPTIONS section sets as words of
+        # their own (macro lines), and those --help prints before its keys.
+        section = re.search(r"^\.SH OPTIONS\n(.*?)(?=^\.SH )", manual_text,
+                            re.MULTILINE | re.DOTALL)
+        macro_lines = "\n".join(line for line in (section.group(1) if section else "").splitlines()
+                                if line.startswith("."))
+        help_part = out.split("\nKeys:")[0]
+        manual_options, help_options = (
+            set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*|--(?=[\s,;]|$))", part, re.MULTILINE))
+            for part in (macro_lines, help_part))
+        for option in sorted(help_options - manual_options):
+            self.fault(self.manual.name, f"lacks {option}, which kopa --help lists")
+        for option in sorted(manual_options - help_options):
+            self.fault(self.manual.name, f"lists {option}, which kopa --help does not")
         for document, text in documents:
             for header, rows in tables(text):
                 if not header or header[0] != "Key":
