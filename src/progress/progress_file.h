@@ -11,14 +11,39 @@ namespace kopa {
 // The player's progress in brb.dat: the levels cleared and the best score of
 // each level, kept between runs (the bytes are ProgressCodec's).
 //
-// Only a regular file is ever read or written, and never with a call that can
-// wait: anything else at the name (a FIFO, a device, a socket, a directory)
-// counts as unreadable and makes a save fail. A symbolic link is followed to
-// its final target, which is where the file is written, even when the target
-// does not exist yet. Several running copies of the game may save to one file:
-// each save holds a lock on the file's folder from its first look at the file
-// to the rename, and writes what the file held merged with its own values, so
-// no save lowers the levels cleared or a best score that the file held.
+// What a save keeps, and how:
+// - An existing file is written over in place: its first 162 bytes, synced,
+//   and nothing else. It stays the same file, with its inode, owner, group,
+//   mode, ACLs, extended attributes and other hard links, and whatever it
+//   holds after its 162nd byte at the moment of writing (also what another
+//   program appends meanwhile). It needs no new space on the disk.
+// - The name is opened as any program would open it: the system follows the
+//   links, with its own protections (links of other users in sticky
+//   folders), loops and name lengths. Only a regular file is ever opened,
+//   never in a way that can wait; anything else at the name makes a save
+//   fail and a load ignore it. A file the player may not write fails the
+//   save and stays as it is.
+// - Crash safety: before writing over a sound record, the save keeps it in a
+//   backup beside the file (ProgressBackup), synced, and removes the backup
+//   once the new record is on the disk. A save killed, failing or cut off by
+//   a power cut at any point leaves the old record or the new one: in the
+//   file, or, when the file is torn, in the backup, which loading takes when
+//   the file fails its check. Where no backup can be made (a folder the
+//   player may not write in, a full disk), the record is written by one
+//   write within the file's first disk sector.
+// - A missing file is made whole beside its name and then given the name,
+//   never over a file that appeared meanwhile, so it is there complete or not
+//   at all. A link to nothing is written through: its target is made.
+// - Several running copies of the player may save to one file: a save locks
+//   the file itself (FileLock) from reading what it holds to writing, and
+//   writes what it held merged with its own values, so no save lowers the
+//   levels cleared or a best score another copy saved. The lock works in any
+//   folder, listable or not; no other account may take it against a file
+//   only the player may read, and a lock held for long is given up on after
+//   a quarter of a second: the save goes on, merged as ever.
+// - Temporary files that killed saves left are removed at start-up and
+//   before each save, where the folder can be listed: only regular files of
+//   the player's with exactly that name that no save holds.
 class ProgressFile {
   public:
     // What became of a save: `error` is empty when it succeeded; otherwise it
@@ -29,34 +54,24 @@ class ProgressFile {
         bool ok() const { return !error; }
     };
     enum class LoadResult {
-        Applied,        // the file was sound and its values were handed back
+        Applied,        // the file (or its backup) was sound and its values were handed back
         WroteDefaults,  // there was no file, or an empty one: the values in memory were saved
         Ignored,        // the file is short, damaged or unreadable: left as it is, nothing applied
         SaveFailed,     // there was no usable file and writing one failed
     };
 
     // Writes `values` (the levels cleared and the best scores), merged with
-    // those of the file if it is sound, to `path`, drawing fresh filler from
-    // `random`. The new contents go to a temporary file beside the file that
-    // then replaces it in one step, keeping whatever the old file held after
-    // its 162nd byte; on any failure the old file is left exactly as it was.
-    // Where no temporary file can be made beside it (a folder the player may
-    // not write in), or the old file cannot be read, or what it holds after
-    // its 162nd byte is large, the 162 bytes are written over the start of the
-    // file instead, as long as the file itself may be written. Temporary files
-    // that killed saves left behind are removed before and after.
+    // those the file holds if it is sound, to `path`, drawing fresh filler
+    // from `random`.
     static SaveResult Save(const ProgressCodec::Values& values, RandomSource& random,
                            const std::string& path);
-    // Reads `path` into `values` if it is sound. Only a missing or empty file
-    // is written anew, with `values` as they are (the values in memory); a
-    // file that is there but cannot be read counts as damaged and is left
-    // alone, and so are `values`. Removes what killed saves left behind.
+    // Reads `path` into `values` if it is sound, or else its backup if that
+    // is. Only a missing or empty file is written anew, with `values` as they
+    // are (the values in memory); a file that is there but cannot be read
+    // counts as damaged and is left alone, and so are `values`.
     static LoadResult Load(ProgressCodec::Values& values, RandomSource& random,
                            const std::string& path);
 
-    // The final target of `path`, following symbolic links, even one whose
-    // target does not exist; `path` itself if it is no link.
-    static std::string FinalTarget(const std::string& path, std::error_code& error);
     // Whether `name` is the name of a temporary file that a save of the file
     // named `base` (no folder) makes beside it.
     static bool IsTemporaryName(const std::string& name, const std::string& base);

@@ -21,8 +21,14 @@ class UniqueFd {
     // FIFO would; anything else is refused (EISDIR for a folder,
     // ProgressError::NotARegularFile otherwise). `st`, when given, receives
     // the file's status.
+    // `path` is looked up by the system, which follows links as it does for
+    // any program (and refuses what it protects against). With O_CREAT in
+    // `flags` a missing file is made, with mode 0666 less the umask.
     static UniqueFd OpenRegular(const char* path, int flags, std::error_code& error,
                                 struct stat* st = nullptr);
+    // The same for `name` in the folder open as `folder`.
+    static UniqueFd OpenRegularAt(int folder, const char* name, int flags, std::error_code& error,
+                                  struct stat* st = nullptr);
 
     int Get() const { return fd; }
     explicit operator bool() const { return fd >= 0; }

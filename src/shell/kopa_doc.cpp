@@ -5,23 +5,32 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 
 #include "progress/progress_error.h"
-#include "progress/progress_file.h"
 #include "progress/unique_fd.h"
 #include "shell/kopa_icons.h"
 #include "shell/standard_dialogs.h"
 
 namespace kopa {
+
+namespace {
+
+// Why a file could not be opened or written, as the player is told.
+QString Reason(const std::error_code& error) {
+    if (error == std::errc::is_a_directory) return QStringLiteral("フォルダです");
+    if (error == ProgressError::NotARegularFile)
+        return QStringLiteral("通常のファイルではありません");
+    return QString::fromLocal8Bit(error.message());
+}
+
+}  // namespace
 
 CKopaDoc::CKopaDoc(QObject* parent) : QObject(parent) {}
 
@@ -55,11 +64,7 @@ bool CKopaDoc::OnOpenFileName(const QByteArray& fileName) {
     std::error_code error;
     const UniqueFd fd = UniqueFd::OpenRegular(fileName.constData(), O_RDONLY, error);
     if (!fd) {
-        const QString reason = error == std::errc::is_a_directory ? QStringLiteral("フォルダです")
-                               : error == ProgressError::NotARegularFile
-                                   ? QStringLiteral("通常のファイルではありません")
-                                   : QString::fromLocal8Bit(error.message());
-        Report(QStringLiteral("%1 を開けません。\n%2").arg(shown, reason));
+        Report(QStringLiteral("%1 を開けません。\n%2").arg(shown, Reason(error)));
         return false;
     }
     pathName = QFileInfo(QFile::decodeName(fileName)).absoluteFilePath();
@@ -67,31 +72,34 @@ bool CKopaDoc::OnOpenFileName(const QByteArray& fileName) {
     return true;
 }
 
-bool CKopaDoc::IsProgressFile(const QByteArray& fileName) const {
-    if (progressFile.empty()) return false;
-    struct stat chosen {};
+bool CKopaDoc::IsProgressFile(const struct stat& file) const {
     struct stat progress {};
-    if (::stat(fileName.constData(), &chosen) == 0 && ::stat(progressFile.c_str(), &progress) == 0)
-        return chosen.st_dev == progress.st_dev && chosen.st_ino == progress.st_ino;
-    // Either is not there yet: the same name once links are followed.
-    std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(
-        ProgressFile::FinalTarget(fileName.toStdString(), error), error);
-    const std::filesystem::path b =
-        std::filesystem::weakly_canonical(ProgressFile::FinalTarget(progressFile, error), error);
-    return !a.empty() && a == b;
+    return !progressFile.empty() && ::stat(progressFile.c_str(), &progress) == 0 &&
+           file.st_dev == progress.st_dev && file.st_ino == progress.st_ino;
 }
 
 bool CKopaDoc::OnSaveDocument(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
-    if (IsProgressFile(QFile::encodeName(path))) {
+    const QByteArray fileName = QFile::encodeName(path);
+    // The file is opened first and then checked, as it is open: the check
+    // holds for the very file written, whatever its name leads to meanwhile.
+    std::error_code error;
+    struct stat st {};
+    UniqueFd fd = UniqueFd::OpenRegular(fileName.constData(), O_WRONLY, error, &st);
+    if (error == std::errc::no_such_file_or_directory)
+        fd = UniqueFd::OpenRegular(fileName.constData(), O_WRONLY | O_CREAT, error, &st);
+    if (fd && IsProgressFile(st)) {
         Report(QStringLiteral("%1 に保存できません。\nゲームの進行状況のファイル (%2) です。")
                    .arg(shown, QDir::toNativeSeparators(QFile::decodeName(progressFile.c_str()))));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
-        Report(QStringLiteral("%1 に保存できません。\n%2").arg(shown, file.errorString()));
+    // The document is empty: what the file held goes.
+    if (fd && (::ftruncate(fd.Get(), 0) != 0 || ::fsync(fd.Get()) != 0))
+        error = {errno, std::generic_category()};
+    if (fd && !error)
+        if (const int closeError = fd.Close()) error = {closeError, std::generic_category()};
+    if (error) {
+        Report(QStringLiteral("%1 に保存できません。\n%2").arg(shown, Reason(error)));
         return false;
     }
     pathName = QFileInfo(path).absoluteFilePath();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <string>
 
+struct stat;
+
 class QWidget;
 
 namespace kopa {
@@ -40,8 +42,11 @@ class CKopaDoc : public QObject {
     // The same for a name given as the system's bytes (the command line's),
     // which are kept as they are, whatever their encoding.
     bool OnOpenFileName(const QByteArray& fileName);
-    // Writes the document, which is always an empty file. False, with a
-    // message, when the file cannot be written or is the progress file.
+    // Writes the document, which is always an empty file, into the file of
+    // that name (made if it is missing): the same file, emptied, with its
+    // owner, mode and links. False, with a message, when it cannot be
+    // written, is no regular file, or is the progress file, by whatever name
+    // or link it is reached when it is opened; it is then left as it was.
     bool OnSaveDocument(const QString& path);
 
     bool IsModified() const { return false; }
@@ -52,7 +57,7 @@ class CKopaDoc : public QObject {
   private:
     QString AskFileName(bool saving);
     void Report(const QString& message);
-    bool IsProgressFile(const QByteArray& fileName) const;
+    bool IsProgressFile(const struct stat& file) const;
 
     QWidget* dialogParent = nullptr;
     std::string progressFile;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_error.h"
 #include "progress/progress_file.h"
+#include "progress/save_checks.h"
 #include "support/file_bytes.h"
 #include "support/process_state.h"
 #include "support/progress_values.h"
@@ -45,29 +47,13 @@ using test::SoundFile;
 using test::WriteBytes;
 using LoadResult = ProgressFile::LoadResult;
 
-constexpr uid_t Nobody = 65534;
-
-bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
-    return a.record.clearedLevels == b.record.clearedLevels &&
-           std::equal(a.best, a.best + 5, b.best);
-}
-
-std::string Show(const ProgressCodec::Values& values) {
-    std::string text = "cleared " + std::to_string(values.record.clearedLevels) + ", best";
-    for (int score : values.best) text += " " + std::to_string(score);
-    return text;
-}
-
-// What the file at `path` holds, if it is sound.
-bool Holds(const fs::path& path, ProgressCodec::Values& values) {
-    Bytes bytes(255);
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(bytes.data(), bytes.size());
-    values = decoded.values;
-    return decoded.verdict == ProgressCodec::Verdict::Sound;
-}
+using test::AsAnotherUser;
+using test::BecomeUser;
+using test::Holds;
+using test::Nobody;
+using test::SameValues;
+using test::SaveCode;
+using test::Show;
 
 struct stat Stat(const fs::path& path) {
     struct stat st {};
@@ -319,41 +305,11 @@ TEST_F(SurroundingsTest, ALeftoverThatFillsTheDiskIsRemovedBeforeTheSaveWrites) 
 
 // --- Permissions, as a user without root's powers -----------------------
 
-// Runs `work` in a child process as user and group 65534 and hands back what
-// it returned; -1000 when the child could not become that user.
-int AsAnotherUser(const std::function<int()>& work) {
-    int result[2];
-    if (::pipe2(result, O_CLOEXEC) != 0) return -1001;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(result[0]);
-        int value = -1000;
-        if (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0)
-            value = work();
-        ssize_t written = ::write(result[1], &value, sizeof value);
-        ::_exit(written == sizeof value ? 0 : 1);
-    }
-    ::close(result[1]);
-    int value = -1002;
-    if (::read(result[0], &value, sizeof value) != sizeof value) value = -1003;
-    ::close(result[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return value;
-}
-
-// 0 for a save that worked, its errno otherwise.
-int SaveCode(const ProgressFile::SaveResult& result) {
-    if (result.ok()) return 0;
-    return result.error.category() == std::generic_category() ? result.error.value() : -1;
-}
-
 struct PermissionCase {
     const char* name;
     fs::perms file;    // the file's mode
     fs::perms folder;  // its folder's mode
     int error;         // the save's errno, or 0
-    bool inPlace;      // written over the old file rather than replacing it
 };
 
 using P = fs::perms;
@@ -399,8 +355,8 @@ TEST_P(PermissionTest, TheSaveDoesWhatWritingTheFileWould) {
         const bool readable = (c.file & P::owner_read) != P::none;
         EXPECT_TRUE(SameValues(held, readable ? MakeValues(3, {50, 12}) : MakeValues(3, {50})))
             << Show(held);
-        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
     }
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ReadBytes(folder / "brb.dat.backup"), (Bytes{9, 9, 9}));
     EXPECT_EQ(Listing(folder), (Names{"brb.dat", "brb.dat.backup"}));
 }
@@ -408,14 +364,16 @@ TEST_P(PermissionTest, TheSaveDoesWhatWritingTheFileWould) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, PermissionTest,
     testing::Values(PermissionCase{"ReadableAndWritable", P::owner_read | P::owner_write,
-                                   P::owner_all | P::group_read | P::group_exec, 0, false},
+                                   P::owner_all | P::group_read | P::group_exec, 0},
                     PermissionCase{"ReadOnlyFile", P::owner_read | P::group_read | P::others_read,
-                                   P::owner_all, EACCES, false},
+                                   P::owner_all, EACCES},
                     PermissionCase{"WritableFileInAReadOnlyFolder", P::owner_read | P::owner_write,
-                                   P::owner_read | P::owner_exec, 0, true},
-                    PermissionCase{"WriteOnlyFile", P::owner_write, P::owner_all, 0, true},
-                    PermissionCase{"NeitherReadableNorWritable", P::none, P::owner_all, EACCES,
-                                   false}),
+                                   P::owner_read | P::owner_exec, 0},
+                    PermissionCase{"WritableFileInAFolderThatCannotBeListed",
+                                   P::owner_read | P::owner_write, P::owner_write | P::owner_exec,
+                                   0},
+                    PermissionCase{"WriteOnlyFile", P::owner_write, P::owner_all, 0},
+                    PermissionCase{"NeitherReadableNorWritable", P::none, P::owner_all, EACCES}),
     [](const testing::TestParamInfo<PermissionCase>& testCase) {
         return std::string(testCase.param.name);
     });
@@ -494,19 +452,86 @@ TEST_F(SurroundingsTest, TwoCopiesSavingAtOnceKeepEverySave) {
     EXPECT_EQ(Listing(dir.path), (Names{"brb.dat"}));
 }
 
-TEST_F(SurroundingsTest, ACopyThatHoldsTheLockForLongFailsTheSaveInsteadOfStallingIt) {
-    const Bytes old = SoundFile(MakeValues(2, {3}), 0);
-    WriteBytes(path, old);
-    const int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    // Another open of the folder: its lock stands against this process's own.
-    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
-    const ProgressFile::SaveResult saved = Save(MakeValues(5, {}));
-    ::close(folder);
-    EXPECT_EQ(saved.error, std::errc::resource_unavailable_try_again) << saved.error.message();
-    EXPECT_EQ(ReadBytes(path), old);
-    ASSERT_TRUE(Save(MakeValues(5, {})).ok()) << "the lock outlived its holder";
+// Locks held elsewhere for as long as it takes: none makes the save fail or
+// wait for long, and the save still writes what the file held merged with
+// its own values.
+enum class Holder { FolderLock, OtherUsersSharedLock, StoppedCopysLock };
+
+// Holds a lock of that kind until `release` is written to (or closed); true
+// once it is held. Another user's lock is held by a child process.
+bool HoldLock(Holder holder, const fs::path& path, int& release, pid_t& child) {
+    int ready[2];
+    int stop[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return false;
+    child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(stop[1]);
+        bool held = false;
+        int fd = -1;
+        if (holder == Holder::FolderLock) {
+            fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        } else {
+            const bool other = holder == Holder::OtherUsersSharedLock;
+            if (!other ||
+                (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0))
+                fd = ::open(path.c_str(), (other ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = other ? F_RDLCK : F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        }
+        const char answer = held ? 'y' : 'n';
+        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+        char go;
+        while (::read(stop[0], &go, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    release = stop[1];
+    char answer = 'n';
+    const bool told = ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+    return told && answer == 'y';
 }
+
+class LockHolderTest : public SurroundingsTest, public testing::WithParamInterface<Holder> {};
+
+TEST_P(LockHolderTest, NeitherFailsNorStallsTheSave) {
+    if (GetParam() == Holder::OtherUsersSharedLock && ::geteuid() != 0)
+        GTEST_SKIP() << "runs as root and holds the lock as another user";
+    WriteBytes(path, SoundFile(MakeValues(2, {3, 4}), 10));
+    fs::permissions(path, P::owner_read | P::owner_write | P::group_read | P::others_read);
+    int release = -1;
+    pid_t child = -1;
+    const bool held = HoldLock(GetParam(), path, release, child);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgressFile::SaveResult saved = Save(MakeValues(1, {5}));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(release);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(held) << "the lock could not be taken";
+    ASSERT_TRUE(saved.ok()) << saved.error.message();
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the save waited on the lock";
+    ProgressCodec::Values now;
+    ASSERT_TRUE(Holds(path, now));
+    EXPECT_TRUE(SameValues(now, MakeValues(2, {5, 4}))) << Show(now);
+    EXPECT_EQ(Listing(dir.path), (Names{"brb.dat"}));
+}
+
+std::string HolderName(const testing::TestParamInfo<Holder>& holder) {
+    static const char* const names[] = {"FolderLock", "OtherUsersSharedLock", "StoppedCopysLock"};
+    return names[static_cast<int>(holder.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, LockHolderTest,
+                         testing::Values(Holder::FolderLock, Holder::OtherUsersSharedLock,
+                                         Holder::StoppedCopysLock),
+                         HolderName);
 
 }  // namespace
 }  // namespace kopa

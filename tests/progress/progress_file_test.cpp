@@ -355,28 +355,62 @@ TEST_F(ProgressFileTest, FirstRunInAReadOnlyDirectoryReportsTheFailedSave) {
     EXPECT_EQ(title.ClearedLevels(), 0);
 }
 
-TEST_F(ProgressFileTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
-    const fs::path sub = dir / "small";
-    fs::create_directory(sub);
-    if (::mount("tmpfs", sub.c_str(), "tmpfs", 0, "size=8k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    mounts.push_back(sub);
-    path = (sub / "brb.dat").string();
-    const Bytes old = SoundFile(MakeValues(3, {44}), 138);
-    WriteBytes(path, old);
-    {
-        const int fill = ::open((sub / "fill").c_str(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fill, 0);
-        const std::vector<char> block(4096, 'x');
-        while (::write(fill, block.data(), block.size()) > 0) {
+// A full disk, with no free block or no free inode left: writing over the
+// record needs neither, so the save succeeds and the file stays the same file.
+TEST_F(ProgressFileTest, SaveOntoAFullDiskWritesOverTheOldRecord) {
+    struct Case {
+        const char* name;
+        const char* options;  // the small disk's
+        bool inodes;          // filled with files rather than with one file's blocks
+    };
+    for (const Case& c :
+         {Case{"no free block", "size=8k", false}, Case{"no free inode", "nr_inodes=16", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path sub = dir / c.name;
+        fs::create_directory(sub);
+        if (::mount("tmpfs", sub.c_str(), "tmpfs", 0, c.options) != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+        mounts.push_back(sub);
+        path = (sub / "brb.dat").string();
+        const Bytes old = SoundFile(MakeValues(3, {44}), 138);
+        WriteBytes(path, old);
+        Names filling;
+        for (int i = 0;; ++i) {
+            const std::string name = "fill" + std::to_string(i);
+            const int fill = ::open((sub / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fill < 0) {
+                EXPECT_EQ(errno, ENOSPC);
+                break;
+            }
+            filling.push_back(name);
+            const std::vector<char> block(4096, 'x');
+            while (!c.inodes && ::write(fill, block.data(), block.size()) > 0) {
+            }
+            ::close(fill);
+            if (!c.inodes) {
+                EXPECT_EQ(errno, ENOSPC);
+                break;
+            }
         }
-        EXPECT_EQ(errno, ENOSPC);
-        ::close(fill);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        title.SetProgress({0, 5});
+        const ProgressFile::SaveResult saved = Save();
+        ASSERT_TRUE(saved.ok()) << saved.error.message();
+        const Bytes now = ReadBytes(path);
+        ASSERT_EQ(now.size(), old.size());
+        EXPECT_TRUE(std::equal(now.begin() + 162, now.end(), old.begin() + 162));
+        TitleScene nextTitle;
+        RecordsScene nextRecords;
+        EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
+        EXPECT_EQ(nextTitle.ClearedLevels(), 5);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        filling.push_back("brb.dat");
+        std::sort(filling.begin(), filling.end());
+        EXPECT_EQ(Listing(sub), filling);
     }
-    title.SetProgress({0, 5});
-    ExpectFailureNaming(Save(), path);
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(Listing(sub), (Names{"brb.dat", "fill"}));
 }
 
 TEST_F(ProgressFileTest, WriteThatStopsHalfWayFailsAndKeepsTheOldFile) {

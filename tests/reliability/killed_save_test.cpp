@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "game/screen_progress.h"
+#include "progress/progress_backup.h"
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
 #include "records/records_scene.h"
@@ -55,9 +56,11 @@ int WhichSet(const ProgressCodec::Values& values) {
     return -1;
 }
 
-// A temporary file of a save.
-bool IsSaveTemporary(const std::string& name) {
-    return ProgressFile::IsTemporaryName(name, "brb.dat");
+// What a save keeps beside the file while it runs: a temporary file or the
+// backup of the record it writes over.
+bool IsSaveLeftover(const std::string& name) {
+    return ProgressFile::IsTemporaryName(name, "brb.dat") ||
+           name == ProgressBackup::NameFor("brb.dat");
 }
 
 // How one run of save_loop ended.
@@ -132,12 +135,12 @@ class KilledSaveTest : public testing::Test {
         return run;
     }
 
-    std::vector<std::string> Temporaries() {
+    std::vector<std::string> Leftovers() {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename();
             if (name == "brb.dat") continue;
-            EXPECT_TRUE(IsSaveTemporary(name)) << "unexpected file " << name;
+            EXPECT_TRUE(IsSaveLeftover(name)) << "unexpected file " << name;
             names.push_back(name);
         }
         return names;
@@ -192,7 +195,7 @@ TEST_F(KilledSaveTest, AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delays(0, 3000);
 
-    int kills = 0, saves = 0, midSave = 0, leftBehind = 0, mostTemporaries = 0, tookNew = 0;
+    int kills = 0, saves = 0, midSave = 0, leftBehind = 0, mostLeftovers = 0, tookNew = 0;
     while (kills < Kills || saves < LeastSaves) {
         Reset();
         const HelperRun run = RunHelper(std::chrono::microseconds(delays(rng)));
@@ -214,29 +217,29 @@ TEST_F(KilledSaveTest, AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles) {
             << "brb.dat holds set " << which << ", neither the old nor the new one";
         if (run.inFlight && which == run.completed + 1) ++tookNew;
 
-        // A kill between a save's creating its temporary file and renaming it
-        // leaves the file; the next save that finishes clears such leftovers.
-        const std::size_t now = Temporaries().size();
-        EXPECT_LE(now, run.inFlight ? 1u : 0u) << "temporary files pile up";
+        // A kill between a save's making its backup and removing it leaves
+        // the backup; the next save that finishes clears it.
+        const std::size_t now = Leftovers().size();
+        EXPECT_LE(now, run.inFlight ? 1u : 0u) << "leftovers pile up";
         if (now > 0) ++leftBehind;
-        mostTemporaries = std::max(mostTemporaries, static_cast<int>(now));
+        mostLeftovers = std::max(mostLeftovers, static_cast<int>(now));
     }
 
     // A save that is left to finish tidies up after every killed one.
     Reset();
     const HelperRun last = RunHelper(std::nullopt, "1");
     EXPECT_EQ(last.completed, 1);
-    EXPECT_TRUE(Temporaries().empty());
+    EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(LoadWhich(), 1);
 
     std::printf(
         "killed save_loop %d times during %d finished saves: %d kills inside a save, %d of them "
-        "after its new file was in place, %d left a temporary file (at most %d at once)\n",
-        kills, saves, midSave, tookNew, leftBehind, mostTemporaries);
+        "after its new record was in place, %d left a backup (at most %d at once)\n",
+        kills, saves, midSave, tookNew, leftBehind, mostLeftovers);
     RecordProperty("kills", kills);
     RecordProperty("saves", saves);
     RecordProperty("killsInsideASave", midSave);
-    RecordProperty("killsLeavingATemporary", leftBehind);
+    RecordProperty("killsLeavingABackup", leftBehind);
     RecordProperty("killsAfterTheNewFile", tookNew);
     EXPECT_GT(midSave, 0) << "no kill landed inside a save: the test proved nothing";
 }

@@ -1,0 +1,170 @@
+#include "progress/progress_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <random>
+
+#include "progress/record_io.h"
+
+namespace kopa {
+
+namespace {
+
+// What a temporary file's name adds to the file's: the marker, the game's
+// own, and six letters or digits.
+constexpr const char* Marker = ".kopa-save.";
+constexpr std::size_t RandomPart = 6;
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+#ifdef O_PATH
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+std::error_code LastErrno() {
+    return {errno, std::generic_category()};
+}
+
+bool IsOwn(const struct stat& st, bool oneName) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (!oneName || st.st_nlink == 1);
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Gives `from` the name `to` in `folder` unless something has that name.
+int RenameNoReplace(int folder, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+#endif
+    // A second name, then the first one gone: also never over another file.
+    if (::linkat(folder, from, folder, to, 0) == 0) {
+        ::unlinkat(folder, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP && errno != EMLINK) return -1;
+    // A file system without either (the web page's memory): one writer only.
+    if (::faccessat(folder, to, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(folder, from, folder, to);
+}
+
+}  // namespace
+
+ProgressFolder::ProgressFolder(const std::string& path, std::error_code& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    base = slash == std::string::npos ? path : path.substr(slash + 1);
+    error.clear();
+    if (base.empty() || base == "." || base == "..") {
+        error = {EISDIR, std::generic_category()};
+        return;
+    }
+    fd = UniqueFd(::open(folder.c_str(), FolderFlags));
+    if (!fd) error = LastErrno();
+}
+
+UniqueFd ProgressFolder::Open(int flags, std::error_code& error, struct stat* st) const {
+    return UniqueFd::OpenRegularAt(fd.Get(), base.c_str(), flags, error, st);
+}
+
+std::error_code ProgressFolder::Create(const unsigned char* bytes, std::size_t size) const {
+    static std::mt19937 names{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof Letters) - 2);
+    UniqueFd temporary;
+    std::string name;
+    for (int attempt = 0; attempt < 100 && !temporary; ++attempt) {
+        name = SideName(base, std::string(Marker) + std::string(RandomPart, 'x'));
+        for (std::size_t i = name.size() - RandomPart; i < name.size(); ++i)
+            name[i] = Letters[pick(names)];
+        temporary =
+            UniqueFd(::openat(fd.Get(), name.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+        if (!temporary && errno != EEXIST) return LastErrno();
+    }
+    if (!temporary) return LastErrno();
+    // Locked as this save's until it is closed, so that no other save takes
+    // it for a leftover.
+    ::flock(temporary.Get(), LOCK_EX | LOCK_NB);
+    std::error_code error = RecordIo::WriteDurably(temporary.Get(), bytes, size);
+    if (!error && RenameNoReplace(fd.Get(), name.c_str(), base.c_str()) != 0) error = LastErrno();
+    if (error) {
+        ::unlinkat(fd.Get(), name.c_str(), 0);
+        return error;
+    }
+    Sync();
+    return {};
+}
+
+UniqueFd ProgressFolder::OpenOwn(const std::string& name, int flags, bool oneName) const {
+    struct stat before {};
+    if (::fstatat(fd.Get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !IsOwn(before, oneName))
+        return {};
+    UniqueFd own(
+        ::openat(fd.Get(), name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!own || ::fstat(own.Get(), &st) != 0 || !IsOwn(st, oneName) || st.st_ino != before.st_ino ||
+        st.st_dev != before.st_dev)
+        return {};
+    return own;
+}
+
+void ProgressFolder::RemoveOwn(const std::string& name) const {
+    struct stat st {};
+    if (::fstatat(fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwn(st, false))
+        ::unlinkat(fd.Get(), name.c_str(), 0);
+}
+
+void ProgressFolder::RemoveLeftovers() const {
+    UniqueFd listingFd = Listing();
+    if (!listingFd) return;
+    std::unique_ptr<DIR, DirCloser> listing(::fdopendir(listingFd.Get()));
+    if (!listing) return;
+    listingFd.Release();  // the listing owns it now
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name, base)) continue;
+        const UniqueFd leftover = OpenOwn(name, O_RDONLY, false);
+        if (leftover && ::flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(fd.Get(), name.c_str(), 0);
+    }
+}
+
+void ProgressFolder::Sync() const {
+    // A file system that cannot sync a folder has still made the change.
+    if (const UniqueFd listing = Listing()) ::fsync(listing.Get());
+}
+
+UniqueFd ProgressFolder::Listing() const {
+    return UniqueFd(::openat(fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::string ProgressFolder::SideName(const std::string& base, const std::string& suffix) {
+    const std::size_t room = NAME_MAX - 1 - std::min<std::size_t>(suffix.size(), NAME_MAX - 1);
+    return "." + base.substr(0, room) + suffix;
+}
+
+bool ProgressFolder::IsTemporaryName(const std::string& name, const std::string& base) {
+    const std::string prefix = SideName(base, std::string(Marker) + std::string(RandomPart, 'x'));
+    const std::size_t fixed = prefix.size() - RandomPart;
+    if (name.size() != prefix.size() || name.compare(0, fixed, prefix, 0, fixed) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(), [](char c) {
+        return ('0' <= c && c <= '9') || ('A' <= c && c <= 'Z') || ('a' <= c && c <= 'z');
+    });
+}
+
+}  // namespace kopa
