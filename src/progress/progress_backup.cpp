@@ -52,7 +52,7 @@ std::optional<ProgressCodec::Values> ProgressBackup::Read(ino_t inode) const {
     return decoded.values;
 }
 
-bool ProgressBackup::Make(const ProgressCodec::Bytes& record, ino_t inode) const {
+void ProgressBackup::Make(const ProgressCodec::Bytes& record, ino_t inode) const {
     Contents contents{};
     std::copy(record.begin(), record.end(), contents.begin());
     PutInode(inode, contents.data() + progress::FileSize);
@@ -61,15 +61,14 @@ bool ProgressBackup::Make(const ProgressCodec::Bytes& record, ino_t inode) const
     UniqueFd fd(::openat(
         folder.Fd(), name.c_str(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-    if (!fd) return false;
+    if (!fd) return;
     if (RecordIo::WriteDurably(fd.Get(), contents.data(), contents.size())) {
         fd = UniqueFd();
         ::unlinkat(folder.Fd(), name.c_str(), 0);
-        return false;
+        return;
     }
     // Its name on the disk before the file is written over.
     folder.Sync();
-    return true;
 }
 
 void ProgressBackup::Remove() const {

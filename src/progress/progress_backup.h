@@ -29,10 +29,11 @@ class ProgressBackup {
     // holds a sound record for it.
     std::optional<ProgressCodec::Values> Read(ino_t inode) const;
     // Makes the backup of `record` (the file's first 162 bytes) for the
-    // file with inode `inode`, durably. False where it cannot be made (a
-    // folder the player may not write in, a full disk, a name too long, a
-    // file of another's at its name), and then nothing is left of it.
-    bool Make(const ProgressCodec::Bytes& record, ino_t inode) const;
+    // file with inode `inode`, durably. Where it cannot be made (a folder the
+    // player may not write in, a full disk, a name too long, a file of
+    // another's at its name), nothing is left of it.
+    void Make(const ProgressCodec::Bytes& record, ino_t inode) const;
+    // Removes the backup, if it is a regular file of the player's.
     void Remove() const;
 
     // The backup's name beside the file named `base`.

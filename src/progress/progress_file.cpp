@@ -85,11 +85,10 @@ std::error_code SaveIn(const ProgressFolder& folder, const ProgressCodec::Values
     const Held held = ReadHeld(target, backup);
     const ProgressCodec::Bytes bytes = ProgressCodec::Encode(
         held.values ? ProgressFile::Merge(values, *held.values) : values, random);
-    // A backup the file already needs (it is torn) is kept as it is.
-    const bool backedUp =
-        held.record ? backup.Make(*held.record, target.st.st_ino) : held.values.has_value();
+    // A backup the torn file still needs is kept as it is until then.
+    if (held.record) backup.Make(*held.record, target.st.st_ino);
     error = RecordIo::WriteDurably(target.fd.Get(), bytes.data(), bytes.size());
-    if (!error && backedUp) backup.Remove();
+    if (!error) backup.Remove();
     return error;
 }
 

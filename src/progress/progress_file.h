@@ -39,8 +39,9 @@ namespace kopa {
 //   writes what it held merged with its own values, so no save lowers the
 //   levels cleared or a best score another copy saved. The lock works in any
 //   folder, listable or not; no other account may take it against a file
-//   only the player may read, and a lock held for long is given up on after
-//   a quarter of a second: the save goes on, merged as ever.
+//   only the player may read. Another copy's save under way is waited for
+//   (three seconds at most); a shared lock, which whoever may read the file
+//   can take, a quarter of a second. Then the save goes on, merged as ever.
 // - Temporary files that killed saves left are removed at start-up and
 //   before each save, where the folder can be listed: only regular files of
 //   the player's with exactly that name that no save holds.

@@ -14,16 +14,20 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "progress/file_lock.h"
 #include "progress/progress_codec.h"
 #include "progress/progress_error.h"
 #include "progress/progress_file.h"
@@ -303,6 +307,73 @@ TEST_F(SurroundingsTest, ALeftoverThatFillsTheDiskIsRemovedBeforeTheSaveWrites) 
     EXPECT_EQ(Listing(small), (Names{"brb.dat"}));
 }
 
+// --- The backup of a record being written -------------------------------
+
+// A torn brb.dat beside a backup: the record a save was writing over, then
+// the inode number of the file it was made for, least significant byte
+// first. Loading takes it only when it is a regular file of the player's
+// with one name, made for this very file.
+enum class Backup { ForThisFile, ForAnotherFile, ALinkToOne, AnotherUsers, WithASecondName };
+
+struct BackupCase {
+    const char* name;
+    Backup backup;
+    bool taken;
+};
+
+class BackupTest : public SurroundingsTest, public testing::WithParamInterface<BackupCase> {};
+
+TEST_P(BackupTest, IsTakenOnlyForItsOwnTornFile) {
+    const BackupCase& c = GetParam();
+    if (c.backup == Backup::AnotherUsers && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    Bytes torn = SoundFile(MakeValues(1, {}), 20);
+    torn[100] ^= 0x21;
+    WriteBytes(path, torn);
+    std::uint64_t inode = Stat(path).st_ino;
+    if (c.backup == Backup::ForAnotherFile) inode += 1;
+    Bytes backup = SoundFile(MakeValues(4, {12, 34}));
+    for (int i = 0; i < 8; ++i) backup.push_back(static_cast<unsigned char>(inode >> (8 * i)));
+    const fs::path name = dir / ".brb.dat.kopa-backup";
+    const fs::path written = c.backup == Backup::ALinkToOne ? dir / "elsewhere" : name;
+    WriteBytes(written, backup);
+    if (c.backup == Backup::ALinkToOne) fs::create_symlink("elsewhere", name);
+    if (c.backup == Backup::AnotherUsers) {
+        ASSERT_EQ(::chown(name.c_str(), Nobody, Nobody), 0);
+    }
+    if (c.backup == Backup::WithASecondName) fs::create_hard_link(name, dir / "second");
+
+    ProgressCodec::Values values = MakeValues(2, {});
+    EXPECT_EQ(Load(values), c.taken ? LoadResult::Applied : LoadResult::Ignored);
+    EXPECT_TRUE(SameValues(values, c.taken ? MakeValues(4, {12, 34}) : MakeValues(2, {})))
+        << Show(values);
+    EXPECT_EQ(ReadBytes(path), torn) << "loading wrote the file";
+
+    // The next save merges what the backup kept, and only then removes it.
+    ASSERT_TRUE(Save(MakeValues(3, {50})).ok());
+    ProgressCodec::Values held;
+    ASSERT_TRUE(Holds(path, held));
+    EXPECT_TRUE(SameValues(held, c.taken ? MakeValues(4, {50, 34}) : MakeValues(3, {50})))
+        << Show(held);
+    // A backup of the player's goes with the save that wrote the file whole.
+    const bool stays = c.backup == Backup::ALinkToOne || c.backup == Backup::AnotherUsers;
+    EXPECT_EQ(fs::exists(fs::symlink_status(name)), stays);
+    EXPECT_EQ(ReadBytes(written), stays ? backup : Bytes{});
+}
+
+std::string BackupName(const testing::TestParamInfo<BackupCase>& backup) {
+    return backup.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BackupTest,
+    testing::Values(BackupCase{"ForThisFile", Backup::ForThisFile, true},
+                    BackupCase{"ForAnotherFile", Backup::ForAnotherFile, false},
+                    BackupCase{"ALinkToOne", Backup::ALinkToOne, false},
+                    BackupCase{"AnotherUsers", Backup::AnotherUsers, false},
+                    BackupCase{"WithASecondName", Backup::WithASecondName, false}),
+    BackupName);
+
 // --- Permissions, as a user without root's powers -----------------------
 
 struct PermissionCase {
@@ -409,21 +480,42 @@ TEST_F(SurroundingsTest, ASaveNeverLowersWhatTheFileHolds) {
         ProgressFile::Merge(MakeValues(1, {25, -1, 10, 5}), MakeValues(3, {20, 30, 40})), held));
 }
 
-TEST_F(SurroundingsTest, TwoCopiesSavingAtOnceKeepEverySave) {
-    constexpr int Copies = 2;
-    constexpr int Saves = 150;
+// Copies of the game run by one player, saving at once again and again,
+// each raising its own level's best score: after each of its saves a copy
+// finds at least its own score in the file, and at the end the file holds
+// every copy's last one.
+struct CopiesCase {
+    const char* name;
+    int copies;
+    bool asNobody;  // the copies run as another user, in a folder of theirs
+    P folder;       // the folder's mode
+};
+
+class CopiesTest : public SurroundingsTest, public testing::WithParamInterface<CopiesCase> {};
+
+TEST_P(CopiesTest, SavingAtOnceKeepEverySave) {
+    const CopiesCase& c = GetParam();
+    if (c.asNobody && ::geteuid() != 0) GTEST_SKIP() << "runs as root and saves as another user";
+    constexpr int Saves = 100;
+    const fs::path folder = dir / "player";
+    fs::create_directory(folder);
+    path = folder / "brb.dat";
     ASSERT_TRUE(Save(ProgressCodec::Values{}).ok());
+    if (c.asNobody) {
+        ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+    }
+    fs::permissions(folder, c.folder);
     int start[2];
     ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
     std::vector<pid_t> children;
-    for (int copy = 0; copy < Copies; ++copy) {
+    for (int copy = 0; copy < c.copies; ++copy) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(start[1]);
             char go;
             if (::read(start[0], &go, 1) != 0) ::_exit(100);
-            // Each copy raises its own level's best score, one save at a time,
-            // and the levels cleared as the copies' numbers say.
+            if (c.asNobody && !BecomeUser(Nobody, Nobody)) ::_exit(101);
             test::ScriptedRandom filler;
             for (int i = 0; i < Saves; ++i) {
                 ProgressCodec::Values values;
@@ -432,6 +524,9 @@ TEST_F(SurroundingsTest, TwoCopiesSavingAtOnceKeepEverySave) {
                 const ProgressFile::SaveResult saved =
                     ProgressFile::Save(values, filler, path.string());
                 if (!saved.ok()) ::_exit(1 + (saved.error.value() & 63));
+                ProgressCodec::Values held;
+                if (!Holds(path, held)) ::_exit(103);
+                if (held.best[copy] < values.best[copy]) ::_exit(102);
             }
             ::_exit(0);
         }
@@ -443,13 +538,70 @@ TEST_F(SurroundingsTest, TwoCopiesSavingAtOnceKeepEverySave) {
     for (pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "a save failed: " << std::strerror(WEXITSTATUS(status) - 1);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_EQ(code, 0) << (code == 102  ? "another copy's save lowered this copy's score"
+                               : code > 100 ? "the copy could not start"
+                                            : std::strerror(code - 1));
     }
     ProgressCodec::Values held;
     ASSERT_TRUE(Holds(path, held));
-    EXPECT_TRUE(SameValues(held, MakeValues(Copies, {99, 99}))) << Show(held);
-    EXPECT_EQ(Listing(dir.path), (Names{"brb.dat"}));
+    ProgressCodec::Values all = MakeValues(c.copies, {});
+    for (int copy = 0; copy < c.copies; ++copy) all.best[copy] = 99;
+    EXPECT_TRUE(SameValues(held, all)) << Show(held);
+    EXPECT_EQ(Listing(folder), (Names{"brb.dat"}));
+}
+
+std::string CopiesName(const testing::TestParamInfo<CopiesCase>& copies) {
+    return copies.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CopiesTest,
+    testing::Values(CopiesCase{"TwoCopiesInThePlayersFolder", 2, false, P::owner_all},
+                    CopiesCase{"ThreeCopiesInAFolderThatCannotBeListed", 3, true,
+                               P::owner_write | P::owner_exec | P::group_write | P::group_exec |
+                                   P::others_write | P::others_exec}),
+    CopiesName);
+
+// A program appending to the file while the game saves over its start:
+// every byte it appended is there afterwards, in order.
+TEST_F(SurroundingsTest, WhatAnotherProgramAppendsDuringSavesStays) {
+    WriteBytes(path, SoundFile(MakeValues(1, {}), 0));
+    std::atomic<bool> stop{false};
+    std::atomic<int> appended{0};
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) return;
+        for (int n = 0; !stop || n < 200; ++n) {
+            const unsigned char chunk[4] = {static_cast<unsigned char>(n >> 8),
+                                            static_cast<unsigned char>(n), 0xA5, 0x5A};
+            if (::write(fd, chunk, sizeof chunk) != static_cast<ssize_t>(sizeof chunk)) break;
+            appended = n + 1;
+        }
+        ::close(fd);
+    });
+    for (int i = 0; i < 100; ++i) {
+        const ProgressFile::SaveResult saved = Save(MakeValues(1, {i % 100}));
+        if (!saved.ok()) {
+            ADD_FAILURE() << saved.error.message();
+            break;
+        }
+    }
+    stop = true;
+    writer.join();
+    const Bytes now = ReadBytes(path);
+    const int chunks = appended;
+    ASSERT_EQ(now.size(), 162u + 4u * static_cast<std::size_t>(chunks));
+    for (int n = 0; n < chunks; ++n) {
+        const unsigned char* chunk = now.data() + 162 + 4 * n;
+        ASSERT_TRUE(chunk[0] == static_cast<unsigned char>(n >> 8) &&
+                    chunk[1] == static_cast<unsigned char>(n) && chunk[2] == 0xA5 &&
+                    chunk[3] == 0x5A)
+            << "appended chunk " << n << " of " << chunks << " lost";
+    }
+    ProgressCodec::Values held;
+    ASSERT_TRUE(Holds(path, held));
+    EXPECT_TRUE(SameValues(held, MakeValues(1, {99}))) << Show(held);
 }
 
 // Locks held elsewhere for as long as it takes: none makes the save fail or
@@ -516,7 +668,11 @@ TEST_P(LockHolderTest, NeitherFailsNorStallsTheSave) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(held) << "the lock could not be taken";
     ASSERT_TRUE(saved.ok()) << saved.error.message();
-    EXPECT_LT(took, std::chrono::seconds(2)) << "the save waited on the lock";
+    // A stopped copy's lock looks like a save under way, and is waited for
+    // as long as a save may take; any other is waited for a moment at most.
+    const auto patience =
+        GetParam() == Holder::StoppedCopysLock ? FileLock::SavePatience : FileLock::Patience;
+    EXPECT_LT(took, patience + std::chrono::seconds(2)) << "the save waited on the lock";
     ProgressCodec::Values now;
     ASSERT_TRUE(Holds(path, now));
     EXPECT_TRUE(SameValues(now, MakeValues(2, {5, 4}))) << Show(now);

@@ -19,6 +19,7 @@
 
 #include "game/screen_progress.h"
 #include "progress/progress_codec.h"
+#include "progress/save_checks.h"
 #include "records/records_scene.h"
 #include "support/file_bytes.h"
 #include "support/numbers.h"
@@ -374,24 +375,7 @@ TEST_F(ProgressFileTest, SaveOntoAFullDiskWritesOverTheOldRecord) {
         path = (sub / "brb.dat").string();
         const Bytes old = SoundFile(MakeValues(3, {44}), 138);
         WriteBytes(path, old);
-        Names filling;
-        for (int i = 0;; ++i) {
-            const std::string name = "fill" + std::to_string(i);
-            const int fill = ::open((sub / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-            if (fill < 0) {
-                EXPECT_EQ(errno, ENOSPC);
-                break;
-            }
-            filling.push_back(name);
-            const std::vector<char> block(4096, 'x');
-            while (!c.inodes && ::write(fill, block.data(), block.size()) > 0) {
-            }
-            ::close(fill);
-            if (!c.inodes) {
-                EXPECT_EQ(errno, ENOSPC);
-                break;
-            }
-        }
+        Names filling = test::FillDisk(sub, c.inodes);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         title.SetProgress({0, 5});

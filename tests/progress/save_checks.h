@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
@@ -69,6 +72,31 @@ inline int AsAnotherUser(const std::function<int()>& work, uid_t uid = Nobody, g
     int status = 0;
     ::waitpid(pid, &status, 0);
     return value;
+}
+
+// Fills the file system that holds `folder` up: with one file to its last
+// block, or (`inodes`) with empty files to its last inode. The names of the
+// files it made, in order.
+inline Names FillDisk(const std::filesystem::path& folder, bool inodes) {
+    Names made;
+    for (int i = 0;; ++i) {
+        const std::string name = "fill" + std::to_string(i);
+        const int fill = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fill < 0) {
+            EXPECT_EQ(errno, ENOSPC);
+            break;
+        }
+        made.push_back(name);
+        const std::vector<char> block(4096, 'x');
+        while (!inodes && ::write(fill, block.data(), block.size()) > 0) {
+        }
+        ::close(fill);
+        if (!inodes) {
+            EXPECT_EQ(errno, ENOSPC);
+            break;
+        }
+    }
+    return made;
 }
 
 // 0 for a save that worked, its errno otherwise.

@@ -1,7 +1,9 @@
-// The game itself (build/kopa, on the offscreen platform) started where its
-// progress file cannot be written: on a full disk and in a read-only
-// directory. It must come up and stay up, and leave brb.dat exactly as it
-// found it; with no brb.dat on a full disk it must still start.
+// The game itself (build/kopa, on the offscreen platform) started on a good
+// disk, a disk with no free block, one with no free inode and in a read-only
+// directory, with a sound, a damaged, an empty or no brb.dat. It must come up
+// and stay up; it writes a first record only where it finds none (no file or
+// an empty one) and the disk has room for it, and leaves every other file
+// exactly as it found it.
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -26,6 +28,7 @@
 
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
+#include "progress/save_checks.h"
 #include "reliability/test_programs.h"
 #include "support/file_bytes.h"
 #include "support/scripted_random.h"
@@ -119,18 +122,14 @@ class GameDiskTest : public testing::Test {
     }
 
     // `work` becomes a tiny tmpfs holding `file` as brb.dat (if any), then
-    // filled up to the last block.
-    bool MountFullDisk(const std::optional<Bytes>& file) {
-        if (::mount("tmpfs", work.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) return false;
+    // filled up: to the last block, or to the last inode. The names of the
+    // files that fill it go to `filling`.
+    bool MountFullDisk(const std::optional<Bytes>& file, bool inodes, Names& filling) {
+        const char* options = inodes ? "nr_inodes=16,mode=0755" : "size=64k,mode=0755";
+        if (::mount("tmpfs", work.c_str(), "tmpfs", 0, options) != 0) return false;
         mounts.push_back(work);
         if (file) WriteBytes(work / "brb.dat", *file);
-        const int fill = ::open((work / "fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        EXPECT_GE(fill, 0);
-        const std::vector<char> block(4096, 'x');
-        while (::write(fill, block.data(), block.size()) > 0) {
-        }
-        EXPECT_EQ(errno, ENOSPC);
-        ::close(fill);
+        filling = test::FillDisk(work, inodes);
         return true;
     }
 
@@ -212,86 +211,89 @@ class GameDiskTest : public testing::Test {
         EXPECT_TRUE(watch.Seen()) << "the game never came to brb.dat";
     }
 
-    void RunOnAFullDisk(const std::optional<Bytes>& file) {
-        if (!MountFullDisk(file)) GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-        // With no file the game still tries to write one: its temporary file
-        // appears and goes again.
-        RunUntilItLoads();
-        if (file) {
-            EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
-            EXPECT_EQ(Listing(), (Names{"brb.dat", "fill"}));
-        } else {
-            EXPECT_EQ(Listing(), (Names{"fill"})) << "a failed first save leaves nothing behind";
-        }
-    }
-
-    void RunInAReadOnlyDirectory(const std::optional<Bytes>& file) {
-        if (!MountReadOnly(file)) GTEST_SKIP() << "no read-only bind mount on this system";
-        // A missing file in a read-only directory leaves no trace of the
-        // game's attempt; the other cases show that it gets that far.
-        if (file)
-            RunUntilItLoads();
-        else
-            ExpectUpAndEndedByTerm(RunGame());
-        if (file) {
-            EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
-            EXPECT_EQ(Listing(), (Names{"brb.dat"}));
-        } else {
-            EXPECT_TRUE(Listing().empty());
-        }
-    }
-
     fs::path game;
     fs::path root;
     fs::path work;
     std::vector<fs::path> mounts;
 };
 
-// The yardstick for the others: on a good disk the first paint comes and
-// writes the first file.
-TEST_F(GameDiskTest, OnAGoodDiskItStartsAndWritesTheFirstFile) {
-    const fs::path written = work / "brb.dat";
-    ExpectUpAndEndedByTerm(RunGame([&] { return ReadBytes(written).size() == 162; }));
-    const Bytes file = ReadBytes(written);
-    ASSERT_EQ(file.size(), 162u) << "no first paint within ten seconds";
-    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(file.data(), file.size());
-    ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
-    EXPECT_EQ(decoded.values.record.clearedLevels, 0);
-    EXPECT_EQ(Listing(), (Names{"brb.dat"}));
+enum class Disk { Good, NoFreeBlock, NoFreeInode, ReadOnly };
+enum class File { Sound, Damaged, Empty, None };
+
+struct DiskCase {
+    const char* name;
+    Disk disk;
+    File file;
+    bool writesARecord;  // the first paint writes a record of no progress
+};
+
+class GameOnADiskTest : public GameDiskTest, public testing::WithParamInterface<DiskCase> {};
+
+TEST_P(GameOnADiskTest, StartsAndWritesOnlyWhereItFindsNoRecord) {
+    const DiskCase& c = GetParam();
+    std::optional<Bytes> file;
+    if (c.file == File::Sound) file = SoundFile();
+    if (c.file == File::Damaged) file = DamagedFile();
+    if (c.file == File::Empty) file = Bytes{};
+    Names expected;
+    bool prepared = true;
+    switch (c.disk) {
+        case Disk::Good:
+            if (file) WriteBytes(work / "brb.dat", *file);
+            break;
+        case Disk::NoFreeBlock:
+        case Disk::NoFreeInode:
+            prepared = MountFullDisk(file, c.disk == Disk::NoFreeInode, expected);
+            break;
+        case Disk::ReadOnly:
+            prepared = MountReadOnly(file);
+            break;
+    }
+    if (!prepared) GTEST_SKIP() << "cannot mount that disk here: " << std::strerror(errno);
+    if (file || c.writesARecord) expected.push_back("brb.dat");
+    std::sort(expected.begin(), expected.end());
+
+    if (c.writesARecord) {
+        ExpectUpAndEndedByTerm(RunGame([&] { return ReadBytes(work / "brb.dat").size() == 162; }));
+        const Bytes written = ReadBytes(work / "brb.dat");
+        ASSERT_EQ(written.size(), 162u) << "no first paint within ten seconds";
+        const ProgressCodec::Decoded decoded =
+            ProgressCodec::Decode(written.data(), written.size());
+        ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
+        EXPECT_EQ(decoded.values.record.clearedLevels, 0);
+    } else if (!file && (c.disk == Disk::ReadOnly || c.disk == Disk::NoFreeInode)) {
+        // A missing file where no file can be made leaves no trace of the
+        // game's attempt; the other cases show that it gets that far.
+        ExpectUpAndEndedByTerm(RunGame());
+    } else {
+        RunUntilItLoads();
+        if (file) {
+            EXPECT_EQ(ReadBytes(work / "brb.dat"), *file);
+        }
+    }
+    EXPECT_EQ(Listing(), expected);
 }
 
-TEST_F(GameDiskTest, OnAFullDiskASoundFileStaysAsItWas) {
-    RunOnAFullDisk(SoundFile());
+std::string DiskCaseName(const testing::TestParamInfo<DiskCase>& disk) {
+    return disk.param.name;
 }
 
-TEST_F(GameDiskTest, OnAFullDiskADamagedFileStaysAsItWas) {
-    RunOnAFullDisk(DamagedFile());
-}
-
-// An empty file is one that the game writes anew: here it cannot.
-TEST_F(GameDiskTest, OnAFullDiskAnEmptyFileStaysEmpty) {
-    RunOnAFullDisk(Bytes{});
-}
-
-TEST_F(GameDiskTest, OnAFullDiskWithNoFileItStillStarts) {
-    RunOnAFullDisk(std::nullopt);
-}
-
-TEST_F(GameDiskTest, InAReadOnlyDirectoryASoundFileStaysAsItWas) {
-    RunInAReadOnlyDirectory(SoundFile());
-}
-
-TEST_F(GameDiskTest, InAReadOnlyDirectoryADamagedFileStaysAsItWas) {
-    RunInAReadOnlyDirectory(DamagedFile());
-}
-
-TEST_F(GameDiskTest, InAReadOnlyDirectoryAnEmptyFileStaysEmpty) {
-    RunInAReadOnlyDirectory(Bytes{});
-}
-
-TEST_F(GameDiskTest, InAReadOnlyDirectoryWithNoFileItStillStarts) {
-    RunInAReadOnlyDirectory(std::nullopt);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Disks, GameOnADiskTest,
+    testing::Values(DiskCase{"GoodDiskNoFile", Disk::Good, File::None, true},
+                    DiskCase{"GoodDiskSoundFile", Disk::Good, File::Sound, false},
+                    DiskCase{"NoFreeBlockSoundFile", Disk::NoFreeBlock, File::Sound, false},
+                    DiskCase{"NoFreeBlockDamagedFile", Disk::NoFreeBlock, File::Damaged, false},
+                    DiskCase{"NoFreeBlockEmptyFile", Disk::NoFreeBlock, File::Empty, false},
+                    DiskCase{"NoFreeBlockNoFile", Disk::NoFreeBlock, File::None, false},
+                    DiskCase{"NoFreeInodeSoundFile", Disk::NoFreeInode, File::Sound, false},
+                    DiskCase{"NoFreeInodeEmptyFile", Disk::NoFreeInode, File::Empty, true},
+                    DiskCase{"NoFreeInodeNoFile", Disk::NoFreeInode, File::None, false},
+                    DiskCase{"ReadOnlySoundFile", Disk::ReadOnly, File::Sound, false},
+                    DiskCase{"ReadOnlyDamagedFile", Disk::ReadOnly, File::Damaged, false},
+                    DiskCase{"ReadOnlyEmptyFile", Disk::ReadOnly, File::Empty, false},
+                    DiskCase{"ReadOnlyNoFile", Disk::ReadOnly, File::None, false}),
+    DiskCaseName);
 
 }  // namespace
 }  // namespace kopa

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include <QDialog>
 #include <QDir>
@@ -223,6 +226,45 @@ TEST_F(Document, SaveNeverWritesOverTheProgressFile) {
     }
     EXPECT_TRUE(QFileInfo(Path("link")).isSymLink());
     EXPECT_TRUE(doc.PathName().isEmpty());
+}
+
+// Another program swaps the chosen name between a file of its own and a link
+// to the progress file as fast as it can while the document is saved to it
+// again and again: whatever the name is when Save opens it, the progress file
+// is never written.
+TEST_F(Document, ALinkSwappedInDuringSaveNeverMakesItWriteTheProgressFile) {
+    const QString progress = Path("brb.dat");
+    const QByteArray held("progress that must stay");
+    Write(progress, held);
+    doc.SetProgressFile(QFile::encodeName(progress).toStdString());
+    const std::string chosen = QFile::encodeName(Path("chosen")).toStdString();
+    const std::string plain = QFile::encodeName(Path("plain.new")).toStdString();
+    const std::string link = QFile::encodeName(Path("link.new")).toStdString();
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644); fd >= 0)
+                ::close(fd);
+            ::rename(plain.c_str(), chosen.c_str());
+            ::symlink("brb.dat", link.c_str());
+            ::rename(link.c_str(), chosen.c_str());
+        }
+    });
+    int saved = 0;
+    int refused = 0;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        ModalWatch watch([&](QWidget* modal) { modal->close(); });
+        if (doc.OnSaveDocument(QFile::decodeName(chosen.c_str())))
+            ++saved;
+        else
+            ++refused;
+        ASSERT_EQ(Read(progress), held) << "written over at attempt " << attempt;
+    }
+    stop = true;
+    swapper.join();
+    std::printf("%d saves into the other file, %d refused as the progress file\n", saved, refused);
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(refused, 0) << "the link was never met: the test proved nothing";
 }
 
 // As a player would do it: Ctrl+S, brb.dat chosen in the file chooser and
