@@ -79,9 +79,10 @@ bool HaveStrace() {
 
 // Runs save_loop for one save under strace with `options`; its exit status.
 int RunTraced(const fs::path& dir, const std::string& options, const fs::path& log = "/dev/null") {
-    const std::string command = "strace -qq -o '" + log.string() + "' " + options + " '" +
-                                test::SaveLoopProgram().string() + "' '" + dir.string() +
-                                "' 1 >/dev/null 2>&1";
+    // A leak check cannot run under a tracer (the sanitizer build's).
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -qq -o '" + log.string() +
+                                "' " + options + " '" + test::SaveLoopProgram().string() + "' '" +
+                                dir.string() + "' 1 >/dev/null 2>&1";
     return std::system(command.c_str());
 }
 
