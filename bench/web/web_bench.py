@@ -138,10 +138,10 @@ const mode = () => m._kopa_test_mode();
 kopaTest.Hold();
 const spent = [[0, 0], [0, 0]];
 const start = () => {
-  for (let i = 0; i < 200 && !(mode() === 0 && kopaTest.AtRest()); ++i) page.Tick();
+  for (let i = 0; i < 200 && !(mode() === 0 && kopaTest.AtRest()); ++i) page.RunTicks(1);
   kopaTest.Script([0, 0, 0]);
   key('Enter');
-  for (let i = 0; i < 200 && mode() !== 4; ++i) page.Tick();
+  for (let i = 0; i < 200 && mode() !== 4; ++i) page.RunTicks(1);
 };
 start();
 for (let round = 0; round < arguments[0]; ++round) {
@@ -151,7 +151,7 @@ for (let round = 0; round < arguments[0]; ++round) {
     const playing = mode() === 4;
     const moving = m._kopa_test_moving();
     const before = performance.now();
-    page.Tick();
+    page.RunTicks(1);
     const took = performance.now() - before;
     if (round >= arguments[1] && playing && mode() === 4) {
       spent[moving ? 0 : 1][0] += took;

@@ -46,8 +46,14 @@ EMSCRIPTEN_KEEPALIVE int kopa_start(int scale) {
     return static_cast<int>(game->Start(exchange));
 }
 
-EMSCRIPTEN_KEEPALIVE int kopa_tick() {
-    return game->Tick();
+// Up to `count` ticks, the picture taken out once at the end; stops at rest.
+EMSCRIPTEN_KEEPALIVE int kopa_ticks(int count) {
+    return game->Ticks(count);
+}
+
+// How many ticks the last kopa_ticks ran.
+EMSCRIPTEN_KEEPALIVE int kopa_ran() {
+    return game->Ran();
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_at_rest() {
@@ -78,6 +84,11 @@ EMSCRIPTEN_KEEPALIVE const int* kopa_dirty() {
     return dirtyAreas.data();
 }
 
+// The game drawn anew at another scale.
+EMSCRIPTEN_KEEPALIVE void kopa_rescale(int scale) {
+    game->Rescale(scale);
+}
+
 // The scale the game draws at: the device pixel ratio asked for, within
 // what the glyphs were made for.
 EMSCRIPTEN_KEEPALIVE int kopa_scale() {
@@ -103,6 +114,17 @@ EMSCRIPTEN_KEEPALIVE int kopa_export() {
 // The picked file now in the exchange: 0 taken, 1 too short, 2 damaged.
 EMSCRIPTEN_KEEPALIVE int kopa_import() {
     return static_cast<int>(game->Import(exchange));
+}
+
+// The record in the exchange, stored by another tab: 1 if it changed brb.dat.
+EMSCRIPTEN_KEEPALIVE int kopa_take_stored() {
+    return game->TakeStored(exchange) ? 1 : 0;
+}
+
+// What the picked file in the exchange would do: 0 sound, 1 too short,
+// 2 damaged, 3 sound but holding less than brb.dat.
+EMSCRIPTEN_KEEPALIVE int kopa_check_file() {
+    return static_cast<int>(game->Check(exchange));
 }
 
 // Why the last save failed, UTF-8.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "game/game_controller.h"
 #include "game/screen_progress.h"
@@ -54,26 +56,43 @@ ProgressFile::LoadResult WebGame::Start(std::span<const unsigned char> stored) {
     return result;
 }
 
-int WebGame::Tick() {
-    const ControllerMode before = controller->Mode();
-    if (!controller->Tick()) {
-        // As in the window: the picture waits for the next tick.
-        dirtyAreas.clear();
-        lastRecord = Record();
-        return SaveFailed;
-    }
+int WebGame::Ticks(int count) {
     int flags = 0;
-    if (before == ControllerMode::Playing && controller->Mode() == ControllerMode::GameEnded) {
-        std::vector<unsigned char> now = Record();
-        if (now != lastRecord) {
-            lastRecord = std::move(now);
-            flags |= Saved;
+    for (ran = 0; ran < count;) {
+        const ControllerMode before = controller->Mode();
+        ++ran;
+        if (!controller->Tick()) {
+            // As in the window: the picture waits for the next tick.
+            lastRecord = Record();
+            flags |= SaveFailed;
+            break;
         }
+        if (before == ControllerMode::Playing && controller->Mode() == ControllerMode::GameEnded) {
+            std::vector<unsigned char> now = Record();
+            if (now != lastRecord) {
+                lastRecord = std::move(now);
+                flags |= Saved;
+            }
+        }
+        controller->Render(surface);
+        if (controller->AtRest()) break;
     }
-    controller->Render(surface);
+    ShowStoredWhenAtRest();
     Show();
     if (!dirtyAreas.empty()) flags |= Drew;
     return flags;
+}
+
+void WebGame::Rescale(int scale) {
+    PixelSurface fresh(scale);
+    if (fresh.Scale() == surface.Scale()) return;
+    surface = std::move(fresh);
+    rgba.assign(
+        static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight * surface.Scale(),
+        0);
+    controller->RenderAnew(surface);
+    surface.TakeVisibleDirty();
+    Repaint();
 }
 
 void WebGame::Key(CommandCode code) {
@@ -89,7 +108,8 @@ bool WebGame::AtRest() const {
 }
 
 std::string WebGame::SaveError() const {
-    return "brb.dat を保存できませんでした: " + controller->SaveFailure().error.message();
+    // The system's own words are English; the page speaks Japanese only.
+    return "このゲームの進行状況 (brb.dat) を保存できませんでした。";
 }
 
 const unsigned char* WebGame::Rgba() const {
@@ -136,11 +156,75 @@ std::vector<unsigned char> WebGame::Export() {
     return {fresh.begin(), fresh.end()};
 }
 
+namespace {
+
+// Whether `ours` holds at least what `other` holds: as many levels cleared
+// and, for every level, a best score at least as good.
+bool Covers(const ProgressCodec::Values& ours, const ProgressCodec::Values& other) {
+    const ProgressCodec::Values merged = ProgressFile::Merge(ours, other);
+    return merged.record.clearedLevels == ours.record.clearedLevels &&
+           std::equal(std::begin(merged.best), std::end(merged.best), std::begin(ours.best));
+}
+
+ProgressCodec::Decoded DecodeBytes(std::span<const unsigned char> bytes) {
+    return ProgressCodec::Decode(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+bool WebGame::TakeStored(std::span<const unsigned char> stored) {
+    const ProgressCodec::Decoded theirs = DecodeBytes(stored);
+    if (theirs.verdict != ProgressCodec::Verdict::Sound) return false;
+    const std::vector<unsigned char> record = Record();
+    const ProgressCodec::Decoded ours = DecodeBytes(record);
+    if (ours.verdict != ProgressCodec::Verdict::Sound || Covers(theirs.values, ours.values)) {
+        // Theirs holds all that ours does: it becomes brb.dat byte for byte,
+        // with whatever it keeps after the record.
+        if (std::equal(stored.begin(), stored.end(), record.begin(), record.end())) return false;
+        WriteRecord(stored);
+    } else if (Covers(ours.values, theirs.values)) {
+        return false;
+    } else {
+        // Each holds something the other does not: the save merges them.
+        // Its filler comes from the clock's generator, so that a test's
+        // scripted draws stay the track's.
+        StdRandom filler;
+        if (!ProgressFile::Save(theirs.values, filler, ProgressPath).ok()) return false;
+    }
+    lastRecord = Record();
+    storedPending = true;
+    if (controller->AtRest()) {
+        ShowStoredWhenAtRest();
+        Show();
+    }
+    return true;
+}
+
+void WebGame::ShowStoredWhenAtRest() {
+    if (!storedPending || !controller->AtRest()) return;
+    storedPending = false;
+    controller->LoadProgress();
+    // The records screen draws its scores with its background: all anew.
+    controller->RenderAnew(surface);
+}
+
+WebGame::FileCheck WebGame::Check(std::span<const unsigned char> file) const {
+    const ProgressCodec::Decoded picked = DecodeBytes(file);
+    if (picked.verdict == ProgressCodec::Verdict::Short) return FileCheck::Short;
+    if (picked.verdict != ProgressCodec::Verdict::Sound) return FileCheck::Damaged;
+    const std::vector<unsigned char> record = Record();
+    const ProgressCodec::Decoded held = DecodeBytes(record);
+    if (held.verdict == ProgressCodec::Verdict::Sound && !Covers(picked.values, held.values))
+        return FileCheck::Lower;
+    return FileCheck::Sound;
+}
+
 ProgressCodec::Verdict WebGame::Import(std::span<const unsigned char> file) {
     const ProgressCodec::Verdict verdict = ProgressCodec::Decode(file.data(), file.size()).verdict;
     if (verdict != ProgressCodec::Verdict::Sound) return verdict;
     controller.reset();
     controller = std::make_unique<GameController>(random, ProgressPath);
+    storedPending = false;
     Start(file);
     return verdict;
 }

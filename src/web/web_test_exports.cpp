@@ -30,4 +30,14 @@ EMSCRIPTEN_KEEPALIVE int kopa_test_moving() {
     return kopa::TheWebGame().Controller().Game().Track().Moving() ? 1 : 0;
 }
 
+// What the title screen shows as cleared, and the records screen's best of
+// `level` (-1: none).
+EMSCRIPTEN_KEEPALIVE int kopa_test_cleared() {
+    return kopa::TheWebGame().Controller().Title().ClearedLevels();
+}
+
+EMSCRIPTEN_KEEPALIVE int kopa_test_best(int level) {
+    return kopa::TheWebGame().Controller().Records().Best(level);
+}
+
 }  // extern "C"

@@ -46,12 +46,17 @@ def ensure_packages():
         sys.exit(77)
 
 
+def test_page():
+    """Where the browser tests' page is built."""
+    return pathlib.Path(ARGS.tree) / "web-test" / "page"
+
+
 def build_page():
     web_sh = pathlib.Path(ARGS.source) / "tools" / "web.sh"
     result = subprocess.run([str(web_sh), "build-test", ARGS.tree], capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit("tools/web.sh build-test failed:\n" + result.stdout + result.stderr)
-    return pathlib.Path(ARGS.tree) / "web-test" / "page"
+    return test_page()
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -59,9 +64,9 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(directory):
+def serve(directory, port=0):
     handler = functools.partial(QuietHandler, directory=str(directory))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -142,6 +147,11 @@ class PageTest(unittest.TestCase):
     """One Chromium for the class at device pixel ratio DPR."""
 
     DPR = 2
+    WINDOW = "800,900"
+    GROUP = None  # each class names the CTest test it runs in
+    # The driver turns the browser's throttling of hidden tabs' timers off;
+    # players have it on.
+    THROTTLED = False
 
     @classmethod
     def setUpClass(cls):
@@ -153,13 +163,17 @@ class PageTest(unittest.TestCase):
         options = Options()
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
                          "--disable-dev-shm-usage", f"--force-device-scale-factor={cls.DPR}",
-                         "--window-size=800,900", "--disable-extensions"):
+                         f"--window-size={cls.WINDOW}", "--disable-extensions"):
             options.add_argument(argument)
         options.add_experimental_option("prefs", {
             "download.default_directory": cls.downloads,
             "download.prompt_for_download": False,
         })
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        if cls.THROTTLED:
+            options.add_experimental_option("excludeSwitches", [
+                "disable-background-timer-throttling", "disable-backgrounding-occluded-windows",
+                "disable-renderer-backgrounding"])
         cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         cls.driver.set_script_timeout(60)
         cls.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -284,6 +298,44 @@ class PageTest(unittest.TestCase):
             self.assertSamePicture(expected, pictures[name], f"{what}: {name}")
         return reference, pictures
 
+    def upload(self, data, answer=None):
+        """Picks a file of `data`; a question the page asks is answered `answer`
+        (True: yes). Returns what the page said and the question, if any."""
+        from selenium.webdriver.common.by import By
+
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "brb.dat")
+            pathlib.Path(path).write_bytes(data)
+            self.js("document.getElementById('message').textContent = ''")
+            self.driver.find_element(By.ID, "file").send_keys(path)
+            question = self.answer(answer)
+            deadline = time.monotonic() + 10
+            while not self.js("return document.getElementById('message').textContent"):
+                if time.monotonic() > deadline:
+                    self.fail("no word after the upload")
+                time.sleep(0.02)
+        return self.js("return document.getElementById('message').textContent"), question
+
+    def answer(self, answer):
+        """Answers the page's question, if it asks one within a second."""
+        from selenium.common.exceptions import NoAlertPresentException
+
+        deadline = time.monotonic() + 1
+        while time.monotonic() < deadline:
+            try:
+                alert = self.driver.switch_to.alert
+            except NoAlertPresentException:
+                time.sleep(0.02)
+                continue
+            question = alert.text
+            if answer:
+                alert.accept()
+            else:
+                alert.dismiss()
+            return question
+        self.assertIsNone(answer, "the page asked nothing")
+        return None
+
 
 # Records the tests read and write, made by the desktop's own tool.
 def records():
@@ -295,6 +347,8 @@ def records():
 
 
 class PicturesTest(PageTest):
+    GROUP = "pictures"
+
 
     # (what, stored record, script)
     CASES = [
@@ -352,6 +406,8 @@ class PicturesAtOneTest(PicturesTest):
 
 
 class ProgressTest(PageTest):
+    GROUP = "progress"
+
     def test_a_whole_game_clears_and_keeps_its_record(self):
         plan = plan_whole_game()
         ended = plan.index("mode") + 1
@@ -433,25 +489,12 @@ class ProgressTest(PageTest):
                 self.assertEqual(expected, show_progress(data))
                 self.assertIn("brb.dat", self.js("return document.getElementById('message').textContent"))
 
-    def upload(self, data):
-        from selenium.webdriver.common.by import By
-
-        with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, "brb.dat")
-            pathlib.Path(path).write_bytes(data)
-            self.js("document.getElementById('message').textContent = ''")
-            self.driver.find_element(By.ID, "file").send_keys(path)
-            deadline = time.monotonic() + 10
-            while not self.js("return document.getElementById('message').textContent"):
-                if time.monotonic() > deadline:
-                    self.fail("no word after the upload")
-                time.sleep(0.02)
-        return self.js("return document.getElementById('message').textContent")
-
     def test_a_desktop_file_uploads_and_shows_its_progress(self):
         table = records()
         self.open(table["three"])
-        said = self.upload(table["all"])
+        # The file clears more levels but has lower bests for levels 2 and 3.
+        said, question = self.upload(table["all"], answer=True)
+        self.assertIn("少なく", question)
         self.assertIn("読み込みました", said)
         self.assertEqual(base64.b64encode(table["all"]).decode(), self.stored())
         reference = Reference(self.DPR, ["picture title", "click 505 465", "tick 8",
@@ -461,6 +504,39 @@ class ProgressTest(PageTest):
         pictures, _ = self.play(["click 505 465", "tick 8", "picture records"])
         self.assertSamePicture(reference.pictures["records"], pictures["records"], "records")
 
+    def test_a_file_is_kept_whole_and_asked_about_when_it_lowers_or_ends_a_game(self):
+        table = records()
+        tail = bytes(range(256)) * 8
+        # (what, stored, file, steps before, answer, taken)
+        cases = [
+            ("a tail after the record", table["three"], table["three"] + tail, [], None, True),
+            ("fewer levels, kept", table["all"], table["three"], [], False, False),
+            ("fewer levels, replaced", table["all"], table["three"], [], True, True),
+            ("during a game, kept", None, table["all"], ["key Enter", "tick 20"], False, False),
+            ("during a game, taken", None, table["all"], ["key Enter", "tick 20"], True, True),
+        ]
+        for what, stored, data, steps, answer, taken in cases:
+            with self.subTest(what):
+                self.open(stored)
+                self.play(steps)
+                before = self.stored()
+                mode = self.mode()
+                said, question = self.upload(data, answer)
+                self.assertEqual(answer is not None, question is not None)
+                if taken:
+                    self.assertIn("読み込みました", said)
+                    self.assertEqual(base64.b64encode(data).decode(), self.stored())
+                    self.assertEqual(TITLE, self.mode()[0])
+                else:
+                    self.assertIn("そのまま", said)
+                    self.assertEqual(before, self.stored())
+                    self.assertEqual(mode, self.mode())
+        with self.subTest("too large"):
+            self.open(table["three"])
+            said, _ = self.upload(table["all"] + bytes(64 * 1024))
+            self.assertIn("64 KB", said)
+            self.assertEqual(base64.b64encode(table["three"]).decode(), self.stored())
+
     def test_a_damaged_file_is_refused_and_nothing_replaced(self):
         table = records()
         cases = [("check bytes", damaged(table["all"]), "壊れて"),
@@ -469,7 +545,7 @@ class ProgressTest(PageTest):
             with self.subTest(what):
                 self.open(table["three"])
                 before = self.picture()
-                said = self.upload(data)
+                said, _ = self.upload(data)
                 self.assertIn(word, said)
                 self.assertIn("進行状況はそのまま", said)
                 self.assertEqual(base64.b64encode(table["three"]).decode(), self.stored())
@@ -477,8 +553,221 @@ class ProgressTest(PageTest):
                 self.assertEqual(before, self.picture())
 
 
+class TabsTest(PageTest):
+    """Two windows of the page share one record and never lower it."""
+
+    GROUP = "progress"
+
+    DPR = 1
+
+    def shown(self):
+        return self.js("return kopaTest.Shown()")
+
+    def wait_for(self, script, what):
+        deadline = time.monotonic() + 10
+        while not self.js(script):
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.02)
+
+    def two_windows(self, stored=None):
+        """The page in this window with `stored`, then in a second one; both
+        held. The second is current."""
+        self.open(stored)
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window("window")
+        self.driver.get(self.url)
+        self.wait_ready()
+        self.js("kopaTest.Hold()")
+        return first, self.driver.current_window_handle
+
+    def test_two_windows_clearing_in_turn_lower_nothing(self):
+        plan = plan_whole_game()
+        first_choice = next(i for i, line in enumerate(plan) if line.split()[:2] in (
+            ["key", k] for k in "dfghjk")) + 1
+        tail = b"kept after the record, as a desktop save keeps it"
+        with tempfile.TemporaryDirectory() as d:
+            five = progress_file(os.path.join(d, "five"), 5, 99, 50, -1, -1, -1) + tail
+
+        first, second = self.two_windows()
+
+        # The first clears level 1; the second, at rest on its title, shows it.
+        self.driver.switch_to.window(first)
+        self.play(plan)
+        cleared_once = base64.b64decode(self.stored())
+        self.assertIn("cleared levels: 1", show_progress(cleared_once))
+        self.driver.switch_to.window(second)
+        self.wait_for("return kopaTest.Shown()[0] === 1", "the other title shows the clear")
+        title = Reference(self.DPR, ["picture title"], cleared_once).pictures["title"]
+        self.assertSamePicture(title, self.picture(), "the other window's title")
+
+        # The second starts a game; meanwhile the first loads a file of five
+        # levels with a best of 99 on the first.
+        self.play(plan[:first_choice])
+        self.driver.switch_to.window(first)
+        said, _ = self.upload(five)
+        self.assertIn("読み込みました", said)
+        self.driver.switch_to.window(second)
+        self.wait_for("return kopaPage.storedText === localStorage.getItem('kopa.brb.dat')",
+                      "the other window took the stored record in")
+        self.assertEqual(PLAYING, self.mode()[0], "a game is not disturbed")
+
+        # The second clears level 1 with less than 99: nothing is lowered,
+        # the file's tail stays, and its title shows the five levels once
+        # back at rest.
+        self.play(plan[first_choice:])
+        stored = base64.b64decode(self.stored())
+        self.assertEqual(show_progress(five), show_progress(stored))
+        self.assertEqual(tail, stored[162:])
+        self.assertEqual([5, [99, 50, -1, -1, -1]], self.shown())
+        self.driver.switch_to.window(first)
+        self.assertEqual([5, [99, 50, -1, -1, -1]], self.shown())
+        self.driver.switch_to.window(second)
+        self.driver.close()
+        self.driver.switch_to.window(first)
+
+    def test_the_records_screen_at_rest_shows_what_another_window_stored(self):
+        table = records()
+        with tempfile.TemporaryDirectory() as d:
+            better = progress_file(os.path.join(d, "b"), 5, 70, 70, 70, 70, 70)
+            merged = progress_file(os.path.join(d, "m"), 5, 70, 70, 70, 99, 70)
+        first, second = self.two_windows(table["all"])
+        self.play(["click 505 465", "tick 8"])
+        self.assertTrue(self.js("return kopaTest.AtRest()"))
+
+        self.driver.switch_to.window(first)
+        said, question = self.upload(better, answer=True)  # lower on level 4
+        self.assertIsNotNone(question)
+        self.driver.switch_to.window(second)
+        self.wait_for("return kopaTest.Shown()[1][0] === 70", "the records screen took it in")
+        expected = Reference(self.DPR, ["click 505 465", "tick 8", "picture records"], merged)
+        self.assertSamePicture(expected.pictures["records"], self.picture(), "records")
+        self.driver.close()
+        self.driver.switch_to.window(first)
+
+
+class StartTest(PageTest):
+    """A page that cannot start, or cannot use its storage, says why in
+    Japanese."""
+
+    GROUP = "page"
+    DPR = 1
+
+    def message(self):
+        return self.js("return document.getElementById('message').textContent")
+
+    def wait_for_message(self):
+        deadline = time.monotonic() + 20
+        while not self.message():
+            self.assertLess(time.monotonic(), deadline, "the page said nothing")
+            time.sleep(0.05)
+        return self.message()
+
+    def with_script(self, source):
+        """`source` runs before the page's own scripts on every load from now
+        until the test ends."""
+        added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": source})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": added["identifier"]})
+
+    def test_pages_that_cannot_start_say_why_and_what_to_do(self):
+        page = test_page()
+        with tempfile.TemporaryDirectory() as d:
+            for name in os.listdir(page):
+                if name != "kopa.wasm":
+                    shutil.copy(page / name, d)
+            without_wasm = serve(d)
+            try:
+                cases = [
+                    ("opened from a file", (page / "index.html").resolve().as_uri(), "", "tools/web.sh serve"),
+                    ("no WebAssembly", self.url, "delete window.WebAssembly;", "WebAssembly"),
+                    ("the fetch fails",
+                     f"http://127.0.0.1:{without_wasm.server_address[1]}/index.html", "",
+                     "tools/web.sh serve"),
+                ]
+                for what, url, before, word in cases:
+                    with self.subTest(what):
+                        if before:
+                            self.with_script(before)
+                        self.driver.get(url)
+                        said = self.wait_for_message()
+                        self.assertIn(word, said)
+                        self.assertTrue(self.js("return document.getElementById('message')"
+                                                ".classList.contains('error')"))
+                        self.assertTrue(self.js("return document.getElementById('save').disabled"))
+                        self.doCleanups()
+                        # What the browser itself logged of the failure is no
+                        # error of the page's.
+                        self.console_errors()
+            finally:
+                without_wasm.shutdown()
+
+    def test_storage_that_cannot_be_read_or_written_is_told_apart(self):
+        fail = ("Storage.prototype.{0} = function () {{"
+                " throw new DOMException('refused', 'SecurityError'); }};")
+        self.with_script(fail.format("getItem"))
+        self.driver.get(self.url)
+        self.wait_ready()
+        said = self.message()
+        self.assertIn("読み出せない", said)
+        self.assertNotIn("書き込めない", said)
+        self.doCleanups()
+
+        self.open()
+        self.with_script(fail.format("setItem"))
+        self.driver.get(self.url)
+        self.wait_ready()
+        self.assertEqual("", self.message(), "reading works")
+        said, _ = self.upload(records()["three"])
+        self.assertIn("書き込めない", said)
+        self.assertNotIn("読み出せない", said)
+
+
+class KeysTest(PageTest):
+    """A focused button takes Enter and Space; the game takes its keys
+    otherwise, and no key scrolls the page while it has them."""
+
+    GROUP = "page"
+    DPR = 1
+    WINDOW = "800,400"
+
+    def test_a_focused_button_takes_enter_and_space(self):
+        for key in ("Enter", " "):
+            with self.subTest(key=key):
+                self.open()
+                self.js("document.getElementById('message').textContent = '';"
+                        "document.getElementById('save').focus()")
+                self.key(key)
+                deadline = time.monotonic() + 5
+                while "brb.dat" not in self.js(
+                        "return document.getElementById('message').textContent"):
+                    self.assertLess(time.monotonic(), deadline, "the button was not pressed")
+                    time.sleep(0.02)
+                self.assertEqual((TITLE, 0), self.mode(), "the game took no key")
+        with self.subTest("a game key on a button"):
+            self.open(records()["three"])
+            self.js("document.getElementById('save').focus()")
+            self.key("ArrowUp")
+            self.assertEqual(SWITCHING, self.mode()[0])
+
+    def test_no_key_scrolls_the_page_while_the_game_has_them(self):
+        self.open()
+        self.assertGreater(self.js("return document.documentElement.scrollHeight - innerHeight"),
+                           100, "the page is taller than the window")
+        self.play(["draws 0 1 2", "key Enter", "tick 12"])
+        self.assertEqual(PLAYING, self.mode()[0])
+        for key in (" ", "PageDown", "End", "ArrowDown", "ArrowRight", "d"):
+            with self.subTest(key=key):
+                from selenium.webdriver.common.keys import Keys
+                self.key({"PageDown": Keys.PAGE_DOWN, "End": Keys.END,
+                          "ArrowRight": Keys.ARROW_RIGHT}.get(key, key))
+                self.assertEqual(0, self.js("return scrollY"))
+
+
 class ClockTest(PageTest):
     """The page's own clock, not held."""
+
+    GROUP = "clock"
 
     def ticks(self):
         return self.js("return kopaPage.ticks")
@@ -498,6 +787,459 @@ class ClockTest(PageTest):
         self.assertGreater(self.ticks(), started, "the play screen ticks")
 
 
+def ticks_to_rest_after_one_choice(before):
+    """How many ticks the desktop runs, from the first choice of a game on
+    the tracks of draws 0 1 2, made `before` ticks after Enter, with no
+    choice after it, until it is back on the title screen at rest; the game
+    ends on time on the way."""
+    script = ["draws 0 1 2", "key Enter", f"tick {before}", "key d"] + ["tick 1", "mode"] * 1200
+    modes = Reference(1, script).modes
+    ended = next(i for i, (mode, _) in enumerate(modes) if mode == GAME_ENDED)
+    assert all(m == PLAYING for m, _ in modes[:ended])
+    rest = next(i for i, (mode, countdown) in enumerate(modes)
+                if i > ended and mode == TITLE and countdown == 0)
+    return rest + 1
+
+
+class FollowedClockTest(PageTest):
+    """Ticks follow the page's clock, here a clock the test moves: however
+    late the timers come, every 50 ms step is run, with one picture."""
+
+    GROUP = "clock"
+
+    DPR = 1
+
+    def counts(self):
+        return self.js("return kopaTest.Counts()")
+
+    def advance(self, milliseconds):
+        self.js("kopaTest.Advance(arguments[0])", milliseconds)
+
+    def open_on_fake_clock(self):
+        self.open(hold=False)
+        self.js("kopaTest.FakeClock()")
+
+    def test_thirty_seconds_late_run_six_hundred_ticks_drawn_once(self):
+        self.open_on_fake_clock()
+        self.js("kopaTest.Script(arguments[0])", [0, 1, 2])
+        self.key("Enter")
+        self.advance(12 * 50)
+        self.assertEqual(PLAYING, self.mode()[0])
+        ticks, pictures = self.counts()
+        self.assertEqual(12, ticks)
+        # Not a whole step: nothing runs; then the rest of it and 599 more.
+        self.advance(49)
+        self.assertEqual([ticks, pictures], self.counts())
+        self.advance(30000 - 49)
+        self.assertEqual([ticks + 600, pictures + 1], self.counts())
+        reference = Reference(self.DPR, ["draws 0 1 2", "key Enter", "tick 612", "picture p"])
+        self.assertSamePicture(reference.pictures["p"], self.picture(), "after 600 ticks")
+
+    def test_a_game_left_alone_loses_on_time_and_then_rests(self):
+        self.open_on_fake_clock()
+        self.js("kopaTest.Script(arguments[0])", [0, 1, 2])
+        self.key("Enter")
+        self.advance(12 * 50)
+        self.key("d")  # the first choice: from now on one a beat
+        ticks = self.counts()[0]
+        self.advance(60000)
+        run = self.counts()[0] - ticks
+        self.assertEqual(ticks_to_rest_after_one_choice(12), run, "ticks until rest, then none")
+        self.assertTrue(self.js("return kopaTest.AtRest()"))
+        self.assertIsNone(self.stored(), "a lost game saves nothing")
+        self.advance(10000)
+        self.assertEqual(ticks + run, self.counts()[0], "nothing made up at rest")
+
+
+class HiddenTabTest(PageTest):
+    """A tab hidden behind another, with the browser throttling its timers
+    as players have it: the beat goes on."""
+
+    GROUP = "hidden_tab"
+    DPR = 1
+    THROTTLED = True
+
+    def now(self):
+        return self.js("return [kopaPage.ticks, performance.now(), kopaPage.timers]")
+
+    def hidden_for(self, seconds):
+        shown = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.driver.get("about:blank")
+        time.sleep(seconds)
+        self.driver.close()
+        self.driver.switch_to.window(shown)
+        deadline = time.monotonic() + 5
+        while self.js("return document.visibilityState") != "visible":
+            self.assertLess(time.monotonic(), deadline, "the tab did not show again")
+            time.sleep(0.02)
+        time.sleep(0.2)
+
+    def test_a_hidden_tab_runs_every_tick_and_a_game_left_there_loses_on_time(self):
+        self.open(hold=False)
+        self.js("kopaTest.Script(arguments[0])", [0, 1, 2])
+        self.key("Enter")
+        deadline = time.monotonic() + 10
+        while self.mode()[0] != PLAYING:
+            self.assertLess(time.monotonic(), deadline, "the play screen did not come")
+            time.sleep(0.02)
+        ticks, now, timers = self.now()
+        self.hidden_for(30)
+        ticks_after, now_after, timers_after = self.now()
+        self.assertLess(timers_after - timers, 300, "hidden, the timers were throttled")
+        self.assertAlmostEqual((now_after - now) / 50, ticks_after - ticks, delta=2)
+        self.assertEqual(PLAYING, self.mode()[0], "no choice yet: no time limit")
+
+        # Left hidden after a first choice, the game ends on time and is back
+        # on the title screen at rest within 13 s.
+        self.key("d")
+        self.hidden_for(16)
+        self.assertTrue(self.js("return kopaTest.AtRest()"))
+        before, after = self.js("return [kopaPage.ticksAtKey, kopaPage.ticks]")
+        self.assertEqual(ticks_to_rest_after_one_choice(before), after - before)
+
+
+class PhoneTest(PageTest):
+    """A phone's screen, 360 by 740 CSS pixels, played by taps alone."""
+
+    GROUP = "phone"
+    DPR = 1
+
+    def phone(self, ratio):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 360, "height": 740, "deviceScaleFactor": ratio, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 5})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled",
+                        {"enabled": False})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+
+    def tap(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
+
+    def tap_game(self, gx, gy):
+        """A tap on the middle of game pixel (gx, gy)."""
+        left, top, per_game_pixel = self.js("""const b = kopaPage.canvas.getBoundingClientRect();
+            return [b.left, b.top, b.width / 550];""")
+        self.tap(left + (gx + 0.5) * per_game_pixel, top + (gy + 0.5) * per_game_pixel)
+
+    def tap_button(self, key):
+        x, y = self.js("""const b = document.querySelector(`[data-key="${arguments[0]}"]`)
+            .getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];""", key)
+        self.tap(x, y)
+
+    def play_by_taps(self, script):
+        """The script's keys given as taps: the six numbers on their boxes in
+        the picture, Enter and the scrolls on the thumb buttons."""
+        thumbs = {"Enter": "enter", "ArrowUp": "up", "ArrowDown": "down"}
+        modes, pictures = [], {}
+        for line in script:
+            step, *rest = line.split()
+            if step == "key" and rest[0] in thumbs:
+                self.tap_button(thumbs[rest[0]])
+            elif step == "key":
+                self.tap_game(100 + 40 * "dfghjk".index(rest[0]), 120)
+            elif step == "mode":
+                modes.append(self.mode())
+            elif step == "picture":
+                pictures[rest[0]] = self.picture()
+            else:
+                self.play([line])
+        return modes, pictures
+
+    def assertFitsWhole(self):
+        box = self.js("""const b = kopaPage.canvas.getBoundingClientRect();
+            const t = document.querySelector('.thumbs').getBoundingClientRect();
+            return [b.left, b.top, b.right, b.bottom, t.bottom, innerWidth, visualViewport.scale,
+                    getComputedStyle(kopaPage.canvas).touchAction,
+                    getComputedStyle(document.querySelector('[data-key=up]')).touchAction];""")
+        left, top, right, bottom, thumbs, width, zoom, canvas_touch, button_touch = box
+        self.assertEqual(360, width)
+        self.assertGreaterEqual(left, 0)
+        self.assertLessEqual(right, 360)
+        self.assertLessEqual(thumbs, 740, "the thumb buttons show under the picture")
+        self.assertEqual(1, zoom)
+        self.assertEqual("none", canvas_touch)
+        self.assertEqual("manipulation", button_touch)
+        return right - left
+
+    def test_the_page_fits_a_phone_at_the_largest_crisp_scale(self):
+        # (device pixel ratio, scale, shown CSS width)
+        cases = [(1, 1, 360), (2, 1, 275), (3, 1, 550 / 3), (4, 2, 275)]
+        for ratio, scale, width in cases:
+            with self.subTest(ratio=ratio):
+                self.phone(ratio)
+                self.open()
+                self.assertEqual(scale, self.js("return kopaTest.Scale()"))
+                self.assertAlmostEqual(width, self.assertFitsWhole(), delta=0.02)
+                # Two quick taps zoom nothing.
+                self.tap_game(10, 10)
+                self.tap_game(10, 10)
+                self.assertEqual(1, self.js("return visualViewport.scale"))
+                self.doCleanups()
+
+    def test_a_whole_game_by_taps_alone(self):
+        self.phone(2)
+        plan = plan_whole_game()
+        ended = plan.index("mode") + 1
+        script = plan[:ended] + ["picture ended"] + plan[ended:] + ["picture title"]
+        self.open()
+        self.assertFitsWhole()
+        reference = Reference(1, script)
+        modes, pictures = self.play_by_taps(script)
+        self.assertEqual(reference.modes, modes)
+        self.assertEqual(GAME_ENDED, modes[0][0])
+        for name in ("ended", "title"):
+            self.assertSamePicture(reference.pictures[name], pictures[name], name)
+        self.assertEqual(show_progress(reference.progress),
+                         show_progress(base64.b64decode(self.stored())))
+
+    def test_the_thumb_buttons_scroll_the_track(self):
+        self.phone(2)
+        script = ["draws 0 1 2", "key Enter", "tick 12", "key ArrowDown", "tick 3",
+                  "picture down", "key ArrowUp", "tick 3", "picture up"]
+        self.open()
+        reference = Reference(1, script)
+        _, pictures = self.play_by_taps(script)
+        for name in ("down", "up"):
+            self.assertSamePicture(reference.pictures[name], pictures[name], name)
+        self.assertNotEqual(pictures["down"], pictures["up"])
+
+
+class OfflineTest(PageTest):
+    """After one visit the page plays with no server, installs, and a new
+    build replaces what was kept on the next visit."""
+
+    GROUP = "page"
+    DPR = 1
+
+    def wait_for_worker(self):
+        self.driver.execute_async_script("""const done = arguments[0];
+            navigator.serviceWorker.ready.then(() => {
+              if (navigator.serviceWorker.controller) return done();
+              navigator.serviceWorker.addEventListener('controllerchange', () => done());
+            });""")
+
+    def caches(self):
+        return self.driver.execute_async_script(
+            "caches.keys().then(arguments[0], () => arguments[0](null))")
+
+    def plays(self, url):
+        self.driver.get(url)
+        self.wait_ready()
+        self.js("kopaTest.Hold()")
+        pictures, _ = self.play(["draws 0 1 2", "key Enter", "tick 12", "picture play"])
+        self.assertEqual(PLAYING, self.mode()[0])
+        expected = Reference(1, ["draws 0 1 2", "key Enter", "tick 12", "picture play"])
+        self.assertSamePicture(expected.pictures["play"], pictures["play"], "offline")
+
+    def test_one_visit_then_offline_installable_and_replaced_by_a_new_build(self):
+        page = test_page()
+        with tempfile.TemporaryDirectory() as d:
+            for name in os.listdir(page):
+                shutil.copy(page / name, d)
+            server = serve(d)
+            port = server.server_address[1]
+            url = f"http://127.0.0.1:{port}/"
+            self.driver.get(url)
+            self.wait_ready()
+            self.wait_for_worker()
+            errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+            self.assertEqual([], errors["installabilityErrors"])
+            kept = self.caches()
+            self.assertEqual(1, len(kept))
+
+            server.shutdown()
+            server.server_close()
+            self.plays(url)
+
+            # A new build: the page's script changes, and with it the worker.
+            with open(os.path.join(d, "kopa_page.js"), "a") as script:
+                script.write("// a new build\n")
+            subprocess.run(["cmake", f"-DPAGE_DIR={d}",
+                            f"-DTEMPLATE={ARGS.source}/src/web/page/kopa_sw.js.in", "-P",
+                            f"{ARGS.source}/src/web/page/make_service_worker.cmake"],
+                           check=True, capture_output=True)
+            server = serve(d, port)
+            self.driver.get(url)
+            self.wait_ready()
+            deadline = time.monotonic() + 20
+            while self.caches() == kept or len(self.caches()) != 1:
+                self.assertLess(time.monotonic(), deadline, "the new build was not kept")
+                time.sleep(0.1)
+            server.shutdown()
+            server.server_close()
+            self.plays(url)
+            self.assertIn("// a new build", self.driver.execute_async_script(
+                "fetch('kopa_page.js').then((r) => r.text()).then(arguments[0])"))
+            self.driver.execute_async_script("""const done = arguments[0];
+                navigator.serviceWorker.getRegistrations()
+                  .then((all) => Promise.all(all.map((r) => r.unregister())))
+                  .then(() => caches.keys())
+                  .then((names) => Promise.all(names.map((n) => caches.delete(n)))).then(done);""")
+        self.console_errors()
+
+
+class RatioTest(PageTest):
+    """A device pixel ratio (DPR) and a zoom: the picture at the rounded
+    ratio, one canvas pixel per device pixel on whole device pixels, as the
+    desktop's buffer at that scale, and clicks on the game pixel under them.
+    The class runs at a ratio of 1; those below at the others."""
+
+    GROUP = "ratios"
+
+    DPR = 1
+    WINDOW = "800,1300"
+
+    def set_ratio(self, ratio, width=800, height=1300, mobile=False):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        deadline = time.monotonic() + 5
+        while self.js("return devicePixelRatio") != ratio:
+            self.assertLess(time.monotonic(), deadline, "the ratio did not change")
+            time.sleep(0.02)
+        # A real zoom or a move to another screen sends a resize (and a change
+        # of the resolution's media query); the emulated change may not.
+        self.js("window.dispatchEvent(new Event('resize'))")
+        self.frames()
+
+    def frames(self):
+        """Two frames, so that the screen shows the page as it is laid out now."""
+        self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        super().tearDown()
+
+    def scale_for(self, ratio):
+        """The rounded ratio, or the largest the pixel surface offers."""
+        wanted = max(1, round(ratio + 1e-9))
+        offered = self.js("return kopaTest.Scale()")
+        if offered < wanted:
+            self.skipTest(f"the pixel surface offers no scale {wanted} yet")
+        return wanted
+
+    def box(self):
+        """The canvas's size in canvas pixels and its box in device pixels."""
+        return self.js("""const c = kopaPage.canvas; const b = c.getBoundingClientRect();
+            const r = devicePixelRatio;
+            return [c.width, c.height, b.left * r, b.top * r, b.width * r, b.height * r];""")
+
+    def assertOnWholeDevicePixels(self, n, what):
+        width, height, left, top, box_width, box_height = self.box()
+        self.assertEqual([550 * n, 550 * n], [width, height], f"{what}: canvas pixels")
+        for name, value in (("left", left), ("top", top), ("width", box_width),
+                            ("height", box_height)):
+            self.assertAlmostEqual(round(value), value, delta=0.02, msg=f"{what}: {name}")
+        self.assertAlmostEqual(550 * n, box_width, delta=0.02, msg=f"{what}: one to one")
+        return round(left), round(top)
+
+    def on_screen(self, left, top, width, height):
+        """What the screen shows there, device pixels, as RGB bytes: a
+        screenshot, decoded by the browser itself."""
+        self.frames()
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        parts = self.driver.execute_async_script("""
+            const [data, left, top, width, height, done] = arguments;
+            const image = new Image();
+            image.onload = () => {
+              const canvas = new OffscreenCanvas(width, height);
+              const context = canvas.getContext('2d');
+              context.drawImage(image, -left, -top);
+              const rgba = context.getImageData(0, 0, width, height).data;
+              const parts = [];
+              let text = '';
+              for (let i = 0; i < rgba.length; i += 4) {
+                text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+                if (text.length >= 3 * 8192) { parts.push(btoa(text)); text = ''; }
+              }
+              parts.push(btoa(text));
+              done(parts);
+            };
+            image.src = 'data:image/png;base64,' + data;""", shot["data"], left, top, width, height)
+        return width, height, b"".join(base64.b64decode(p) for p in parts)
+
+    def click_device(self, x, y):
+        """A click at the centre of device pixel (x, y) of the viewport."""
+        ratio = self.js("return devicePixelRatio")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": (x + 0.5) / ratio, "y": (y + 0.5) / ratio,
+                "button": "left", "clickCount": 1})
+
+    def test_the_screen_shows_the_desktops_pixels_one_to_one(self):
+        self.open()
+        n = self.scale_for(self.DPR)
+        left, top = self.assertOnWholeDevicePixels(n, f"ratio {self.DPR}")
+        expected = Reference(n, ["picture title"]).pictures["title"]
+        self.assertSamePicture(expected, self.picture(), f"ratio {self.DPR}: canvas")
+        shown = self.on_screen(left, top, 550 * n, 550 * n)
+        self.assertSamePicture(expected, shown, f"ratio {self.DPR}: on the screen")
+
+    def test_every_click_lands_on_the_game_pixel_under_it(self):
+        grid = [0, 1, 2, 137, 274, 275, 411, 548, 549]
+        self.open()
+        n = self.scale_for(self.DPR)
+        left, top = self.assertOnWholeDevicePixels(n, f"ratio {self.DPR}")
+        missed = []
+        for gy in grid:
+            for gx in grid:
+                # The first and the last device pixel of the game pixel.
+                for dx, dy in ((0, 0), (n - 1, n - 1)):
+                    self.click_device(left + gx * n + dx, top + gy * n + dy)
+                    landed = self.js("return kopaTest.LastClick()")
+                    if landed != [gx, gy]:
+                        missed.append(((gx, gy), (dx, dy), landed))
+        self.assertEqual([], missed)
+
+    def test_a_zoom_mid_game_draws_the_game_anew_at_the_new_scale(self):
+        if self.DPR != 1:
+            self.skipTest("once, at a ratio of 1")
+        start = ["draws 0 1 2", "key Enter", "tick 12", "key f", "tick 7"]
+        steps = [(1, start), (2, ["key ArrowDown", "tick 3"]), (1.25, ["tick 40"]),
+                 (3, ["key ArrowUp", "tick 3"]), (1.5, ["tick 5"])]
+        self.open()
+        self.set_ratio(1)
+        played = []
+        for ratio, script in steps:
+            with self.subTest(ratio=ratio):
+                self.set_ratio(ratio)
+                n = self.scale_for(ratio)
+                self.play(script)
+                played += script
+                self.assertOnWholeDevicePixels(n, f"ratio {ratio}")
+                expected = Reference(n, played + ["picture now"]).pictures["now"]
+                self.assertSamePicture(expected, self.picture(), f"ratio {ratio}")
+
+
+for _ratio in (1.25, 1.5, 1.75, 2, 3):
+    _name = "RatioTest_" + str(_ratio).replace(".", "_")
+    globals()[_name] = type(_name, (RatioTest,), {"DPR": _ratio})
+
+
+def test_classes():
+    return [c for c in globals().values()
+            if isinstance(c, type) and issubclass(c, PageTest) and c is not PageTest]
+
+
+def run_group(group, groups):
+    """The classes of one group; every class must be in one of `groups`."""
+    strays = sorted(c.__name__ for c in test_classes() if c.GROUP not in groups)
+    if strays:
+        sys.exit("test classes in no group that CTest runs: " + ", ".join(strays))
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in test_classes()
+                               if c.GROUP == group)
+    if suite.countTestCases() == 0:
+        sys.exit(f"no tests in group {group}")
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
 def main():
     global ARGS, SERVER
     parser = argparse.ArgumentParser()
@@ -505,14 +1247,30 @@ def main():
     parser.add_argument("--tree", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--progress-tool", required=True)
+    parser.add_argument("--build-only", action="store_true",
+                        help="only build the test page, for the groups to share")
+    parser.add_argument("--group", help="run this group of classes on the page built already")
+    parser.add_argument("--groups", default="", help="every group, comma-separated")
     ARGS, rest = parser.parse_known_args()
     ensure_packages()
-    SERVER = serve(build_page())
+    if ARGS.build_only:
+        build_page()
+        return 0
+    if ARGS.group:
+        page = test_page()
+        if not (page / "index.html").exists():
+            sys.exit(f"no test page in {page}: browser_test.py --build-only first")
+    else:
+        page = build_page()
+    SERVER = serve(page)
     try:
+        if ARGS.group:
+            return run_group(ARGS.group, ARGS.groups.split(","))
         unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
     finally:
         SERVER.shutdown()
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,17 +1,50 @@
 'use strict';
 
-// The page around the game: the canvas shows the game's own pixels, keys and
-// clicks go to the game, a tick runs every 50 ms while the game is not at
-// rest, and the progress record lives in local storage.
+// The page around the game: the canvas shows the game's own pixels, one
+// canvas pixel to one device pixel; keys, clicks and taps go to the game;
+// ticks follow the clock, one for every 50 ms while the game is not at rest;
+// the progress record lives in local storage, shared by every tab of the page.
 (() => {
   const TickMilliseconds = 50;
   const StoreKey = 'kopa.brb.dat';
-  const Logical = 550;  // the visible picture, in CSS pixels
+  const Logical = 550;  // the visible picture, in game pixels
   const TickFlags = { Drew: 1, Saved: 2, SaveFailed: 4 };
-  const Verdicts = ['', 'このファイルは短すぎるため読み込めません。進行状況はそのままです。',
-    'このファイルは壊れているため読み込めません。進行状況はそのままです。'];
-  // The most of a picked file the game reads, as it reads brb.dat.
-  const ReadRequest = 255;
+  // What a picked file would do (WebGame::FileCheck).
+  const FileChecks = { Sound: 0, Short: 1, Damaged: 2, Lower: 3 };
+  // The largest file the page takes: a desktop brb.dat with whatever it
+  // keeps after its record, within reason for the browser's storage.
+  const FileLimit = 64 * 1024;
+  // The game's key names for the thumb buttons (the browser's own names).
+  const ThumbKeys = { up: 'ArrowUp', down: 'ArrowDown', enter: 'Enter' };
+  // Keys that scroll the page; while the game has the keyboard they do not.
+  const ScrollKeys = new Set([' ', 'PageUp', 'PageDown', 'Home', 'End', 'ArrowLeft',
+    'ArrowRight']);
+
+  const Words = {
+    fromFile: 'このページはファイルとして直接開かれているため、ゲームを読み込めません。' +
+      'ゲームのフォルダで tools/web.sh serve を実行し、表示されたアドレス ' +
+      '(http://127.0.0.1:8000/) をブラウザで開いてください。',
+    noWebAssembly: 'このブラウザは WebAssembly に対応していないため、ゲームを動かせません。' +
+      '新しい版の Chromium、Firefox、Safari などで開いてください。',
+    fetchFailed: 'ゲーム本体 (kopa.js, kopa.wasm) を読み込めませんでした。' +
+      'サーバーが動いているか、ネットワークにつながっているかを確かめて、ページを再読み込みしてください。' +
+      'サーバーは tools/web.sh serve で起動できます。',
+    cannotRead: 'このブラウザの保存領域を読み出せないため、前回までの進行状況を読み込めません。' +
+      'サイトのデータの保存が許可されているか確かめてください。',
+    cannotWrite: 'このブラウザの保存領域に書き込めないため、進行状況を保存できませんでした。' +
+      '「進行状況をファイルに保存」でファイルとして残せます。',
+    short: 'このファイルは短すぎるため読み込めません。進行状況はそのままです。',
+    damaged: 'このファイルは壊れているため読み込めません。進行状況はそのままです。',
+    tooLarge: `このファイルは大きすぎるため読み込めません (${FileLimit / 1024} KB まで)。進行状況はそのままです。`,
+    unreadable: 'を読み込めませんでした。進行状況はそのままです。',
+    askLower: 'このファイルの進行状況は、このブラウザに保存されているものより少なくなっています' +
+      ' (クリアしたレベルか最高得点)。このファイルの内容で置き換えますか?',
+    askInGame: 'ゲームの途中です。ファイルを読み込むと、このゲームは終わってタイトル画面に戻ります。' +
+      '読み込みますか?',
+    kept: '読み込みをやめました。進行状況はそのままです。',
+    loaded: 'から進行状況を読み込みました。',
+    saved: '進行状況を brb.dat に保存しました。',
+  };
 
   function toBase64(bytes) {
     let text = '';
@@ -31,38 +64,64 @@
     return Uint8Array.from(binary, (c) => c.charCodeAt(0) & 0xff);
   }
 
+  // A whole number of CSS pixels near `css` (at most it) that is also a whole
+  // number of device pixels at `ratio`, if one is near enough.
+  function wholeAt(css, ratio) {
+    const start = Math.floor(css);
+    for (let x = start; x >= Math.max(0, start - 64); --x) {
+      if (Math.abs(x * ratio - Math.round(x * ratio)) < 1e-3) return x;
+    }
+    return start;
+  }
+
+  function say(text, isError) {
+    const message = document.getElementById('message');
+    message.textContent = text;
+    message.classList.toggle('error', Boolean(isError));
+  }
+
   class KopaPage {
     constructor(module) {
       this.module = module;
       this.canvas = document.getElementById('game');
-      this.message = document.getElementById('message');
+      this.main = document.querySelector('main');
       this.timer = null;
-      this.due = 0;
+      // The clock the ticks follow; the time the next tick counts from.
+      this.now = () => performance.now();
+      this.origin = 0;
       // Set by the test build: ticks come only from its own calls.
       this.manual = false;
       this.ticks = 0;
+      this.pictures = 0;
+      this.timers = 0;
+      this.ticksAtKey = 0;
+      // The stored text this tab last wrote or took in.
+      this.storedText = null;
+      // Where the last press of the mouse was, in game pixels.
+      this.pressed = null;
+      this.lastClick = null;
 
-      this.PutBytes(this.LoadStored());
-      // One pixel of the picture per device pixel at a ratio of 2, as in the
-      // window; the game draws at scales 1 and 2 only.
-      module._kopa_start(Math.max(1, Math.round(window.devicePixelRatio || 1)));
+      const stored = this.ReadStored();
+      this.PutBytes(stored === null ? new Uint8Array(0) : fromStored(stored));
+      this.storedText = stored;
+      this.asked = this.ChooseScale();
+      module._kopa_start(this.asked);
       this.scale = module._kopa_scale();
-      this.canvas.width = Logical * this.scale;
-      this.canvas.height = Logical * this.scale;
-      this.context = this.canvas.getContext('2d', { alpha: false });
-      this.context.imageSmoothingEnabled = false;
+      this.context = null;
+      this.Layout();
       this.Draw();
       this.Listen();
       this.Wake();
     }
 
-    LoadStored() {
+    // The local storage's record as text, null when there is none or it
+    // cannot be read (the player is told).
+    ReadStored() {
       try {
-        const text = window.localStorage.getItem(StoreKey);
-        return text === null ? new Uint8Array(0) : fromStored(text);
+        return window.localStorage.getItem(StoreKey);
       } catch (error) {
-        this.Say('このブラウザでは進行状況を保存できません: ' + error.message, true);
-        return new Uint8Array(0);
+        say(Words.cannotRead, true);
+        return null;
       }
     }
 
@@ -76,21 +135,77 @@
       return this.module.HEAPU8.slice(at, at + size);
     }
 
-    // brb.dat as the game holds it now, into local storage.
-    Store() {
-      const bytes = this.TakeBytes(this.module._kopa_record());
-      try {
-        window.localStorage.setItem(StoreKey, toBase64(bytes));
-        return true;
-      } catch (error) {
-        this.Say('進行状況をこのブラウザに保存できませんでした: ' + error.message, true);
-        return false;
-      }
+    // Progress another tab stored, merged into this one's; returns true if
+    // that changed what this tab holds.
+    TakeStored(text) {
+      if (text === null || text === this.storedText) return false;
+      this.storedText = text;
+      this.PutBytes(fromStored(text));
+      const changed = this.module._kopa_take_stored() === 1;
+      if (changed) this.Draw();
+      return changed;
     }
 
-    Say(text, isError) {
-      this.message.textContent = text;
-      this.message.classList.toggle('error', Boolean(isError));
+    // brb.dat into local storage, merged first with whatever another tab
+    // stored since, so that nothing stored is ever lowered.
+    Store() {
+      this.TakeStored(this.ReadStored());
+      return this.Write();
+    }
+
+    // The scale the device pixel ratio calls for, rounded, at least 1, or
+    // the largest below it whose picture fits the page's width.
+    ChooseScale() {
+      const ratio = window.devicePixelRatio || 1;
+      const room = Math.max(1, document.documentElement.clientWidth);
+      let scale = Math.max(1, Math.round(ratio));
+      while (scale > 1 && Logical * scale > room * ratio) --scale;
+      return scale;
+    }
+
+    // The canvas sized and placed so that one canvas pixel is one device
+    // pixel on whole device pixels, at the largest scale that fits the
+    // page's width; when not even scale 1 fits, the picture is shown whole,
+    // shrunk.
+    Layout() {
+      const ratio = window.devicePixelRatio || 1;
+      const room = Math.max(1, document.documentElement.clientWidth);
+      const scale = this.ChooseScale();
+      if (scale !== this.asked) {
+        this.asked = scale;
+        this.module._kopa_rescale(scale);
+        this.scale = this.module._kopa_scale();
+      }
+      const pixels = Logical * this.scale;
+      if (this.canvas.width !== pixels || this.context === null) {
+        this.canvas.width = pixels;
+        this.canvas.height = pixels;
+        this.context = this.canvas.getContext('2d', { alpha: false });
+        this.context.imageSmoothingEnabled = false;
+      }
+      const shrunk = pixels > room * ratio;
+      // CSS lengths come in 64ths of a pixel: the browser snaps the box to
+      // the device pixels it covers, which are the canvas's own.
+      const size = shrunk ? room : Math.floor(pixels / ratio * 64) / 64;
+      this.canvas.classList.toggle('shrunk', shrunk);
+      this.canvas.style.width = `${size}px`;
+      this.canvas.style.height = `${size}px`;
+      // The page's column is as wide as the game's picture at 550 CSS pixels
+      // (or the page, if narrower), the picture centred in it; both are
+      // placed on whole CSS pixels that are whole device pixels too.
+      const column = Math.max(size, Math.min(room, Logical));
+      this.main.style.width = `${column}px`;
+      this.main.style.marginLeft = `${wholeAt(Math.max(0, (room - column) / 2), ratio)}px`;
+      this.canvas.style.marginLeft = `${wholeAt((column - size) / 2, ratio)}px`;
+      document.body.style.paddingTop = `${wholeAt(8, ratio)}px`;
+      this.ratio = ratio;
+    }
+
+    // Laid out again, and drawn at a new scale if it called for one.
+    Relayout() {
+      const before = this.scale;
+      this.Layout();
+      if (this.scale !== before) this.Draw();
     }
 
     // What the game drew last, copied out pixel for pixel.
@@ -99,6 +214,7 @@
       const at = m._kopa_dirty() >> 2;
       const count = m.HEAP32[at];
       if (count === 0) return;
+      ++this.pictures;
       const n = this.scale;
       const width = Logical * n;
       const pixels = new Uint8ClampedArray(m.HEAPU8.buffer, m._kopa_rgba(), width * width * 4);
@@ -110,57 +226,113 @@
       }
     }
 
-    Tick() {
-      ++this.ticks;
-      const flags = this.module._kopa_tick();
-      if (flags & TickFlags.SaveFailed) {
-        this.Say(this.module.UTF8ToString(this.module._kopa_save_error()), true);
-        return;
-      }
+    // Up to `count` ticks with one picture at the end; fewer if the game
+    // comes to rest. Returns how many ran.
+    RunTicks(count) {
+      const flags = this.module._kopa_ticks(count);
+      const ran = this.module._kopa_ran();
+      this.ticks += ran;
       this.Draw();
-      if (flags & TickFlags.Saved) this.Store();
+      if (flags & TickFlags.SaveFailed) {
+        say(this.module.UTF8ToString(this.module._kopa_save_error()), true);
+      } else if (flags & TickFlags.Saved) {
+        this.Store();
+      }
+      return ran;
     }
 
-    // Ticks while the game is not at rest, one every 50 ms. A tick that
-    // comes late is not made up for: the next one is 50 ms after it.
+    // Ticks follow the clock while the game is not at rest: however late a
+    // timer comes (a hidden or throttled tab), every 50 ms step that passed
+    // is run when it does, drawing only the last picture. At rest the clock
+    // stops; the next key or click starts it afresh.
     Wake() {
       if (this.timer !== null || this.manual || this.module._kopa_at_rest()) return;
-      this.due = performance.now() + TickMilliseconds;
-      this.timer = setTimeout(() => this.OnTimer(), TickMilliseconds);
+      this.origin = this.now();
+      this.Schedule();
+    }
+
+    Schedule() {
+      const wait = Math.max(0, this.origin + TickMilliseconds - this.now());
+      this.timer = setTimeout(() => this.OnTimer(), wait);
     }
 
     OnTimer() {
       this.timer = null;
+      ++this.timers;
       if (this.manual) return;
-      this.Tick();
+      const due = Math.floor((this.now() - this.origin) / TickMilliseconds);
+      if (due > 0) this.origin += this.RunTicks(due) * TickMilliseconds;
       if (this.module._kopa_at_rest()) return;
-      const now = performance.now();
-      this.due += TickMilliseconds;
-      if (this.due <= now) this.due = now + TickMilliseconds;
-      this.timer = setTimeout(() => this.OnTimer(), this.due - now);
+      this.Schedule();
+    }
+
+    // The ticks a hidden tab's timers missed, at once when it shows again.
+    CatchUp() {
+      if (this.timer === null) return;
+      clearTimeout(this.timer);
+      this.OnTimer();
+    }
+
+    Command(key) {
+      const code = this.module.ccall('kopa_command_for_key', 'number', ['string'], [key]);
+      if (code === 0) return false;
+      this.ticksAtKey = this.ticks;
+      this.module._kopa_key(code);
+      this.Wake();
+      return true;
     }
 
     Key(event) {
       // Combinations belong to the browser; Shift does not change a key.
       if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
-      const code = this.module.ccall('kopa_command_for_key', 'number', ['string'], [event.key]);
-      if (code === 0) return;
-      event.preventDefault();
-      this.module._kopa_key(code);
+      const target = event.target;
+      const onControl = target instanceof HTMLButtonElement || target instanceof HTMLInputElement ||
+        target instanceof HTMLAnchorElement;
+      // A focused button takes Enter and Space as its own.
+      if (onControl && (event.key === 'Enter' || event.key === ' ')) return;
+      if (this.Command(event.key) || (!onControl && ScrollKeys.has(event.key))) {
+        event.preventDefault();
+      }
+    }
+
+    // Game pixels from an event's exact position on the canvas: the device
+    // pixel under it, divided by the scale, rounded down.
+    GamePoint(event) {
+      const devicePerCss = this.canvas.classList.contains('shrunk') ?
+        this.canvas.width / this.canvas.getBoundingClientRect().width : this.ratio;
+      const x = Math.floor(Math.floor(event.offsetX * devicePerCss) / this.scale);
+      const y = Math.floor(Math.floor(event.offsetY * devicePerCss) / this.scale);
+      if (x < 0 || y < 0 || x >= Logical || y >= Logical) return null;
+      return [x, y];
+    }
+
+    Click(point) {
+      if (point === null) return;
+      this.lastClick = point;
+      this.module._kopa_click(point[0], point[1]);
       this.Wake();
     }
 
-    Click(event) {
-      // Only the left button; the second press of a double click is not a
-      // click of the game.
-      if (event.button !== 0 || event.detail % 2 === 0) return;
-      const box = this.canvas.getBoundingClientRect();
-      const x = Math.floor((event.clientX - box.left) * Logical / box.width);
-      const y = Math.floor((event.clientY - box.top) * Logical / box.height);
-      if (x < 0 || y < 0 || x >= Logical || y >= Logical) return;
-      this.canvas.focus();
-      this.module._kopa_click(x, y);
-      this.Wake();
+    // A touch or a pen acts at once; a mouse press waits for its mousedown,
+    // which tells whether it is the second press of a double click (no
+    // click of the game, as in the window).
+    Press(event) {
+      if (!event.isPrimary || event.button !== 0) return;
+      this.canvas.focus({ preventScroll: true });
+      if (event.pointerType === 'mouse') {
+        this.pressed = this.GamePoint(event);
+        return;
+      }
+      event.preventDefault();
+      this.Click(this.GamePoint(event));
+    }
+
+    MouseDown(event) {
+      if (event.button !== 0) return;
+      const point = this.pressed;
+      this.pressed = null;
+      if (event.detail % 2 === 0) return;
+      this.Click(point === null ? this.GamePoint(event) : point);
     }
 
     Download() {
@@ -173,53 +345,130 @@
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(url), 10000);
-      this.Say('進行状況を brb.dat に保存しました。');
+      say(Words.saved);
+    }
+
+    // A question the player answers before anything changes; the time spent
+    // answering is not the game's (the page stood still meanwhile).
+    Ask(question) {
+      const answer = window.confirm(question);
+      if (this.timer !== null) {
+        clearTimeout(this.timer);
+        this.timer = null;
+        this.Wake();
+      }
+      return answer;
     }
 
     async Upload(file) {
+      if (file.size > FileLimit) {
+        say(`${file.name}: ${Words.tooLarge}`, true);
+        return;
+      }
       let bytes;
       try {
-        bytes = new Uint8Array(await file.slice(0, ReadRequest).arrayBuffer());
+        bytes = new Uint8Array(await file.arrayBuffer());
       } catch (error) {
-        this.Say(file.name + ' を読み込めませんでした: ' + error.message, true);
+        say(`${file.name} ${Words.unreadable}`, true);
+        return;
+      }
+      // Another tab may have stored more meanwhile.
+      this.TakeStored(this.ReadStored());
+      this.PutBytes(bytes);
+      const check = this.module._kopa_check_file();
+      if (check === FileChecks.Short || check === FileChecks.Damaged) {
+        say(`${file.name}: ${check === FileChecks.Short ? Words.short : Words.damaged}`, true);
+        return;
+      }
+      if ((check === FileChecks.Lower && !this.Ask(Words.askLower)) ||
+        (!this.module._kopa_at_rest() && !this.Ask(Words.askInGame))) {
+        say(Words.kept);
         return;
       }
       this.PutBytes(bytes);
-      const verdict = this.module._kopa_import();
-      if (verdict !== 0) {
-        this.Say(file.name + ': ' + Verdicts[verdict], true);
-        return;
-      }
+      this.module._kopa_import();
+      if (this.timer !== null) clearTimeout(this.timer);
+      this.timer = null;
       this.Draw();
-      if (this.Store()) this.Say(file.name + ' から進行状況を読み込みました。');
+      if (this.Write()) say(`${file.name} ${Words.loaded}`);
       this.Wake();
+    }
+
+    // brb.dat as it stands into local storage, replacing what is there.
+    Write() {
+      const text = toBase64(this.TakeBytes(this.module._kopa_record()));
+      try {
+        window.localStorage.setItem(StoreKey, text);
+        this.storedText = text;
+        return true;
+      } catch (error) {
+        say(Words.cannotWrite, true);
+        return false;
+      }
     }
 
     Listen() {
       window.addEventListener('keydown', (event) => this.Key(event));
-      this.canvas.addEventListener('mousedown', (event) => this.Click(event));
+      this.canvas.addEventListener('pointerdown', (event) => this.Press(event));
+      this.canvas.addEventListener('mousedown', (event) => this.MouseDown(event));
       this.canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+      window.addEventListener('storage', (event) => {
+        if (event.key === StoreKey || event.key === null) this.TakeStored(event.newValue);
+      });
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'visible') this.CatchUp();
+      });
+      window.addEventListener('resize', () => this.Relayout());
+      // The page's width changes without a resize too (a scroll bar comes).
+      new ResizeObserver(() => this.Relayout()).observe(document.documentElement);
+      this.WatchRatio();
+      for (const button of document.querySelectorAll('[data-key]')) {
+        // A thumb button gives its key and leaves the focus where it was.
+        button.addEventListener('pointerdown', (event) => event.preventDefault());
+        button.addEventListener('click', () => this.Command(ThumbKeys[button.dataset.key]));
+      }
       const save = document.getElementById('save');
       const load = document.getElementById('load');
       const file = document.getElementById('file');
-      save.addEventListener('click', () => {
-        this.Download();
-        this.canvas.focus();
-      });
+      save.addEventListener('click', () => this.Download());
       load.addEventListener('click', () => file.click());
       file.addEventListener('change', () => {
         const picked = file.files[0];
         file.value = '';
-        this.canvas.focus();
         if (picked) this.Upload(picked);
       });
-      save.disabled = false;
-      load.disabled = false;
-      this.canvas.focus();
+      // Thumb buttons where there is no keyboard to speak of.
+      if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) {
+        document.body.classList.add('touch');
+      }
+      for (const button of document.querySelectorAll('button')) button.disabled = false;
+      this.canvas.focus({ preventScroll: true });
+    }
+
+    // A zoom or another screen changes the device pixel ratio.
+    WatchRatio() {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+      query.addEventListener('change', () => {
+        this.Relayout();
+        this.WatchRatio();
+      }, { once: true });
     }
   }
 
-  createKopa().then((module) => {
-    window.kopaPage = new KopaPage(module);
-  });
+  // A page that cannot start says why and what to do.
+  function start() {
+    if (window.location.protocol === 'file:') return say(Words.fromFile, true);
+    if (typeof WebAssembly !== 'object' || typeof createKopa !== 'function') {
+      return say(typeof WebAssembly !== 'object' ? Words.noWebAssembly : Words.fetchFailed, true);
+    }
+    createKopa().then((module) => {
+      window.kopaPage = new KopaPage(module);
+    }, () => say(Words.fetchFailed, true));
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('kopa_sw.js').catch(() => {});
+    }
+    return undefined;
+  }
+
+  start();
 })();

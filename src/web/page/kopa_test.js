@@ -1,7 +1,7 @@
 'use strict';
 
-// The test build's handle on the page: a clock the test drives, scripted
-// random draws and the canvas's pixels.
+// The test build's handle on the page: ticks the test gives, a clock the
+// test moves, scripted random draws and the canvas's pixels.
 window.kopaTest = {
   Ready() {
     return Boolean(window.kopaPage);
@@ -13,8 +13,37 @@ window.kopaTest = {
     if (page.timer !== null) clearTimeout(page.timer);
     page.timer = null;
   },
+  // `count` ticks (fewer if the game comes to rest, where ticks change
+  // nothing), one picture at the end.
   Tick(count) {
-    for (let i = 0; i < count; ++i) window.kopaPage.Tick();
+    window.kopaPage.RunTicks(count);
+  },
+  // From now on the page's ticks follow a clock that moves only by Advance(),
+  // starting at the real clock's time.
+  FakeClock() {
+    const page = window.kopaPage;
+    let now = performance.now();
+    page.now = () => now;
+    this.Advance = (milliseconds) => {
+      now += milliseconds;
+      if (page.timer !== null) page.CatchUp();
+    };
+  },
+  // Ticks run and pictures drawn since the page started.
+  Counts() {
+    return [window.kopaPage.ticks, window.kopaPage.pictures];
+  },
+  // The game pixel the last click or tap went to.
+  LastClick() {
+    return window.kopaPage.lastClick;
+  },
+  // The progress the screens show: levels cleared and the five bests.
+  Shown() {
+    const m = window.kopaPage.module;
+    return [m._kopa_test_cleared(), [0, 1, 2, 3, 4].map((level) => m._kopa_test_best(level))];
+  },
+  Scale() {
+    return window.kopaPage.scale;
   },
   Script(values) {
     const page = window.kopaPage;
