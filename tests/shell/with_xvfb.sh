@@ -19,7 +19,10 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 # Xvfb writes the display number and a newline to the file once it listens.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+# -noreset: a server that resets when its last client leaves refuses the next
+# one that connects meanwhile ("cannot open the display"), as a script that
+# starts the program twice in a row would.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
 server=$!
 # shellcheck source=../support/waits.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/waits.sh"
