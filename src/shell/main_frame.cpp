@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFont>
 #include <QKeySequence>
 #include <QMenu>
@@ -96,6 +97,15 @@ bool CMainFrame::FitOuterSize() {
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!FitOuterSize()) frameWatch->Start(winId());
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A title bar the window manager does not draw (Qt's own, on Wayland)
+    // offers to maximise whatever the flags say; the window keeps its one
+    // size and its normal state.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {

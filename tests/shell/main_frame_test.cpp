@@ -42,6 +42,20 @@ TEST(MainFrame, OuterSizeIsFixedAt550) {
     EXPECT_EQ(frame.frameGeometry().size(), QSize(550, 550));
 }
 
+// Qt's own title bar on Wayland offers to maximise even so: the request is
+// turned down.
+TEST(MainFrame, AMaximiseRequestLeavesItsSizeAndState) {
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QSize size = frame.size();
+    frame.showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame.size(), size);
+    EXPECT_EQ(frame.frameGeometry().size(), QSize(550, 550));
+}
+
 TEST(MainFrame, MenuHoldsExitAndAbout) {
     CMainFrame frame;
     const QList<QAction*> popups = frame.menuBar()->actions();
