@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include <utility>
 
@@ -15,17 +17,35 @@ FrameWatch::~FrameWatch() {
     Stop();
 }
 
-void FrameWatch::Start(WId watched) {
+void FrameWatch::Start(QWindow* watched) {
+    Stop();
+    if (watched == nullptr) return;
     window = watched;
-    if (!giveUp.isActive()) QCoreApplication::instance()->installNativeEventFilter(this);
+    nativeWindow = watched->winId();
+    watched->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
     giveUp.start(GiveUpMilliseconds, this);
 }
 
 void FrameWatch::Stop() {
     if (!giveUp.isActive()) return;
     giveUp.stop();
+    if (window != nullptr) window->removeEventFilter(this);
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool FrameWatch::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+            CheckSoon();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -48,7 +68,7 @@ bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
         default:
             break;
     }
-    if (about != XCB_NONE && about == window) CheckSoon();
+    if (about != XCB_NONE && about == nativeWindow) CheckSoon();
     return false;  // Qt handles every event as ever
 }
 

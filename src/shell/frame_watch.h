@@ -3,18 +3,21 @@
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
 #include <QObject>
-#include <QtGui/qwindowdefs.h>
+#include <QPointer>
 #include <functional>
+
+class QWindow;
 
 namespace kopa {
 
 // Waits, after a window is shown, for the window system to tell the frame it
-// put around it. On X the window manager's notices about the window (its
-// properties, _NET_FRAME_EXTENTS among them, its reparenting and its
-// configuration) wake the watch, and the check runs once Qt has taken each of
-// them in. Without a window manager no notice comes: the watch costs no
-// wake-up while it waits, checks a last time after GiveUpMilliseconds and
-// ends.
+// put around it. The window's own expose, move and resize events wake the
+// watch (on Wayland, Qt's title bar is there by the first expose), and on X
+// so do the window manager's notices about it (its properties,
+// _NET_FRAME_EXTENTS among them, its reparenting and its configuration); the
+// check runs once Qt has taken each of them in. Without a window manager no
+// notice comes: the watch costs no wake-up while it waits, checks a last time
+// after GiveUpMilliseconds and ends.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
   public:
     static constexpr int GiveUpMilliseconds = 3000;
@@ -25,12 +28,13 @@ class FrameWatch : public QObject, public QAbstractNativeEventFilter {
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
 
-    // Watches the notices about `window` (its native id).
-    void Start(WId window);
+    // Watches `window` and the notices about it.
+    void Start(QWindow* window);
     void Stop();
     bool Watching() const { return giveUp.isActive(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -41,7 +45,8 @@ class FrameWatch : public QObject, public QAbstractNativeEventFilter {
     void CheckSoon();
 
     std::function<bool()> check;
-    WId window = 0;
+    QPointer<QWindow> window;
+    quintptr nativeWindow = 0;
     QBasicTimer giveUp;
     bool checkPending = false;
 };

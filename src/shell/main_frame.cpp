@@ -96,7 +96,7 @@ bool CMainFrame::FitOuterSize() {
 
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FitOuterSize()) frameWatch->Start(winId());
+    if (!FitOuterSize()) frameWatch->Start(windowHandle());
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
