@@ -59,9 +59,12 @@ grep -q ' kopa_[^ ]*\.dsc$' "${changes[0]}" || fail "no source package in ${chan
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kopa ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "package version $(field Version), not $version"
-for font in fonts-ipafont-gothic fonts-ipafont-mincho; do
-  grep -qw -- "$font" <<<"$(field Depends)" || fail "does not depend on $font: $(field Depends)"
-done
+# The menus and dialogs need the Gothic face at run time; the game's own
+# texts are glyphs built into the program, so Mincho is for building alone.
+grep -qw fonts-ipafont-gothic <<<"$(field Depends)" ||
+  fail "does not depend on fonts-ipafont-gothic: $(field Depends)"
+grep -qw fonts-ipafont-mincho <<<"$(field Depends)" &&
+  fail "depends on fonts-ipafont-mincho, which only the build needs: $(field Depends)"
 grep -qw qt6-translations-l10n <<<"$(field Recommends)" ||
   fail "does not recommend Qt's translations: $(field Recommends)"
 
