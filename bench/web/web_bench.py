@@ -11,7 +11,7 @@
 - A tick in play: the page's tick (the game's tick, its render and the copy to
   the canvas) over the play ticks of a whole scripted game in the test build
   (BUILD_DIR/web-test/page/), against a play frame of the desktop's frame benchmark
-  (bench/frame_bench, BM_PlayFrame). Target: within 2x.
+  (bench/frame_bench, BM_PlayFrame). Target: within 1.3x.
 
 Builds both pages with tools/web.sh first; BUILD_DIR must hold the desktop
 build (frame_bench, tests/web/web_reference).
@@ -223,12 +223,12 @@ def main():
                 driver.quit()
                 driver = browser(2)
             mid, mid_n, between, between_n = play_ticks(driver, tester_url)
-            held = "target at most 2" if dpr == 1 else "the desktop at ratio 1, for scale"
+            held = "target at most 1.3" if dpr == 1 else "the desktop at ratio 1, for scale"
             print(f"Page tick in play at ratio {dpr} (moves of one as in frame_bench: {mid_n} "
                   f"ticks mid-move, {between_n} between moves; median of {GAMES} runs):")
             for what, page, desk in (("mid-move", mid, desktop_mid),
                                      ("between moves", between, desktop_between)):
-                verdict = ("met" if page <= 2 * desk else "NOT met") if dpr == 1 else ""
+                verdict = ("met" if page <= 1.3 * desk else "NOT met") if dpr == 1 else ""
                 print(f"  {what:<14} {page:7.1f} us; ratio {page / desk:.2f} ({held}"
                       f"{': ' + verdict if verdict else ''})")
     finally:

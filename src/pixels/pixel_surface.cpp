@@ -16,13 +16,6 @@ namespace {
 
 constexpr PixelSurface::Rect VisibleArea{0, 0, Surface::Width, Surface::VisibleHeight};
 
-std::uint32_t ToWord(Colour colour) {
-    const std::uint32_t r = colour & 0xFF;
-    const std::uint32_t g = (colour >> 8) & 0xFF;
-    const std::uint32_t b = (colour >> 16) & 0xFF;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
 PixelSurface::Rect Intersect(const PixelSurface::Rect& a, const PixelSurface::Rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
@@ -46,12 +39,23 @@ void FillWords(std::uint32_t* at, int count, std::uint32_t word) {
 
 }  // namespace
 
-PixelSurface::PixelSurface(int pixelScale)
+PixelSurface::PixelSurface(int pixelScale, PixelOrder pixelOrder)
     : scale(std::clamp(pixelScale, 1, glyphs::ScaleCount)),
+      order(pixelOrder),
       pixels(static_cast<std::size_t>(Width) * this->scale * Height * this->scale, 0xFF000000u),
       clip{0, 0, Width * this->scale, Height * this->scale},
       visibleDirty(VisibleArea),
       visibleAreas{VisibleArea} {}
+
+std::uint32_t PixelSurface::Word(Colour colour) const {
+    // A Colour is 0x00BBGGRR: on a little-endian machine its bytes are
+    // already R, G, B in memory.
+    if (order == PixelOrder::Rgba) return 0xFF000000u | (colour & 0xFFFFFFu);
+    const std::uint32_t r = colour & 0xFF;
+    const std::uint32_t g = (colour >> 8) & 0xFF;
+    const std::uint32_t b = (colour >> 16) & 0xFF;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
 
 PixelSurface::Rect PixelSurface::TakeVisibleDirty() {
     const Rect dirty = visibleDirty;
@@ -101,7 +105,7 @@ void PixelSurface::Span(int x, int y, int length, std::uint32_t word) {
 
 void PixelSurface::FillRect(int left, int top, int right, int bottom, Colour colour) {
     if (right <= left || bottom <= top) return;
-    const std::uint32_t word = ToWord(colour);
+    const std::uint32_t word = Word(colour);
     const int n = scale;
     const int from = std::max(left * n, 0);
     const int to = std::min(right * n, PixelWidth());
@@ -122,7 +126,7 @@ void PixelSurface::FillRect(int left, int top, int right, int bottom, Colour col
 }
 
 void PixelSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outline) {
-    ShapePainter::Triangle(*this, a, b, c, ToWord(fill), ToWord(outline));
+    ShapePainter::Triangle(*this, a, b, c, Word(fill), Word(outline));
     const int left = std::min({a.x, b.x, c.x});
     const int top = std::min({a.y, b.y, c.y});
     const int right = std::max({a.x, b.x, c.x});
@@ -132,13 +136,13 @@ void PixelSurface::Triangle(Point a, Point b, Point c, Colour fill, Colour outli
 
 void PixelSurface::Ellipse(int left, int top, int right, int bottom, Colour fill, Colour outline) {
     if (right <= left || bottom <= top) return;
-    ShapePainter::Ellipse(*this, left, top, right, bottom, ToWord(fill), ToWord(outline));
+    ShapePainter::Ellipse(*this, left, top, right, bottom, Word(fill), Word(outline));
     MarkDirty({left, top, right, bottom});
 }
 
 void PixelSurface::Line(int x0, int y0, int x1, int y1, Colour colour) {
     if (x0 == x1 && y0 == y1) return;  // the end point is left out, so nothing is left
-    ShapePainter::Line(*this, {x0, y0}, {x1, y1}, ToWord(colour));
+    ShapePainter::Line(*this, {x0, y0}, {x1, y1}, Word(colour));
     MarkDirty({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
 }
 
@@ -151,7 +155,7 @@ void PixelSurface::PaintText(int x, int y, std::string_view text, FontId font, C
                 std::min(whole.right, clipTo->right * n),
                 std::min(whole.bottom, clipTo->bottom * n)};
     const Rect touched =
-        TextPainter::Paint(*this, x, y, text, font, ToWord(textColour), ToWord(background));
+        TextPainter::Paint(*this, x, y, text, font, Word(textColour), Word(background));
     clip = whole;
     MarkDirty(clipTo != nullptr ? Intersect(touched, *clipTo) : touched);
 }

@@ -12,9 +12,9 @@ namespace kopa {
 
 // The game's surface drawn by the game itself into a plain pixel buffer, with
 // no toolkit: 550 by 1600 logical pixels, each one n by n device pixels at
-// scale n, held as 0xFFRRGGBB words row by row (the layout of an RGB32
-// image). Logical pixel (x, y) is the block of device pixels [nx, nx + n) by
-// [ny, ny + n). Every call draws in its own colours only: no blending, no
+// scale n, held as one 32-bit word a device pixel row by row, in the order
+// the front end shows without converting (PixelOrder). Logical pixel (x, y) is the block of device
+// pixels [nx, nx + n) by [ny, ny + n). Every call draws in its own colours only: no blending, no
 // smoothing.
 //
 // The shapes, at scale n:
@@ -69,15 +69,22 @@ namespace kopa {
 // Like the Qt surface, every drawing that touches the visible rows 0 to 549
 // grows a pending dirty rectangle (logical pixels), and a block copy counts
 // only the rows it actually changed.
+// How a device pixel's word holds its colour.
+enum class PixelOrder {
+    Xrgb,  // 0xFFRRGGBB: an RGB32 image, as the window shows it
+    Rgba,  // the bytes R, G, B, 255 in memory: a canvas's image data
+};
+
 class PixelSurface : public Surface {
   public:
     using Rect = kopa::Rect;
 
-    explicit PixelSurface(int scale = 1);
+    explicit PixelSurface(int scale = 1, PixelOrder order = PixelOrder::Xrgb);
 
     int Scale() const { return scale; }
     int PixelWidth() const { return Width * scale; }
     int PixelHeight() const { return Height * scale; }
+    PixelOrder Order() const { return order; }
     const std::uint32_t* Pixels() const { return pixels.data(); }
 
     // The part of rows 0 to 549 drawn since the last call, in logical pixels
@@ -99,7 +106,9 @@ class PixelSurface : public Surface {
     int TextWidth(std::string_view text, FontId font = FontId::Default) override;
     void BlockCopy(int srcX, int srcY, int width, int height, int dstX, int dstY) override;
 
-    // A run of device pixels of one colour (a 0xFFRRGGBB word), clipped to
+    // A colour as this surface's pixel word.
+    std::uint32_t Word(Colour colour) const;
+    // A run of device pixels of one colour (a pixel word), clipped to
     // the current clip: what the drawing rules hand their pixels to.
     void Span(int x, int y, int length, std::uint32_t word);
 
@@ -116,6 +125,7 @@ class PixelSurface : public Surface {
                    Colour background, const Rect* clip);
 
     int scale;
+    PixelOrder order;
     std::vector<std::uint32_t> pixels;
     Box clip;  // where Span may write
     Rect visibleDirty;

@@ -13,10 +13,8 @@
 namespace kopa {
 
 WebGame::WebGame(int scale)
-    : surface(scale),
-      controller(std::make_unique<GameController>(random, ProgressPath)),
-      rgba(static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight *
-           surface.Scale()) {
+    : surface(scale, PixelOrder::Rgba),
+      controller(std::make_unique<GameController>(random, ProgressPath)) {
     // As in the window: the controller's first track was laid out with the
     // generator unseeded, and that one is never played.
     StdRandom::SeedFromClock();
@@ -84,12 +82,9 @@ int WebGame::Ticks(int count) {
 }
 
 void WebGame::Rescale(int scale) {
-    PixelSurface fresh(scale);
+    PixelSurface fresh(scale, PixelOrder::Rgba);
     if (fresh.Scale() == surface.Scale()) return;
     surface = std::move(fresh);
-    rgba.assign(
-        static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight * surface.Scale(),
-        0);
     controller->RenderAnew(surface);
     surface.TakeVisibleDirty();
     Repaint();
@@ -113,38 +108,17 @@ std::string WebGame::SaveError() const {
 }
 
 const unsigned char* WebGame::Rgba() const {
-    return reinterpret_cast<const unsigned char*>(rgba.data());
+    // The visible rows lead the surface's buffer, and its words are already
+    // a canvas's bytes: the page shows them as they are.
+    return reinterpret_cast<const unsigned char*>(surface.Pixels());
 }
-
-namespace {
-
-// 0xFFRRGGBB words to the bytes R, G, B, 255 in memory: red and blue change
-// places. A plain loop over plain pointers, so that it is vectorised.
-void ToRgba(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t word = from[i];
-        to[i] = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
-    }
-}
-
-}  // namespace
 
 void WebGame::Show() {
     dirtyAreas = surface.TakeVisibleDirtyAreas();
-    const int n = surface.Scale();
-    const std::size_t width = static_cast<std::size_t>(surface.PixelWidth());
-    for (const PixelSurface::Rect& area : dirtyAreas) {
-        const std::size_t left = static_cast<std::size_t>(area.left * n);
-        for (int y = area.top * n; y < area.bottom * n; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * width + left;
-            ToRgba(surface.Pixels() + at, rgba.data() + at, (area.right - area.left) * n);
-        }
-    }
 }
 
 void WebGame::Repaint() {
     dirtyAreas.assign(1, {0, 0, Surface::Width, Surface::VisibleHeight});
-    ToRgba(surface.Pixels(), rgba.data(), static_cast<int>(rgba.size()));
 }
 
 std::vector<unsigned char> WebGame::Export() {

@@ -111,7 +111,6 @@ class WebGame {
     WebRandom random;
     PixelSurface surface;
     std::unique_ptr<GameController> controller;
-    std::vector<std::uint32_t> rgba;
     std::vector<PixelSurface::Rect> dirtyAreas;
     std::vector<unsigned char> lastRecord;
     int ran = 0;

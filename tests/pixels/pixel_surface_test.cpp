@@ -208,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceDirty,
                                             ::testing::Values(1, 2, 3, 4)),
                          ScaleCaseName);
 
+// The page's surface holds a canvas's bytes, the window's RGB32 words: the
+// same picture, red and blue in each other's place, and black and the game's
+// colours written as the bytes a canvas reads.
+class PixelSurfaceOrders : public ::testing::TestWithParam<std::tuple<test::ReferenceState, int>> {
+};
+
+TEST_P(PixelSurfaceOrders, InCanvasOrderTheyHoldTheSamePictureAsCanvasBytes) {
+    const auto& [state, n] = GetParam();
+    test::TempDir dir("kopa-pixel-order");
+    std::filesystem::create_directory(dir / "window");
+    std::filesystem::create_directory(dir / "canvas");
+    PixelSurface window(n, PixelOrder::Xrgb);
+    PixelSurface canvas(n, PixelOrder::Rgba);
+    EXPECT_EQ(canvas.Order(), PixelOrder::Rgba);
+    test::ReferenceGame windowGame(window, dir / "window", state.cleared, state.best);
+    test::ReferenceGame canvasGame(canvas, dir / "canvas", state.cleared, state.best);
+    state.play(windowGame);
+    state.play(canvasGame);
+    const std::size_t count = static_cast<std::size_t>(window.PixelWidth()) * window.PixelHeight();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t word = window.Pixels()[i];
+        // 0xFFRRGGBB as the bytes R, G, B, 255 in memory.
+        const unsigned char bytes[4] = {static_cast<unsigned char>(word >> 16),
+                                        static_cast<unsigned char>(word >> 8),
+                                        static_cast<unsigned char>(word), 0xFF};
+        if (std::memcmp(bytes, canvas.Pixels() + i, 4) != 0) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(canvas.Word(Rgb(0x12, 0x34, 0x56)), 0xFF563412u);
+    EXPECT_EQ(window.Word(Rgb(0x12, 0x34, 0x56)), 0xFF123456u);
+}
+
+// The words of both orders are made the same way at every scale.
+INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceOrders,
+                         ::testing::Combine(::testing::ValuesIn(test::ReferenceStates),
+                                            ::testing::Values(1, 2)),
+                         ScaleCaseName);
+
 TEST(PixelSurfaceLimits, EveryScaleFromOneUpIsItsOwn) {
     EXPECT_EQ(PixelSurface(0).Scale(), 1);
     for (const int n : {1, 2, 3, 4}) {
