@@ -76,9 +76,23 @@ unreachable=(
   "WAYLAND_DISPLAY=kopa-none-$n||WAYLAND_DISPLAY=kopa-none-$n, DISPLAY is not set"
   "WAYLAND_DISPLAY=kopa-none-$n XDG_SESSION_TYPE=wayland||WAYLAND_DISPLAY=kopa-none-$n, DISPLAY is not set"
 )
+# Without Qt's Wayland plugin a Wayland socket cannot even be tried: the line
+# then names the missing plugin instead (wayland_plugin_test.sh holds that
+# case on every machine by hiding the plugin).
+wayland_plugin=yes
+compgen -G "$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqwayland*.so" >/dev/null || wayland_plugin=no
 for case in "${unreachable[@]}"; do
   IFS='|' read -r environment args told <<<"$case"
   setting="$environment $args"
+  if [ $wayland_plugin = no ] && [[ $environment == WAYLAND_DISPLAY=* ]]; then
+    socket=${environment%% *}
+    # shellcheck disable=SC2086
+    err=$(run $environment "$kopa" 2>&1 >/dev/null); rc=$?
+    [ "$rc" -eq 1 ] || fail "$setting without the Wayland plugin: ended with $rc, not 1"
+    [ "$err" = "kopa: cannot open the Wayland display ($socket): Qt's Wayland platform plugin is not installed; install qt6-wayland, or set DISPLAY for XWayland; to run without a screen use: xvfb-run -a $kopa" ] ||
+      fail "$setting without the Wayland plugin: said '$err'"
+    continue
+  fi
   # shellcheck disable=SC2086
   err=$(run $environment "$kopa" $args 2>&1 >/dev/null); rc=$?
   # shellcheck disable=SC2086
