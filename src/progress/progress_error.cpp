@@ -13,6 +13,12 @@ class Category : public std::error_category {
         switch (static_cast<ProgressError>(value)) {
             case ProgressError::NotARegularFile:
                 return "Not a regular file";
+            case ProgressError::AnotherCopySaving:
+                return "Another copy of the game is saving";
+            case ProgressError::ForeignLink:
+                return "A link of another user leads to a file that is not theirs";
+            case ProgressError::NoBackupName:
+                return "Files of other users take the backup's names";
         }
         return "Unknown error";
     }

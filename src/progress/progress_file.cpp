@@ -111,8 +111,9 @@ ProgressFile::SaveResult ProgressFile::Save(const ProgressCodec::Values& values,
                                             RandomSource& random, const std::string& path) {
     std::error_code error;
     const ProgressFolder folder(path, error);
-    if (error) return {path, error};
-    return {path, SaveIn(folder, values, random)};
+    if (!error) error = SaveIn(folder, values, random);
+    using Outcome = SaveResult::Outcome;
+    return {error ? Outcome::Failed : Outcome::Saved, path, error};
 }
 
 ProgressFile::LoadResult ProgressFile::Load(ProgressCodec::Values& values, RandomSource& random,

@@ -47,12 +47,26 @@ namespace kopa {
 //   the player's with exactly that name that no save holds.
 class ProgressFile {
   public:
-    // What became of a save: `error` is empty when it succeeded; otherwise it
-    // says why it failed and `path` is the file as it was named.
+    // What became of a save.
+    // - Saved: the values are in the file, merged with what it held.
+    // - Deferred: another running copy holds the lock (a save under way, or
+    //   a copy stopped mid-save): nothing was written and nothing waited
+    //   long; the caller keeps the values and saves again later (a
+    //   ProgressSaver does). `error` is ProgressError::AnotherCopySaving.
+    // - Failed: `error` says why; the file is as it was.
+    // `path` is the file as it was named. `withoutBackup` tells a save (of
+    // any outcome) that found every name of its backup taken by other
+    // users' files and so wrote its record without one.
     struct SaveResult {
+        enum class Outcome { Saved, Deferred, Failed };
+        Outcome outcome = Outcome::Saved;
         std::string path;
         std::error_code error;
-        bool ok() const { return !error; }
+        bool withoutBackup = false;
+
+        bool ok() const { return outcome == Outcome::Saved; }
+        bool deferred() const { return outcome == Outcome::Deferred; }
+        bool failed() const { return outcome == Outcome::Failed; }
     };
     enum class LoadResult {
         Applied,        // the file (or its backup) was sound and its values were handed back
