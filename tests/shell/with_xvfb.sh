@@ -35,4 +35,7 @@ if ! grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; then
 fi
 export DISPLAY=":$(cat "$dir/display")"
 unset XAUTHORITY
+# The window's caption is Japanese: under the C locale (a bare CI machine's)
+# Qt types WM_NAME as STRING and xdotool cannot find the window by its name.
+export LC_ALL=C.UTF-8
 "$@"
