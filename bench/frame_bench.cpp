@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_file.h"
 #include "board/board.h"
 #include "game/game_controller.h"
 #include "progress/progress_codec.h"
+#include "qpainter/qpainter_surface.h"
 #include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
-#include "qpainter/qpainter_surface.h"
 #include "support/test_access.h"
 
 namespace {
@@ -64,7 +65,7 @@ std::map<std::string, Painted>& PaintedBy() {
 
 struct PlayRig {
     SeededRandom random{7};
-    GameController controller{random, "/tmp/kopa-bench-brb.dat"};
+    GameController controller{random, bench::BenchFile("play-brb.dat")};
     QPainterSurface surface;
     QImage window = WindowImage();
 
@@ -132,14 +133,14 @@ void RestFrames(benchmark::State& state, GameController& controller, const char*
 
 void BM_TitleAtRest(benchmark::State& state) {
     SeededRandom random(3);
-    GameController controller(random, "/tmp/kopa-bench-title-brb.dat");
+    GameController controller(random, bench::BenchFile("title-brb.dat"));
     RestFrames(state, controller, "BM_TitleAtRest");
 }
 BENCHMARK(BM_TitleAtRest);
 
 void BM_RecordsAtRest(benchmark::State& state) {
     SeededRandom random(5);
-    GameController controller(random, "/tmp/kopa-bench-records-brb.dat");
+    GameController controller(random, bench::BenchFile("records-brb.dat"));
     controller.Dispatch(CommandCode::Records);
     while (controller.Mode() != ControllerMode::Records) controller.Tick();
     RestFrames(state, controller, "BM_RecordsAtRest");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_file.h"
 #include "game/game_controller.h"
 #include "pixels/pixel_surface.h"
 #include "qpainter/qpainter_surface.h"
@@ -77,7 +78,7 @@ struct PixelFrame {
 template <class Frame>
 void PlayTicks(benchmark::State& state, bool full) {
     SeededRandom random(7);
-    GameController controller(random, "/tmp/kopa-pixel-bench-brb.dat");
+    GameController controller(random, bench::BenchFile("brb.dat"));
     Frame frame(static_cast<int>(state.range(0)));
     auto tick = [&]() {
         controller.Tick();

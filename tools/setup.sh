@@ -11,7 +11,7 @@ KOPA_RUN_PACKAGES=(
 # the Debian package need.
 KOPA_PACKAGES=(
   "${KOPA_RUN_PACKAGES[@]}"
-  build-essential qt6-wayland python3 acl attr strace
+  build-essential qt6-wayland python3 acl attr strace clang-format
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox libxcb1-dev
   clang libclang-rt-14-dev appstream desktop-file-utils man-db

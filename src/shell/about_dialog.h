@@ -7,10 +7,10 @@
 namespace kopa {
 
 // The About box: the game's icon, name and version, a notice line, a line
-// on the fonts its texts are drawn with and an OK button. Laid out in dialog units of its own font, 9-point proportional
-// Japanese Gothic, as a dialog template is: a horizontal unit is a quarter
-// of the font's average character width, a vertical one an eighth of its
-// height.
+// on the fonts its texts are drawn with and an OK button. Laid out in dialog
+// units of its own font, 9-point proportional Japanese Gothic, as a dialog
+// template is: a horizontal unit is a quarter of the font's average
+// character width, a vertical one an eighth of its height.
 class AboutDialog : public QDialog {
     Q_OBJECT
 

@@ -4,7 +4,8 @@ folder: on a copy of the checkout, each flavour is configured as its preset
 says, and the copy is compared before and after (a file made or changed
 anywhere but the flavour's build folder fails), then every output the
 flavour's build would make is checked to lie in that folder, and the folder
-itself must be one the checkout ignores. A flavour whose toolchain is not
+itself must be one the checkout ignores and no other flavour's: configuring
+one flavour never changes how another's folder is built. A flavour whose toolchain is not
 installed is skipped with a word.
 
   flavours_test.py SOURCE_DIR
@@ -87,9 +88,15 @@ def main():
         table = work / "glyph_table.cpp"
         table.write_text("")
         folders = ignored_folders(copy)
+        owners = {}
         for preset in presets(copy):
             name = preset["name"]
             binary = pathlib.Path(preset["binaryDir"].replace("${sourceDir}", str(copy)))
+            if binary in owners:
+                faults.append(f"{name}: its build folder {binary.relative_to(copy)}/ is "
+                              f"{owners[binary]}'s too")
+                continue
+            owners[binary] = name
             toolchain = preset.get("toolchainFile")
             if toolchain and not pathlib.Path(toolchain).exists():
                 print(f"{name}: skipped, {toolchain} is not installed")

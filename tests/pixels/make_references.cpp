@@ -80,7 +80,8 @@ void TriangleSheet(QPainterSurface& surface) {
 
 // Writes the first `rows` rows of the surface as a PNG; false if it could
 // not.
-bool Write(QPainterSurface& surface, const std::string& path, int rows = kopa::Surface::VisibleHeight) {
+bool Write(QPainterSurface& surface, const std::string& path,
+           int rows = kopa::Surface::VisibleHeight) {
     const QImage picture = surface.Image()
                                .copy(0, 0, kopa::Surface::Width, rows)
                                .convertToFormat(QImage::Format_RGB888);

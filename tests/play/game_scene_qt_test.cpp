@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "pixels/pixel_surface.h"
 #include "play/game_scene.h"
 #include "scene/command_code.h"
-#include "pixels/pixel_surface.h"
 #include "support/scripted_random.h"
 #include "support/surface_pixels.h"
 

@@ -2,10 +2,10 @@
 
 #include <QRect>
 
+#include "pixels/pixel_surface.h"
 #include "play/number_pad.h"
 #include "play/status_panel.h"
 #include "play/turn_clock.h"
-#include "pixels/pixel_surface.h"
 #include "support/palette.h"
 #include "support/surface_pixels.h"
 #include "support/test_access.h"

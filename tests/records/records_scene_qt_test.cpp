@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "records/records_scene.h"
 #include "pixels/pixel_surface.h"
+#include "records/records_scene.h"
 #include "support/numbers.h"
 #include "support/palette.h"
 #include "support/surface_pixels.h"
@@ -103,7 +103,8 @@ TEST(RecordsScenePixels, FreshScreenShowsHeadingOutlineAndRowsWithoutScores) {
     }
     for (int i = 0; i < 5; ++i)
         for (int j = i + 1; j < 5; ++j)
-            EXPECT_NE(test::Picture(surface).copy(LabelPart(i)), test::Picture(surface).copy(LabelPart(j)))
+            EXPECT_NE(test::Picture(surface).copy(LabelPart(i)),
+                      test::Picture(surface).copy(LabelPart(j)))
                 << "rows " << i + 1 << " and " << j + 1;
 
     // The back button, white.

@@ -20,24 +20,38 @@ TEST(DisplayCheck, EachStartHasItsLine) {
     };
     const Case cases[] = {
         {"nothing named", {}, false, "kopa: no display found (DISPLAY is not set)" + advice},
-        {"an X display", {.x11Display = ":7"}, true,
+        {"an X display",
+         {.x11Display = ":7"},
+         true,
          "kopa: cannot open the display (DISPLAY=:7)" + advice},
-        {"-display", {.display = ":3", .x11Display = ":0"}, true,
+        {"-display",
+         {.display = ":3", .x11Display = ":0"},
+         true,
          "kopa: cannot open the display (-display :3, DISPLAY=:0)" + advice},
-        {"Wayland, with the plugin", {.waylandDisplay = "wayland-0", .waylandPlugin = true}, true,
+        {"Wayland, with the plugin",
+         {.waylandDisplay = "wayland-0", .waylandPlugin = true},
+         true,
          "kopa: cannot open the display (WAYLAND_DISPLAY=wayland-0, DISPLAY is not set)" + advice},
-        {"Wayland, no plugin", {.waylandDisplay = "wayland-0"}, true,
+        {"Wayland, no plugin",
+         {.waylandDisplay = "wayland-0"},
+         true,
          "kopa: cannot open the Wayland display (WAYLAND_DISPLAY=wayland-0): Qt's Wayland "
          "platform plugin is not installed; install qt6-wayland, or set DISPLAY for XWayland" +
              advice},
         // With X named too, Qt goes there and the plugin is not the matter.
-        {"Wayland and X, no plugin", {.x11Display = ":1", .waylandDisplay = "wayland-0"}, true,
+        {"Wayland and X, no plugin",
+         {.x11Display = ":1", .waylandDisplay = "wayland-0"},
+         true,
          "kopa: cannot open the display (DISPLAY=:1, WAYLAND_DISPLAY=wayland-0)" + advice},
-        {"a platform asked for", {.platform = "xcb", .waylandDisplay = "wayland-0"}, true,
+        {"a platform asked for",
+         {.platform = "xcb", .waylandDisplay = "wayland-0"},
+         true,
          "kopa: cannot open the display (WAYLAND_DISPLAY=wayland-0, -platform xcb, DISPLAY is not "
          "set)" +
              advice},
-        {"QT_QPA_PLATFORM", {.qpaPlatform = "vnc"}, true,
+        {"QT_QPA_PLATFORM",
+         {.qpaPlatform = "vnc"},
+         true,
          "kopa: cannot open the display (QT_QPA_PLATFORM=vnc, DISPLAY is not set)" + advice},
     };
     for (const Case& c : cases) {

@@ -14,11 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "pixels/pixel_surface.h"
 #include "scene/command_code.h"
 #include "shell/main_frame.h"
-#include "pixels/pixel_surface.h"
-#include "support/surface_pixels.h"
 #include "support/numbers.h"
+#include "support/surface_pixels.h"
 #include "support/test_access.h"
 #include "support/tick_watch.h"
 #include "support/window_start.h"
