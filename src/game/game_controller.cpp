@@ -92,6 +92,7 @@ bool GameController::Tick() {
             saveFailure = saved;
             return false;
         }
+        ++saves;
     }
     return true;
 }

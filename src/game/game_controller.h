@@ -75,6 +75,8 @@ class GameController {
     const RecordsScene& Records() const { return recordsScene; }
     // Which file the last failed save was writing, and why.
     const ProgressFile::SaveResult& SaveFailure() const { return saveFailure; }
+    // How many saves after a cleared game succeeded so far.
+    int SaveCount() const { return saves; }
 
   private:
     friend struct TestAccess;
@@ -94,6 +96,7 @@ class GameController {
     GameScene gameScene;
     RecordsScene recordsScene;
     ProgressFile::SaveResult saveFailure;
+    int saves = 0;
 
     RandomSource& random;
     std::string progressPath;

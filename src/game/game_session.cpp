@@ -1,0 +1,209 @@
+#include "game/game_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "gfx/surface.h"
+
+namespace kopa {
+
+namespace {
+
+constexpr Rect VisiblePicture{0, 0, Surface::Width, Surface::VisibleHeight};
+
+// The drawn areas a report can hold before the session needs more room: a
+// tick draws a few at most.
+constexpr std::size_t DrawnRoom = 16;
+
+}  // namespace
+
+GameSession::GameSession(RandomSource& randomSource, std::string path, int scaleQuarters,
+                         PixelOrder order)
+    : random(randomSource),
+      progressPath(std::move(path)),
+      quarters(std::clamp(scaleQuarters, 4, 16)),
+      surface(SurfaceScale(quarters), order) {
+    controller.emplace(random, progressPath);
+    drawn.reserve(DrawnRoom);
+    report.path.reserve(progressPath.size());
+}
+
+int GameSession::SurfaceScale(int scaleQuarters) {
+    // The nearest whole scale, ties to the lower; the glyphs exist for 1 to 4.
+    return std::clamp((scaleQuarters + 1) / 4, 1, 4);
+}
+
+GameSession::Report& GameSession::Begin() {
+    drawn.clear();
+    report.drawn = {};
+    report.whole = false;
+    report.ticks = 0;
+    report.progress = Progress::Unchanged;
+    report.path.clear();
+    report.error.clear();
+    return report;
+}
+
+void GameSession::TakeDrawn() {
+    for (const Rect& area : surface.TakeVisibleDirtyAreas())
+        if (!area.Empty()) drawn.push_back(area);
+    report.drawn = drawn;
+    report.whole = drawn.size() == 1 && drawn[0].left == VisiblePicture.left &&
+                   drawn[0].top == VisiblePicture.top && drawn[0].right == VisiblePicture.right &&
+                   drawn[0].bottom == VisiblePicture.bottom;
+}
+
+void GameSession::TakeWhole() {
+    surface.TakeVisibleDirtyAreas();
+    drawn.assign(1, VisiblePicture);
+    report.drawn = drawn;
+    report.whole = true;
+}
+
+ProgressFile::LoadResult GameSession::Start(double now) {
+    Begin();
+    started = true;
+    surface.FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
+    const ProgressFile::LoadResult result = controller->LoadProgress();
+    progressPending = false;
+    // Neither read nor written: nothing is shown now; the first tick draws
+    // the picture, the black with it.
+    if (result != ProgressFile::LoadResult::SaveFailed) {
+        controller->Render(surface);
+        TakeWhole();
+    }
+    // On the title screen at rest the clock waits for the first input.
+    awake = !controller->AtRest();
+    origin = now;
+    return result;
+}
+
+void GameSession::Render() {
+    if (progressPending && controller->AtRest()) {
+        progressPending = false;
+        controller->LoadProgress();
+        // The records screen draws its scores with its background: all anew.
+        controller->RenderAnew(surface);
+        return;
+    }
+    controller->Render(surface);
+}
+
+bool GameSession::RunOne() {
+    const int savesBefore = controller->SaveCount();
+    ++report.ticks;
+    if (!controller->Tick()) {
+        const ProgressFile::SaveResult& failure = controller->SaveFailure();
+        report.progress = Progress::Failed;
+        report.path = failure.path;
+        report.error = failure.error;
+        return false;
+    }
+    if (controller->SaveCount() != savesBefore) report.progress = Progress::Saved;
+    Render();
+    return true;
+}
+
+void GameSession::SleepIfAtRest() {
+    if (controller->AtRest()) awake = false;
+}
+
+const GameSession::Report& GameSession::Tick() {
+    Begin();
+    if (!started) return report;
+    if (RunOne()) TakeDrawn();
+    origin += TickMilliseconds;
+    SleepIfAtRest();
+    return report;
+}
+
+const GameSession::Report& GameSession::Advance(double now) {
+    Begin();
+    if (!started || !awake) return report;
+    const double due = std::floor((now - origin) / TickMilliseconds);
+    if (due < 1) return report;
+    const int count = due > MaxTicksAtOnce ? MaxTicksAtOnce : static_cast<int>(due);
+    bool failed = false;
+    while (report.ticks < count) {
+        if (!RunOne()) {
+            failed = true;
+            break;
+        }
+        if (controller->AtRest()) break;
+    }
+    // A failed save leaves the picture, and the ticks still due, to the
+    // next call; due ticks beyond the cap are left out for good.
+    if (!failed) TakeDrawn();
+    origin += (failed || due <= count ? report.ticks : due) * TickMilliseconds;
+    SleepIfAtRest();
+    return report;
+}
+
+std::optional<double> GameSession::NextDue() const {
+    if (!started || !awake) return std::nullopt;
+    return origin + TickMilliseconds;
+}
+
+void GameSession::WakeAt(double now) {
+    // Any input wakes a sleeping game for at least one tick, so that a
+    // delay it sets counts its ticks from the input.
+    if (!started || awake) return;
+    awake = true;
+    origin = now;
+}
+
+const GameSession::Report& GameSession::Key(CommandCode code, double now) {
+    Begin();
+    if (!started) return report;
+    controller->KeyCommand(code);
+    WakeAt(now);
+    return report;
+}
+
+const GameSession::Report& GameSession::Click(int x, int y, double now) {
+    Begin();
+    if (!started) return report;
+    // The logical pixel that holds the device pixel, rounded down (the
+    // picture starts at 0, so a press left of it or above stays outside).
+    const int n = surface.Scale();
+    const auto logical = [n](int device) {
+        return device >= 0 ? device / n : -((-device + n - 1) / n);
+    };
+    controller->Click(logical(x), logical(y));
+    WakeAt(now);
+    return report;
+}
+
+const GameSession::Report& GameSession::Rescale(int scaleQuarters) {
+    Begin();
+    scaleQuarters = std::clamp(scaleQuarters, 4, 16);
+    if (scaleQuarters == quarters) return report;
+    quarters = scaleQuarters;
+    if (SurfaceScale(quarters) == surface.Scale()) return report;
+    surface = PixelSurface(SurfaceScale(quarters), surface.Order());
+    if (started) {
+        controller->RenderAnew(surface);
+        TakeWhole();
+    }
+    return report;
+}
+
+const GameSession::Report& GameSession::ProgressChanged() {
+    Begin();
+    progressPending = true;
+    if (started && controller->AtRest()) {
+        Render();
+        TakeDrawn();
+    }
+    return report;
+}
+
+const GameSession::Report& GameSession::Reopen(double now) {
+    controller.reset();
+    controller.emplace(random, progressPath);
+    Start(now);
+    return report;
+}
+
+}  // namespace kopa

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "game/game_controller.h"
+#include "gfx/random_source.h"
+#include "gfx/rect.h"
+#include "pixels/pixel_surface.h"
+#include "progress/progress_file.h"
+#include "scene/command_code.h"
+
+namespace kopa {
+
+// One running game as a front end sees it, and the whole of what a front end
+// talks to: the controller with its screens, the pixel surface it draws on,
+// the 50 ms clock and what became of the progress. A front end only turns its
+// toolkit's events into the calls below and shows what they report:
+//
+// - Start once, when the picture can first be shown: the surface is made
+//   black, the progress loaded into the screens and the whole picture drawn.
+// - Time: a front end with a clock of its own that beats every 50 ms calls
+//   Tick at each beat, one tick a beat whatever the time. One that only knows
+//   the time calls Advance with it whenever it wakes: the ticks due since the
+//   last are run, at most MaxTicksAtOnce, so that a front end that stood
+//   still for seconds does not drain the turn clock in one burst (the ticks
+//   beyond the cap are not made up). Either way, NextDue says when the next
+//   tick is due, or nothing while the game is at rest: nothing can change
+//   until the player acts, and the front end stops its clock.
+// - Keys (a command code from KeyTable) and clicks (in device pixels of the
+//   picture) at a time; an input that wakes a game at rest starts the clock
+//   afresh from that time.
+// - Rescale when the screen's scale changes, in quarters (4 is one device
+//   pixel a logical pixel): the whole picture is drawn anew at the new scale.
+// - After each of these calls the report says which areas of the visible
+//   picture to show anew and what became of the progress. The report and its
+//   areas live in the session and stay valid until the next call; taking
+//   them allocates nothing once the game has run a while.
+class GameSession {
+  public:
+    static constexpr int TickMilliseconds = 50;
+    // A second and a half: more than a hidden browser tab's timers lag (one
+    // a second) and less than the shortest beat of the turn clock.
+    static constexpr int MaxTicksAtOnce = 30;
+
+    // What became of the progress in a call.
+    enum class Progress {
+        Unchanged,  // nothing was saved
+        Saved,      // a cleared game was saved
+        Deferred,   // the save waits for another copy's; it is written later
+        Failed,     // the save failed: the report's path and error say why
+    };
+
+    struct Report {
+        // The parts of the visible rows drawn, in logical pixels; the front
+        // end shows them from Pixels(). Empty: nothing to show.
+        std::span<const Rect> drawn;
+        // True when drawn is the whole visible picture.
+        bool whole = false;
+        // The ticks this call ran.
+        int ticks = 0;
+        Progress progress = Progress::Unchanged;
+        // The file a failed save was writing, and why it failed.
+        std::string path;
+        std::error_code error;
+    };
+
+    // `random` lays out the tracks and draws the file's filler; `progressPath`
+    // is the progress file; the picture starts at `quarters` in `order`.
+    GameSession(RandomSource& random, std::string progressPath, int quarters,
+                PixelOrder order = PixelOrder::Xrgb);
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // The first picture, at `now` (milliseconds of the front end's clock):
+    // black, the progress loaded, the whole picture drawn. Returns what the
+    // load did; the report shows the whole picture (nothing when the file
+    // could be neither read nor written: the next tick draws it then).
+    ProgressFile::LoadResult Start(double now = 0);
+    bool Started() const { return started; }
+
+    // One tick, for a front end whose clock beats every 50 ms.
+    const Report& Tick();
+    // The ticks due at `now`, MaxTicksAtOnce at most.
+    const Report& Advance(double now);
+    // When the next tick is due on the clock Advance is given; nothing while
+    // the game is at rest (or before Start).
+    std::optional<double> NextDue() const;
+    bool AtRest() const { return controller->AtRest(); }
+
+    // A key's command; CommandCode::None does nothing.
+    const Report& Key(CommandCode code, double now = 0);
+    // A left press at device pixel (x, y) of the picture.
+    const Report& Click(int x, int y, double now = 0);
+    // The picture at another scale, drawn anew whole; the game goes on.
+    const Report& Rescale(int quarters);
+
+    // The progress file changed from outside (another copy of the game, a
+    // tab of the page): the screens show it as soon as they are at rest.
+    const Report& ProgressChanged();
+    // The game starts again on the title screen with what the progress file
+    // holds, as if the front end had just been opened on it.
+    const Report& Reopen(double now = 0);
+
+    // The report of the last call.
+    const Report& Last() const { return report; }
+
+    int Quarters() const { return quarters; }
+    const PixelSurface& Surface() const { return surface; }
+    // The surface's pixels, the visible rows first, PixelWidth() a row.
+    const std::uint32_t* Pixels() const { return surface.Pixels(); }
+    int PixelWidth() const { return surface.PixelWidth(); }
+    // The surface's own whole scale (1 to 4) for a number of quarters.
+    static int SurfaceScale(int quarters);
+
+    GameController& Controller() { return *controller; }
+    const GameController& Controller() const { return *controller; }
+    const std::string& ProgressPath() const { return progressPath; }
+
+  private:
+    // Begins a report with nothing drawn.
+    Report& Begin();
+    // Takes the areas the surface drew into the report.
+    void TakeDrawn();
+    void TakeWhole();
+    // One tick into the report; false when it ended in a failed save, which
+    // leaves the picture for the next tick.
+    bool RunOne();
+    // Renders into the surface, first the stored progress when it waits for
+    // a screen at rest.
+    void Render();
+    // After an input: a game that was asleep starts its clock from `now`.
+    void WakeAt(double now);
+    // After ticks: asleep at rest.
+    void SleepIfAtRest();
+
+    RandomSource& random;
+    std::string progressPath;
+    std::optional<GameController> controller;
+    int quarters;
+    PixelSurface surface;
+    Report report;
+    std::vector<Rect> drawn;
+    // The clock: the time the next tick counts from, while awake.
+    double origin = 0;
+    bool awake = false;
+    bool started = false;
+    // The progress file holds progress the screens do not show yet.
+    bool progressPending = false;
+};
+
+}  // namespace kopa

@@ -1,0 +1,301 @@
+// The session as a front end uses it, on a clock the test moves: which ticks
+// run when, what a key and a click in device pixels reach, what the report
+// says about the picture and the progress.
+#include "game/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/game_controller.h"
+#include "progress/progress_codec.h"
+#include "scene/command_code.h"
+#include "scene/key_table.h"
+#include "support/file_bytes.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+#include "title/title_scene.h"
+
+namespace kopa {
+namespace {
+
+using Progress = GameSession::Progress;
+
+// Every draw is 0: level 0 always has the same track, on which 5, 6, 5, 6
+// clears the level with 40 points.
+class SessionTest : public ::testing::Test {
+  protected:
+    explicit SessionTest(int quarters = 4)
+        : dir("kopa-session"), path((dir / "brb.dat").string()), session(random, path, quarters) {}
+
+    ControllerMode Mode() { return session.Controller().Mode(); }
+    // The number `n` as soon as the piece stands and the clock takes a
+    // choice, the clock moved on 50 ms at a time until then.
+    void Choose(int n, double& now) {
+        for (int i = 0; i < 1000; ++i) {
+            const GameScene& game = session.Controller().Game();
+            if (!game.Track().Moving() && game.Clock().TakesChoice()) break;
+            const GameSession::Report& report = session.Advance(now += 50);
+            ticks += report.ticks;
+            ASSERT_EQ(report.progress, Progress::Unchanged);
+        }
+        session.Key(NumberCode(n), now);
+    }
+    // Enter on the title screen at `now`; the play screen comes ten ticks on.
+    void StartGame(double now) {
+        session.Key(KeyTable::ForNamedKey(KeyTable::NamedKey::Enter), now);
+        ASSERT_EQ(session.Advance(now + 10 * 50).ticks, 10);
+        ASSERT_EQ(Mode(), ControllerMode::Playing);
+    }
+
+    test::ScriptedRandom random;
+    test::TempDir dir;
+    std::string path;
+    GameSession session;
+    int ticks = 0;
+};
+
+TEST_F(SessionTest, TheTitleAtRestWaitsForAnInputAndDelaysCountFromIt) {
+    EXPECT_EQ(session.Start(1000), ProgressFile::LoadResult::WroteDefaults);
+    EXPECT_EQ(session.NextDue(), std::nullopt) << "the title at rest";
+    EXPECT_EQ(session.Advance(60000).ticks, 0) << "nothing is made up at rest";
+
+    // Enter at 61000: the play screen comes at the tenth tick from then, each
+    // tick at its own 50 ms step of the clock, however late it is asked for.
+    session.Key(CommandCode::Enter, 61000);
+    EXPECT_EQ(session.NextDue(), 61050.0);
+    struct Step {
+        double now;
+        int ticks;
+        ControllerMode mode;
+    };
+    const Step steps[] = {
+        {61049.9, 0, ControllerMode::Switching}, {61050, 1, ControllerMode::Switching},
+        {61099, 0, ControllerMode::Switching},   {61300, 5, ControllerMode::Switching},
+        {61480, 3, ControllerMode::Switching},   {61500, 1, ControllerMode::Playing},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(session.Advance(step.now).ticks, step.ticks) << "at " << step.now;
+        EXPECT_EQ(Mode(), step.mode) << "at " << step.now;
+    }
+    EXPECT_EQ(session.NextDue(), 61550.0) << "in play the clock goes on";
+
+    // A key the game does not use wakes a game at rest for one tick only.
+    GameSession idle(random, (dir / "idle.dat").string(), 4);
+    idle.Start(0);
+    idle.Key(KeyTable::ForLetter('a'), 500);
+    EXPECT_EQ(idle.NextDue(), 550.0);
+    EXPECT_EQ(idle.Advance(5000).ticks, 1);
+    EXPECT_EQ(idle.NextDue(), std::nullopt);
+}
+
+// A front end that stood still runs at most the cap at once, and the ticks
+// beyond it are not made up: the game is as far on as one ticked that many
+// times, and its clock goes on from the new time.
+TEST_F(SessionTest, AFrontEndThatStoodStillRunsNoBurst) {
+    GameController lockstep(random, (dir / "lockstep.dat").string());
+    session.Start(0);
+    StartGame(0);
+    lockstep.KeyCommand(CommandCode::Enter);
+    for (int i = 0; i < 10; ++i) lockstep.Tick();
+    // The first choice, then nothing: a beat of level 0 lasts 101 ticks.
+    session.Key(CommandCode::Number5, 500);
+    lockstep.KeyCommand(CommandCode::Number5);
+
+    const struct {
+        double now;
+        int ticks;
+    } stalls[] = {{500 + 10 * 50, 10},
+                  {500 + 10 * 50 + 30000, GameSession::MaxTicksAtOnce},
+                  {500 + 11 * 50 + 30000, 1},
+                  {500 + 11 * 50 + 30000 + 1549, 30}};
+    for (const auto& stall : stalls) {
+        const GameSession::Report& report = session.Advance(stall.now);
+        EXPECT_EQ(report.ticks, stall.ticks) << "at " << stall.now;
+        for (int i = 0; i < stall.ticks; ++i) lockstep.Tick();
+        EXPECT_EQ(session.Controller().Game().Clock().Remaining(),
+                  lockstep.Game().Clock().Remaining())
+            << "at " << stall.now;
+        EXPECT_EQ(session.Controller().Game().Track().PlayerPiece().Y(),
+                  lockstep.Game().Track().PlayerPiece().Y());
+    }
+    // The last stall ran 30 of 30.98 steps: the clock keeps its phase.
+    EXPECT_EQ(session.NextDue(), 500 + 11 * 50 + 30000 + 30 * 50 + 50.0);
+    EXPECT_EQ(Mode(), ControllerMode::Playing) << "no beat was drained";
+}
+
+// Which logical pixel a press lands on, at scales 1 and 2: the START button
+// takes presses strictly inside its rectangle, so a device pixel one short
+// of its edge misses and the next one hits.
+struct PressCase {
+    int quarters;
+    int x;
+    int y;
+    bool starts;
+};
+
+void PrintTo(const PressCase& c, std::ostream* out) {
+    *out << "quarters " << c.quarters << " at (" << c.x << ", " << c.y << ")";
+}
+
+class PressTest : public ::testing::WithParamInterface<PressCase>, public SessionTest {
+  protected:
+    PressTest() : SessionTest(GetParam().quarters) {}
+};
+
+constexpr Rect Start = TitleScene::StartRect;
+
+TEST_P(PressTest, LandsOnTheGamePixelThatHoldsTheDevicePixel) {
+    const PressCase& c = GetParam();
+    session.Start(0);
+    session.Click(c.x, c.y, 100);
+    EXPECT_EQ(Mode(), c.starts ? ControllerMode::Switching : ControllerMode::Title);
+    EXPECT_EQ(session.NextDue(), 150.0) << "any press wakes the clock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, PressTest,
+    ::testing::Values(PressCase{4, Start.left, Start.top + 5, false},
+                      PressCase{4, Start.left + 1, Start.top + 5, true},
+                      PressCase{4, Start.right - 1, Start.bottom - 1, true},
+                      PressCase{4, Start.right, Start.bottom - 1, false},
+                      // Device pixels 2l and 2l + 1 both are logical pixel l.
+                      PressCase{8, 2 * Start.left + 1, 2 * Start.top + 10, false},
+                      PressCase{8, 2 * Start.left + 2, 2 * Start.top + 10, true},
+                      PressCase{8, 2 * Start.right - 1, 2 * Start.bottom - 1, true},
+                      PressCase{8, 2 * Start.right, 2 * Start.bottom - 1, false},
+                      PressCase{8, 2 * Start.left + 10, 2 * Start.top + 1, false},
+                      PressCase{8, 2 * Start.left + 10, 2 * Start.top + 2, true}));
+
+// A cleared game is saved in the tick that ends it, and the report says so
+// once; the file then holds the level and its score.
+TEST_F(SessionTest, TheReportTellsTheSaveOfAClearedGame) {
+    session.Start(0);
+    StartGame(0);
+    double now = 500;
+    int saved = 0;
+    int savedAt = 0;
+    ticks = 10;
+    for (int n : {5, 6, 5, 6}) Choose(n, now);
+    while (Mode() != ControllerMode::Title) {
+        now += 50;
+        const GameSession::Report& report = session.Advance(now);
+        ticks += report.ticks;
+        if (report.progress == Progress::Saved) {
+            ++saved;
+            savedAt = ticks;
+            EXPECT_EQ(Mode(), ControllerMode::GameEnded) << "saved in the tick of the end";
+        }
+        ASSERT_NE(report.progress, Progress::Failed);
+        ASSERT_LT(ticks, 3000);
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(ticks - savedAt, 60) << "the title comes 60 ticks after the save";
+    const test::Bytes bytes = test::ReadBytes(path);
+    const ProgressCodec::Decoded file = ProgressCodec::Decode(bytes.data(), bytes.size());
+    ASSERT_EQ(file.verdict, ProgressCodec::Verdict::Sound);
+    EXPECT_EQ(file.values.record.clearedLevels, 1);
+    EXPECT_EQ(file.values.best[0], 40);
+}
+
+// A save that fails says which file and why, and leaves that tick's picture
+// to the next tick; the game goes on.
+TEST(SessionSave, AFailedSaveIsReportedAndThePictureFollows) {
+    test::ScriptedRandom random;
+    test::TempDir dir("kopa-session-fail");
+    const std::string path = (dir / "gone" / "brb.dat").string();
+    GameSession session(random, path, 4);
+    EXPECT_EQ(session.Start(0), ProgressFile::LoadResult::SaveFailed);
+    EXPECT_TRUE(session.Last().drawn.empty()) << "nothing to show yet";
+    const GameSession::Report& first = session.Tick();
+    EXPECT_TRUE(first.whole) << "the first tick shows the first picture";
+    // Cleared by hand: the tick that ends the game saves, and fails.
+    session.Key(CommandCode::Enter);
+    for (int i = 0; i < 10; ++i) session.Tick();
+    for (int n : {5, 6, 5, 6}) {
+        for (int i = 0; i < 500; ++i) {
+            const GameScene& game = session.Controller().Game();
+            if (!game.Track().Moving() && game.Clock().TakesChoice()) break;
+            session.Tick();
+        }
+        session.Key(NumberCode(n));
+    }
+    GameSession::Report failed;
+    for (int i = 0; i < 500 && failed.progress == Progress::Unchanged; ++i) {
+        const GameSession::Report& report = session.Tick();
+        failed.progress = report.progress;
+        failed.path = report.path;
+        failed.error = report.error;
+        failed.drawn = report.drawn;
+    }
+    ASSERT_EQ(failed.progress, Progress::Failed);
+    EXPECT_EQ(failed.path, path);
+    EXPECT_TRUE(failed.error);
+    EXPECT_TRUE(failed.drawn.empty());
+    EXPECT_FALSE(session.Tick().drawn.empty()) << "the next tick shows the end";
+    EXPECT_EQ(session.Last().progress, Progress::Unchanged);
+}
+
+TEST_F(SessionTest, ProgressFromElsewhereIsShownOnceTheScreensAreAtRest) {
+    session.Start(0);
+    StartGame(0);
+    ProgressCodec::Values more;
+    more.record.clearedLevels = 3;
+    more.best[2] = 17;
+    test::ScriptedRandom filler;
+    ASSERT_TRUE(ProgressFile::Save(more, filler, path).ok());
+    EXPECT_TRUE(session.ProgressChanged().drawn.empty()) << "in play: later";
+    EXPECT_EQ(session.Controller().Title().ClearedLevels(), 0);
+    // A knock-out ends the game; the title comes at rest and shows it.
+    double now = 500;
+    Choose(5, now);
+    Choose(4, now);
+    for (int i = 0; i < 400 && !session.AtRest(); ++i) session.Advance(now += 50);
+    ASSERT_TRUE(session.AtRest());
+    EXPECT_EQ(session.Controller().Title().ClearedLevels(), 3);
+    EXPECT_EQ(session.Controller().Records().Best(2), 17);
+
+    // At rest it is shown at once, drawn whole.
+    more.record.clearedLevels = 4;
+    ASSERT_TRUE(ProgressFile::Save(more, filler, path).ok());
+    EXPECT_TRUE(session.ProgressChanged().whole);
+    EXPECT_EQ(session.Controller().Title().ClearedLevels(), 4);
+}
+
+TEST_F(SessionTest, ReopenStartsAgainOnTheTitleWithTheFile) {
+    session.Start(0);
+    StartGame(0);
+    test::ScriptedRandom filler;
+    ProgressCodec::Values values;
+    values.record.clearedLevels = 2;
+    ASSERT_TRUE(ProgressFile::Save(values, filler, path).ok());
+    const GameSession::Report& report = session.Reopen(900);
+    EXPECT_TRUE(report.whole);
+    EXPECT_EQ(Mode(), ControllerMode::Title);
+    EXPECT_EQ(session.Controller().Title().ClearedLevels(), 2);
+    EXPECT_EQ(session.NextDue(), std::nullopt);
+}
+
+// The whole picture anew at another scale; the same scale draws nothing.
+TEST_F(SessionTest, RescaleDrawsTheWholePictureAtTheNewScale) {
+    session.Start(0);
+    StartGame(0);
+    EXPECT_TRUE(session.Rescale(4).drawn.empty());
+    const GameSession::Report& report = session.Rescale(8);
+    EXPECT_TRUE(report.whole);
+    EXPECT_EQ(session.Quarters(), 8);
+    EXPECT_EQ(session.PixelWidth(), 2 * Surface::Width);
+    // The picture is that of a controller at the same moment drawn on a
+    // fresh surface of scale 2.
+    PixelSurface fresh(2);
+    session.Controller().RenderAnew(fresh);
+    const std::size_t visible = static_cast<std::size_t>(fresh.PixelWidth()) * 2 * 550;
+    EXPECT_TRUE(std::equal(fresh.Pixels(), fresh.Pixels() + visible, session.Pixels()));
+}
+
+}  // namespace
+}  // namespace kopa
