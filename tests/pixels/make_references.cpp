@@ -3,15 +3,23 @@
 // surface, the visible 550 by 550 pixels of each written as NAME.png; and
 // three sheets of small shapes drawn on it (shapes_*.png), and every text
 // the game draws (texts.png, the whole 550 by 1600 surface; text_sheet.h).
+// With --scaled, the same states on the pixel surface at the whole scales 2,
+// 3 and 4 instead, as NAME_at_N.runs (scaled_references.h).
 //
-//   make_references FOLDER
+//   make_references [--scaled] FOLDER
 
+#include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "pixels/pixel_surface.h"
 #include "pixels/reference_states.h"
 #include "pixels/text_sheet.h"
 #include "qpainter/qpainter_surface.h"
@@ -90,15 +98,97 @@ bool Write(QPainterSurface& surface, const std::string& path,
     return false;
 }
 
+// A number as scaled_references.h reads it: seven bits a byte, low first,
+// the top bit set on every byte but the last.
+void PutNumber(QByteArray& bytes, unsigned v) {
+    for (; v >= 0x80; v >>= 7) bytes.append(static_cast<char>(0x80 | (v & 0x7F)));
+    bytes.append(static_cast<char>(v));
+}
+
+// Every state on the pixel surface at scales 2 to 4, the visible rows as
+// what differs from the picture before it (scaled_references.h tells the
+// file). The picture before the first state's is its own at scale 1, each
+// pixel enlarged to its block; the picture before every other state's is the
+// state before it at the same scale (the order of ReferenceStates).
+int WriteScaled(const std::string& folder) {
+    for (const int n : {2, 3, 4}) {
+        std::vector<std::uint32_t> before;
+        for (const kopa::test::ReferenceState& state : kopa::test::ReferenceStates) {
+            kopa::test::TempDir dir("kopa-references");
+            kopa::PixelSurface surface(n);
+            kopa::test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
+            state.play(game);
+            const int width = surface.PixelWidth();
+            const int height = kopa::Surface::VisibleHeight * n;
+            if (before.empty()) {
+                kopa::test::TempDir smallDir("kopa-references");
+                kopa::PixelSurface small(1);
+                kopa::test::ReferenceGame smallGame(small, smallDir.path, state.cleared,
+                                                    state.best);
+                state.play(smallGame);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        before.push_back(
+                            small.Pixels()[static_cast<std::size_t>(y / n) * kopa::Surface::Width +
+                                           x / n]);
+            }
+            // Runs of device pixels of one colour that differ from before,
+            // row by row (scaled_references.h tells the bytes).
+            std::vector<std::uint32_t> palette;
+            QByteArray runs;
+            auto put = [&runs](unsigned v) { PutNumber(runs, v); };
+            int lastRow = 0;
+            for (int y = 0; y < height; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * width;
+                int lastEnd = 0;
+                for (int x = 0; x < width;) {
+                    const std::uint32_t drawn = surface.Pixels()[at + x];
+                    if (drawn == before[at + x]) {
+                        ++x;
+                        continue;
+                    }
+                    int end = x;
+                    while (end < width && surface.Pixels()[at + end] == drawn &&
+                           surface.Pixels()[at + end] != before[at + end])
+                        before[at + end++] = drawn;
+                    auto found = std::find(palette.begin(), palette.end(), drawn);
+                    if (found == palette.end()) found = palette.insert(found, drawn);
+                    put(static_cast<unsigned>(y - lastRow));
+                    put(static_cast<unsigned>(y == lastRow ? x - lastEnd : x));
+                    put(static_cast<unsigned>(end - x));
+                    put(static_cast<unsigned>(found - palette.begin()));
+                    lastRow = y;
+                    lastEnd = x = end;
+                }
+            }
+            QByteArray bytes;
+            PutNumber(bytes, static_cast<unsigned>(palette.size()));
+            for (const std::uint32_t colour : palette) PutNumber(bytes, colour & 0xFFFFFFu);
+            bytes.append(runs);
+            const std::string path =
+                folder + "/" + state.name + "_at_" + std::to_string(n) + ".runs";
+            QFile file(QString::fromStdString(path));
+            if (!file.open(QIODevice::WriteOnly) || file.write(qCompress(bytes, 9)) < 0) {
+                std::fprintf(stderr, "make_references: cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_references FOLDER\n");
+    const bool scaled = argc == 3 && std::string(argv[1]) == "--scaled";
+    if (argc != 2 && !scaled) {
+        std::fprintf(stderr, "usage: make_references [--scaled] FOLDER\n");
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argv[argc - 1];
+    if (scaled) return WriteScaled(folder);
     for (const kopa::test::ReferenceState& state : kopa::test::ReferenceStates) {
         try {
             kopa::test::TempDir dir("kopa-references");

@@ -1,6 +1,7 @@
 // The pixel surface at scale 1 against the window's pictures recorded in
 // references/: every state played again, and every text the game draws,
-// every pixel alike.
+// every pixel alike; and at the whole scales 2, 3 and 4 against its own
+// pictures recorded in references/scaled/.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include "pixels/pixel_surface.h"
 #include "pixels/reference_states.h"
+#include "pixels/scaled_references.h"
 #include "pixels/text_sheet.h"
 #include "support/temp_dir.h"
 
@@ -67,6 +69,46 @@ TEST(PixelTextReferences, EveryTextTheGameDrawsIsTheRecordedOne) {
     test::DrawTextSheet(surface);
     EXPECT_EQ(Differences(Recorded("texts"), surface, Surface::Height), "");
 }
+
+// Every state at scale n against the picture recorded at n, each state's
+// picture made from the one before it as the files hold them.
+class PixelScaledReferences : public ::testing::TestWithParam<int> {};
+
+TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOne) {
+    const int n = GetParam();
+    const QImage first = Recorded(test::ReferenceStates[0].name);
+    ASSERT_EQ(first.width(), Surface::Width);
+    test::ScaledPicture recorded{Surface::Width * n, Surface::VisibleHeight * n, {}};
+    for (int y = 0; y < recorded.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(first.constScanLine(y / n));
+        for (int x = 0; x < recorded.width; ++x)
+            recorded.pixels.push_back(row[x / n] | 0xFF000000u);
+    }
+    for (const test::ReferenceState& state : test::ReferenceStates) {
+        const std::string file = std::string(KOPA_REFERENCES_DIR "/scaled/") + state.name + "_at_" +
+                                 std::to_string(n) + ".runs";
+        ASSERT_TRUE(test::ApplyScaledRuns(file, recorded)) << file;
+        test::TempDir dir("kopa-pixel-scaled");
+        PixelSurface surface(n);
+        test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
+        state.play(game);
+        int differing = 0;
+        std::ostringstream listed;
+        for (int y = 0; y < recorded.height; ++y)
+            for (int x = 0; x < recorded.width; ++x) {
+                const std::uint32_t got =
+                    surface.Pixels()[static_cast<std::size_t>(y) * surface.PixelWidth() + x];
+                const std::uint32_t want =
+                    recorded.pixels[static_cast<std::size_t>(y) * recorded.width + x];
+                if (got != want && differing++ < 8)
+                    listed << " (" << x << ", " << y << ") is " << std::hex << got << " for "
+                           << want << std::dec << ";";
+            }
+        EXPECT_EQ(differing, 0) << state.name << " at scale " << n << ":" << listed.str();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PixelScaledReferences, ::testing::Values(2, 3, 4));
 
 }  // namespace
 }  // namespace kopa
