@@ -12,7 +12,8 @@ GameController::GameController(RandomSource& randomSource, std::string path)
     : currentScene(&titleScene),
       gameScene(randomSource),
       random(randomSource),
-      progressPath(std::move(path)) {}
+      progressPath(path),
+      saver(std::move(path)) {}
 
 void GameController::Render(Surface& surface) {
     currentScene->Render(surface, 0, 0);
@@ -86,20 +87,42 @@ bool GameController::Tick() {
         titleScene.LevelCleared(gameScene.Level());
         const int score = gameScene.FinalScore();
         recordsScene.UpdateBest(gameScene.Level(), score);
-        const ProgressFile::SaveResult saved =
-            ScreenProgress::Save(titleScene, recordsScene, random, progressPath);
-        if (!saved.ok()) {
-            saveFailure = saved;
-            return false;
-        }
-        ++saves;
+        const bool wasPending = saver.Pending();
+        retryIn = RetryTicks;
+        return !Told(saver.Save(ScreenProgress::Collect(titleScene, recordsScene), random),
+                     wasPending);
+    }
+    if (saver.Pending() && --retryIn <= 0) {
+        retryIn = RetryTicks;
+        return !Told(saver.Retry(random), true);
     }
     return true;
 }
 
+bool GameController::Told(const ProgressFile::SaveResult& saved, bool wasPending) {
+    if (saved.ok()) ++saves;
+    // A save that goes on waiting its turn was told when it began to; one
+    // without a backup is told once a run.
+    if (saved.withoutBackup && !withoutBackupTold) {
+        withoutBackupTold = true;
+        saveFailure = saved;
+        return true;
+    }
+    if (saved.ok() || (saved.deferred() && wasPending)) return false;
+    saveFailure = saved;
+    return true;
+}
+
+ProgressFile::SaveResult GameController::FlushProgress() {
+    const bool wasPending = saver.Pending();
+    ProgressFile::SaveResult saved = saver.Retry(random);
+    if (wasPending && saved.ok()) ++saves;
+    return saved;
+}
+
 bool GameController::AtRest() const {
     return (mode == ControllerMode::Title || mode == ControllerMode::Records) &&
-           pendingAction == PendingAction::None && countdown == 0;
+           pendingAction == PendingAction::None && countdown == 0 && !saver.Pending();
 }
 
 void GameController::Click(int x, int y) {

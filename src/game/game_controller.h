@@ -6,6 +6,7 @@
 #include "gfx/surface.h"
 #include "play/game_scene.h"
 #include "progress/progress_file.h"
+#include "progress/progress_saver.h"
 #include "records/records_scene.h"
 #include "scene/command_code.h"
 #include "title/title_scene.h"
@@ -50,8 +51,12 @@ class GameController {
     // as it stands. Rendering then goes on on `fresh`, which from here on
     // takes the place of the old surface; the game itself does not change.
     void RenderAnew(Surface& fresh);
-    // One step of the game. Returns false when the save at the end of a
-    // cleared game failed; saveFailure then says which file and why.
+    // One step of the game. Returns false when a save has something to tell
+    // the player: the save at the end of a cleared game (or a later try of
+    // a deferred one) failed, or it was deferred because another copy is
+    // saving (told once, when it begins to wait); SaveFailure() then says
+    // which file and why. A deferred save is tried again every few ticks
+    // while it waits, and at the next clear.
     bool Tick();
     void Click(int x, int y);
     void KeyCommand(CommandCode code);
@@ -61,9 +66,16 @@ class GameController {
     // Acts on a command by mode; what a click does after its hit test.
     void Dispatch(Command command);
     // True while nothing can change until the player acts: the title or the
-    // records screen waits for input with nothing scheduled. Ticks then do
-    // nothing, and the front end may stop them until the next key or click.
+    // records screen waits for input with nothing scheduled and no save
+    // deferred. Ticks then do nothing, and the front end may stop them
+    // until the next key or click.
     bool AtRest() const;
+    // Whether progress waits to be saved (a deferred save).
+    bool UnsavedProgress() const { return saver.Pending(); }
+    // Tries the deferred save once, without waiting for the lock (for a
+    // front end that quits: it calls this until it is saved or it gives up,
+    // drawing its window in between). Saved at once when nothing waits.
+    ProgressFile::SaveResult FlushProgress();
 
     ControllerMode Mode() const { return mode; }
     // Ticks left before the pending screen change; 0 when none is pending.
@@ -73,10 +85,14 @@ class GameController {
     const TitleScene& Title() const { return titleScene; }
     const GameScene& Game() const { return gameScene; }
     const RecordsScene& Records() const { return recordsScene; }
-    // Which file the last failed save was writing, and why.
+    // What the last save that had something to tell came to: which file it
+    // was writing, and why it failed or was deferred.
     const ProgressFile::SaveResult& SaveFailure() const { return saveFailure; }
-    // How many saves after a cleared game succeeded so far.
+    // How many saves after a cleared game (or of a deferred one) succeeded
+    // so far.
     int SaveCount() const { return saves; }
+    // Ticks between tries of a deferred save.
+    static constexpr int RetryTicks = 5;
 
   private:
     friend struct TestAccess;
@@ -95,11 +111,16 @@ class GameController {
     TitleScene titleScene;
     GameScene gameScene;
     RecordsScene recordsScene;
+    bool Told(const ProgressFile::SaveResult& saved, bool wasPending);
+
     ProgressFile::SaveResult saveFailure;
     int saves = 0;
 
     RandomSource& random;
     std::string progressPath;
+    ProgressSaver saver;
+    int retryIn = 0;
+    bool withoutBackupTold = false;
 };
 
 }  // namespace kopa

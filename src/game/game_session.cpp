@@ -95,7 +95,11 @@ bool GameSession::RunOne() {
     ++report.ticks;
     if (!controller->Tick()) {
         const ProgressFile::SaveResult& failure = controller->SaveFailure();
-        report.progress = Progress::Failed;
+        // A save deferred as it begins to wait, or one written without a
+        // backup, has something to tell as a failed one has.
+        report.progress = failure.deferred() ? Progress::Deferred
+                          : failure.ok()     ? Progress::Saved
+                                             : Progress::Failed;
         report.path = failure.path;
         report.error = failure.error;
         return false;

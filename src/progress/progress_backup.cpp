@@ -4,75 +4,117 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
+#include <cstring>
 
 #include "progress/progress_folder.h"
-#include "progress/record_io.h"
 #include "progress/unique_fd.h"
 
 namespace kopa {
 
 namespace {
 
-constexpr std::size_t InodeBytes = 8;
-using Contents = std::array<unsigned char, progress::FileSize + InodeBytes>;
+// What a backup holds: a tag, then the old record, the new one and the
+// file's bytes before.
+constexpr char Tag[] = "KOPA-BK2";
+constexpr std::size_t TagSize = sizeof Tag - 1;
+constexpr std::size_t Record = progress::FileSize;
+constexpr int Sources = 3;
+using Contents = std::array<unsigned char, TagSize + Sources * Record>;
 
-void PutInode(ino_t inode, unsigned char* at) {
-    auto value = static_cast<std::uint64_t>(inode);
-    for (std::size_t i = 0; i < InodeBytes; ++i, value >>= 8)
-        at[i] = static_cast<unsigned char>(value & 0xFF);
-}
-
-std::uint64_t TakeInode(const unsigned char* at) {
-    std::uint64_t value = 0;
-    for (std::size_t i = InodeBytes; i-- > 0;) value = value << 8 | at[i];
-    return value;
+// Whether every byte of the file's record is one of the sources' at its
+// place. A record is sound from 160 bytes on, so a torn one may be as short.
+bool TornBetween(const RecordIo::Head& head, const unsigned char* sources) {
+    if (head.failed || head.bytes.size() < progress::BlockSize) return false;
+    const std::size_t size = std::min(head.bytes.size(), Record);
+    for (std::size_t i = 0; i < size; ++i) {
+        bool found = false;
+        for (int s = 0; s < Sources && !found; ++s)
+            found = head.bytes[i] == sources[s * Record + i];
+        if (!found) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-ProgressBackup::ProgressBackup(const ProgressFolder& of) : folder(of), name(NameFor(of.Base())) {}
+ProgressBackup::ProgressBackup(const ProgressFolder& of, uid_t recordOwner)
+    : folder(of), owner(recordOwner), base(of.Base()) {}
 
-std::string ProgressBackup::NameFor(const std::string& base) {
-    return ProgressFolder::SideName(base, Suffix);
+std::string ProgressBackup::NameFor(const std::string& base, int k) {
+    return ProgressFolder::SideName(
+        base, k == 0 ? std::string(Suffix) : Suffix + ("-" + std::to_string(k + 1)));
 }
 
-std::optional<ProgressCodec::Values> ProgressBackup::Read(ino_t inode) const {
-    const UniqueFd fd = folder.OpenOwn(name, O_RDONLY, true);
-    if (!fd) return std::nullopt;
-    const RecordIo::Head head = RecordIo::ReadHead(fd.Get());
-    if (head.failed || head.bytes.size() < Contents().size() ||
-        TakeInode(head.bytes.data() + progress::FileSize) != static_cast<std::uint64_t>(inode))
-        return std::nullopt;
-    const ProgressCodec::Decoded decoded =
-        ProgressCodec::Decode(head.bytes.data(), head.bytes.size());
-    if (decoded.verdict != ProgressCodec::Verdict::Sound) return std::nullopt;
-    return decoded.values;
-}
-
-void ProgressBackup::Make(const ProgressCodec::Bytes& record, ino_t inode) const {
-    Contents contents{};
-    std::copy(record.begin(), record.end(), contents.begin());
-    PutInode(inode, contents.data() + progress::FileSize);
-    // Always a file of its own, made here: an old backup goes first.
-    folder.RemoveOwn(name);
-    UniqueFd fd(::openat(
-        folder.Fd(), name.c_str(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-    if (!fd) return;
-    if (RecordIo::WriteDurably(fd.Get(), contents.data(), contents.size())) {
-        fd = UniqueFd();
-        ::unlinkat(folder.Fd(), name.c_str(), 0);
-        return;
+std::optional<ProgressCodec::Bytes> ProgressBackup::Read(const RecordIo::Head& head) const {
+    for (int k = 0; k < NameCount; ++k) {
+        const UniqueFd fd = folder.OpenOwn(NameFor(base, k), O_RDONLY, true, owner);
+        if (!fd) continue;
+        const RecordIo::Head backup = RecordIo::ReadHead(fd.Get(), Contents().size());
+        if (backup.failed || backup.bytes.size() < Contents().size() ||
+            std::memcmp(backup.bytes.data(), Tag, TagSize) != 0)
+            continue;
+        const unsigned char* old = backup.bytes.data() + TagSize;
+        if (!TornBetween(head, old)) continue;
+        if (ProgressCodec::Decode(old, Record).verdict != ProgressCodec::Verdict::Sound) continue;
+        ProgressCodec::Bytes record{};
+        std::copy_n(old, Record, record.begin());
+        return record;
     }
-    // Its name on the disk before the file is written over.
-    folder.Sync();
+    return std::nullopt;
+}
+
+ProgressBackup::Made ProgressBackup::Make(const ProgressCodec::Bytes& old,
+                                          const ProgressCodec::Bytes& written,
+                                          const ProgressCodec::Bytes& prior) const {
+    Contents contents{};
+    std::memcpy(contents.data(), Tag, TagSize);
+    std::copy(old.begin(), old.end(), contents.begin() + TagSize);
+    std::copy(written.begin(), written.end(), contents.begin() + TagSize + Record);
+    std::copy(prior.begin(), prior.end(), contents.begin() + TagSize + 2 * Record);
+    // The first pass keeps the backups there are, one of which a torn file
+    // may still need, until the new one is on the disk; should they take
+    // every free name, they go and the second pass tries again.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool others = false;
+        for (int k = 0; k < NameCount; ++k) {
+            const std::string name = NameFor(base, k);
+            UniqueFd fd(::openat(
+                folder.Fd(), name.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                0600));
+            if (!fd) {
+                if (errno != EEXIST) return Made::NotMade;
+                others = others || !folder.OpenOwn(name, O_RDONLY, false, owner);
+                continue;
+            }
+            // Made by root for another user's record: that user's, so that
+            // the user's own saves can replace and remove it.
+            if (::geteuid() == 0 && owner != 0) {
+                [[maybe_unused]] const int given =
+                    ::fchown(fd.Get(), owner, static_cast<gid_t>(-1));
+            }
+            if (RecordIo::WriteDurably(fd.Get(), contents.data(), contents.size())) {
+                fd = UniqueFd();
+                ::unlinkat(folder.Fd(), name.c_str(), 0);
+                return Made::NotMade;
+            }
+            for (int j = 0; j < NameCount; ++j)
+                if (j != k) folder.RemoveOwn(NameFor(base, j), owner);
+            // Its name on the disk before the file is written over.
+            folder.Sync();
+            return Made::Made;
+        }
+        if (pass == 1) return others ? Made::NoName : Made::NotMade;
+        Remove();
+    }
+    return Made::NotMade;
 }
 
 void ProgressBackup::Remove() const {
-    folder.RemoveOwn(name);
+    for (int k = 0; k < NameCount; ++k) folder.RemoveOwn(NameFor(base, k), owner);
 }
 
 }  // namespace kopa

@@ -9,7 +9,9 @@
 
 #include "progress/file_lock.h"
 #include "progress/progress_backup.h"
+#include "progress/progress_error.h"
 #include "progress/progress_folder.h"
+#include "progress/progress_lock.h"
 #include "progress/record_io.h"
 #include "progress/unique_fd.h"
 
@@ -17,82 +19,110 @@ namespace kopa {
 
 namespace {
 
-// The file a save writes, open for writing and, where the player may, for
-// reading too.
+// The file a save writes, open for reading and writing. A file the player
+// may write but not read is refused like one the player may not write: a
+// save that cannot merge with what it holds could only lower it.
 struct Target {
     UniqueFd fd;
     struct stat st {};
-    bool readable = false;
 };
 
 Target OpenTarget(const ProgressFolder& folder, int create, std::error_code& error) {
     Target target;
     target.fd = folder.Open(O_RDWR | create, error, &target.st);
-    target.readable = !error;
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        target.fd = folder.Open(O_WRONLY | create, error, &target.st);
     return target;
+}
+
+std::optional<ProgressCodec::Values> Sound(const unsigned char* bytes, std::size_t size) {
+    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(bytes, size);
+    if (decoded.verdict != ProgressCodec::Verdict::Sound) return std::nullopt;
+    return decoded.values;
+}
+
+std::optional<ProgressCodec::Values> Sound(const RecordIo::Head& head) {
+    if (head.failed) return std::nullopt;
+    return Sound(head.bytes.data(), head.bytes.size());
 }
 
 // What the file holds before a save writes over it.
 struct Held {
     std::optional<ProgressCodec::Values> values;  // when the file or its backup is sound
-    std::optional<ProgressCodec::Bytes> record;   // the file's own sound record
+    std::optional<ProgressCodec::Bytes> record;   // that sound record
+    ProgressCodec::Bytes prior{};                 // the file's first bytes as they are
 };
 
-std::optional<ProgressCodec::Values> Sound(const RecordIo::Head& head) {
-    if (head.failed) return std::nullopt;
-    const ProgressCodec::Decoded decoded =
-        ProgressCodec::Decode(head.bytes.data(), head.bytes.size());
-    if (decoded.verdict != ProgressCodec::Verdict::Sound) return std::nullopt;
-    return decoded.values;
-}
-
-Held ReadHeld(const Target& target, const ProgressBackup& backup) {
+// The file's record, or the one its backup holds for it when it is torn.
+Held ReadHeld(int fd, const ProgressBackup& backup) {
     Held held;
-    if (!target.readable) return held;
-    const RecordIo::Head head = RecordIo::ReadHead(target.fd.Get());
-    held.values = Sound(head);
-    if (held.values) {
-        ProgressCodec::Bytes record{};
-        std::copy_n(head.bytes.begin(), std::min(head.bytes.size(), record.size()), record.begin());
-        held.record = record;
-    } else {
-        held.values = backup.Read(target.st.st_ino);
-    }
+    const RecordIo::Head head = RecordIo::ReadHead(fd);
+    std::copy_n(head.bytes.begin(), std::min(head.bytes.size(), held.prior.size()),
+                held.prior.begin());
+    if (Sound(head))
+        held.record = held.prior;
+    else
+        held.record = backup.Read(head);
+    if (held.record) held.values = Sound(held.record->data(), held.record->size());
     return held;
 }
 
-// The save of `values` to the file in `folder`.
-std::error_code SaveIn(const ProgressFolder& folder, const ProgressCodec::Values& values,
-                       RandomSource& random) {
+struct Written {
+    std::error_code error;
+    bool deferred = false;
+    bool withoutBackup = false;
+};
+
+// The save of `values` to the file in `folder`, waiting at most `patience`
+// for the lock.
+Written SaveIn(const ProgressFolder& folder, const ProgressCodec::Values& values,
+               RandomSource& random, std::chrono::milliseconds patience) {
     folder.RemoveLeftovers();
     std::error_code error;
     Target target = OpenTarget(folder, 0, error);
     if (error == std::errc::no_such_file_or_directory) {
         const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
         error = folder.Create(bytes.data(), bytes.size());
-        if (error != std::errc::file_exists) return error;
-        // Another copy made it first, or the name is a link to nothing.
+        if (error != std::errc::file_exists) return {error};
+        // Another copy made it first.
         target = OpenTarget(folder, 0, error);
-        if (error == std::errc::no_such_file_or_directory)
-            target = OpenTarget(folder, O_CREAT, error);
     }
-    if (error) return error;
+    if (error) return {error};
 
-    const FileLock lock(target.fd.Get(), FileLock::Kind::Exclusive);
-    const ProgressBackup backup(folder);
-    const Held held = ReadHeld(target, backup);
+    const ProgressLock lock(target.fd.Get(), target.st, FileLock::Kind::Exclusive, patience);
+    if (!lock.MayWrite()) return {make_error_code(ProgressError::AnotherCopySaving), true};
+    const ProgressBackup backup(folder, target.st.st_uid);
+    const Held held = ReadHeld(target.fd.Get(), backup);
     const ProgressCodec::Bytes bytes = ProgressCodec::Encode(
         held.values ? ProgressFile::Merge(values, *held.values) : values, random);
-    // A backup the torn file still needs is kept as it is until then.
-    if (held.record) backup.Make(*held.record, target.st.st_ino);
-    error = RecordIo::WriteDurably(target.fd.Get(), bytes.data(), bytes.size());
-    if (!error) backup.Remove();
-    return error;
+    Written written;
+    // A backup the torn file still needs is kept until the new one is made.
+    if (held.record)
+        written.withoutBackup =
+            backup.Make(*held.record, bytes, held.prior) == ProgressBackup::Made::NoName;
+    written.error = RecordIo::WriteDurably(target.fd.Get(), bytes.data(), bytes.size());
+    if (!written.error) backup.Remove();
+    return written;
 }
 
 }  // namespace
+
+bool ProgressFile::IsKeptFile(const std::string& path, const struct stat& file) {
+    std::error_code error;
+    const ProgressFolder folder(path, error);
+    if (error) return false;
+    if (folder.Holds(folder.Base(), file)) return true;
+    for (int k = 0; k < ProgressBackup::NameCount; ++k)
+        if (folder.Holds(ProgressBackup::NameFor(folder.Base(), k), file)) return true;
+    struct stat record {};
+    if (::fstatat(folder.Fd(), folder.Base().c_str(), &record, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    uid_t owner = 0;
+    const UniqueFd runtime = ProgressLock::RuntimeFolder(record.st_uid, owner);
+    struct stat lock {};
+    return runtime &&
+           ::fstatat(runtime.Get(), ProgressLock::FileName(record).c_str(), &lock,
+                     AT_SYMLINK_NOFOLLOW) == 0 &&
+           lock.st_dev == file.st_dev && lock.st_ino == file.st_ino;
+}
 
 bool ProgressFile::IsTemporaryName(const std::string& name, const std::string& base) {
     return ProgressFolder::IsTemporaryName(name, base);
@@ -108,12 +138,17 @@ ProgressCodec::Values ProgressFile::Merge(const ProgressCodec::Values& ours,
 }
 
 ProgressFile::SaveResult ProgressFile::Save(const ProgressCodec::Values& values,
-                                            RandomSource& random, const std::string& path) {
+                                            RandomSource& random, const std::string& path,
+                                            std::chrono::milliseconds patience) {
+    using Outcome = SaveResult::Outcome;
     std::error_code error;
     const ProgressFolder folder(path, error);
-    if (!error) error = SaveIn(folder, values, random);
-    using Outcome = SaveResult::Outcome;
-    return {error ? Outcome::Failed : Outcome::Saved, path, error};
+    if (error) return {Outcome::Failed, path, error};
+    const Written written = SaveIn(folder, values, random, patience);
+    const Outcome outcome = written.deferred ? Outcome::Deferred
+                            : written.error  ? Outcome::Failed
+                                             : Outcome::Saved;
+    return {outcome, path, written.error, written.withoutBackup};
 }
 
 ProgressFile::LoadResult ProgressFile::Load(ProgressCodec::Values& values, RandomSource& random,
@@ -131,10 +166,18 @@ ProgressFile::LoadResult ProgressFile::Load(ProgressCodec::Values& values, Rando
             return LoadResult::Ignored;
         }
         if (fd) {
-            const FileLock lock(fd.Get(), FileLock::Kind::Shared);
+            const ProgressLock lock(fd.Get(), st, FileLock::Kind::Shared, FileLock::TickPatience);
+            const ProgressBackup backup(folder, st.st_uid);
             const RecordIo::Head head = RecordIo::ReadHead(fd.Get());
             std::optional<ProgressCodec::Values> sound = Sound(head);
-            if (!sound) sound = ProgressBackup(folder).Read(st.st_ino);
+            if (sound) {
+                // A backup beside a sound file is a leftover of a save cut
+                // short after its write, unless a save is under way: with
+                // the lock had, none is.
+                if (lock.MayWrite()) backup.Remove();
+            } else if (const auto record = backup.Read(head)) {
+                sound = Sound(record->data(), record->size());
+            }
             if (sound || head.failed || !head.bytes.empty()) {
                 folder.RemoveLeftovers();
                 if (!sound) return LoadResult::Ignored;
@@ -143,8 +186,11 @@ ProgressFile::LoadResult ProgressFile::Load(ProgressCodec::Values& values, Rando
             }
         }
     }
-    // No file, or an empty one: the values in memory are written.
-    return SaveIn(folder, values, random) ? LoadResult::SaveFailed : LoadResult::WroteDefaults;
+    // No file, or an empty one: the values in memory are written. Should
+    // another copy be saving meanwhile, its save makes the file.
+    const Written written = SaveIn(folder, values, random, FileLock::TickPatience);
+    if (written.deferred) return LoadResult::Ignored;
+    return written.error ? LoadResult::SaveFailed : LoadResult::WroteDefaults;
 }
 
 }  // namespace kopa

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <string>
 #include <system_error>
 
 #include "gfx/random_source.h"
+#include "progress/file_lock.h"
 #include "progress/progress_codec.h"
 
 namespace kopa {
@@ -16,32 +20,43 @@ namespace kopa {
 //   and nothing else. It stays the same file, with its inode, owner, group,
 //   mode, ACLs, extended attributes and other hard links, and whatever it
 //   holds after its 162nd byte at the moment of writing (also what another
-//   program appends meanwhile). It needs no new space on the disk.
-// - The name is opened as any program would open it: the system follows the
-//   links, with its own protections (links of other users in sticky
-//   folders), loops and name lengths. Only a regular file is ever opened,
-//   never in a way that can wait; anything else at the name makes a save
-//   fail and a load ignore it. A file the player may not write fails the
+//   program appends meanwhile). On most file systems that needs no new
+//   space; on copy-on-write ones (btrfs, ZFS) it takes new blocks, and a
+//   save onto a full disk there fails (ENOSPC) with the old record kept.
+// - The name is followed through its links to the file (ProgressFolder),
+//   whose own name is then opened without following links. Another user's
+//   link is followed only to a file of that user (EACCES otherwise). Only a
+//   regular file is ever opened, never in a way that can wait; anything else
+//   makes a save fail and a load ignore it. A file the player may not write,
+//   or may write but not read (a save could not merge with it), fails the
 //   save and stays as it is.
 // - Crash safety: before writing over a sound record, the save keeps it in a
-//   backup beside the file (ProgressBackup), synced, and removes the backup
-//   once the new record is on the disk. A save killed, failing or cut off by
-//   a power cut at any point leaves the old record or the new one: in the
-//   file, or, when the file is torn, in the backup, which loading takes when
-//   the file fails its check. Where no backup can be made (a folder the
-//   player may not write in, a full disk), the record is written by one
-//   write within the file's first disk sector.
+//   backup beside the file (ProgressBackup), with the record it writes,
+//   synced, and removes the backup once the new record is on the disk. A
+//   save killed, failing or cut off by a power cut at any point leaves the
+//   old record or the new one: in the file, or, when the file is torn
+//   between them, in the backup, which loading takes whatever the file's
+//   inode. A leftover backup beside a sound file is removed by the next load
+//   that has the lock at once, and never taken for an emptied, damaged or
+//   newer file. Where no backup can be made (a folder the player may not
+//   write in, a full disk), the record is written by one write within the
+//   file's first disk sector; where other users' files take every backup
+//   name, the same, and the result says so.
 // - A missing file is made whole beside its name and then given the name,
 //   never over a file that appeared meanwhile, so it is there complete or not
 //   at all. A link to nothing is written through: its target is made.
-// - Several running copies of the player may save to one file: a save locks
-//   the file itself (FileLock) from reading what it holds to writing, and
-//   writes what it held merged with its own values, so no save lowers the
-//   levels cleared or a best score another copy saved. The lock works in any
-//   folder, listable or not; no other account may take it against a file
-//   only the player may read. Another copy's save under way is waited for
-//   (three seconds at most); a shared lock, which whoever may read the file
-//   can take, a quarter of a second. Then the save goes on, merged as ever.
+// - Several running copies of the player may save to one file: a save holds
+//   the record's lock (ProgressLock, where it says what another account can
+//   do) from reading what it holds to writing, and writes what it held
+//   merged with its own values, so no save lowers the levels cleared or a
+//   best score another copy saved, whatever stalls. The lock is never broken
+//   and never waited for longer than the patience given (a tick's, at
+//   most): the save is deferred instead, writes nothing, and its caller
+//   keeps the values (ProgressSaver). Where the file system has no locks
+//   (the web page's memory), the save goes on without one.
+// - Run as root in another user's folder, the files a save makes there (the
+//   new file, its backup, the lock file in the user's runtime folder) are
+//   given to that user.
 // - Temporary files that killed saves left are removed at start-up and
 //   before each save, where the folder can be listed: only regular files of
 //   the player's with exactly that name that no save holds.
@@ -78,8 +93,11 @@ class ProgressFile {
     // Writes `values` (the levels cleared and the best scores), merged with
     // those the file holds if it is sound, to `path`, drawing fresh filler
     // from `random`.
+    // Waits at most `patience` for another copy's lock, and is deferred
+    // after that.
     static SaveResult Save(const ProgressCodec::Values& values, RandomSource& random,
-                           const std::string& path);
+                           const std::string& path,
+                           std::chrono::milliseconds patience = FileLock::TickPatience);
     // Reads `path` into `values` if it is sound, or else its backup if that
     // is. Only a missing or empty file is written anew, with `values` as they
     // are (the values in memory); a file that is there but cannot be read
@@ -87,6 +105,10 @@ class ProgressFile {
     static LoadResult Load(ProgressCodec::Values& values, RandomSource& random,
                            const std::string& path);
 
+    // Whether `file` (the status of an open file) is the progress file that
+    // `path` leads to, one of its backups or its lock file: what nothing
+    // but the saves may write.
+    static bool IsKeptFile(const std::string& path, const struct stat& file);
     // Whether `name` is the name of a temporary file that a save of the file
     // named `base` (no folder) makes beside it.
     static bool IsTemporaryName(const std::string& name, const std::string& base);

@@ -26,13 +26,13 @@ off_t SizeLimit() {
 
 }  // namespace
 
-RecordIo::Head RecordIo::ReadHead(int fd) {
+RecordIo::Head RecordIo::ReadHead(int fd, std::size_t request) {
     Head head;
-    head.bytes.resize(ReadRequest);
+    head.bytes.resize(request);
     std::size_t size = 0;
-    while (size < ReadRequest) {
+    while (size < request) {
         const ssize_t n =
-            ::pread(fd, head.bytes.data() + size, ReadRequest - size, static_cast<off_t>(size));
+            ::pread(fd, head.bytes.data() + size, request - size, static_cast<off_t>(size));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) head.failed = true;
         if (n <= 0) break;

@@ -19,7 +19,8 @@ class RecordIo {
         std::vector<unsigned char> bytes;  // up to ReadRequest bytes from the start
         bool failed = false;               // the read itself failed
     };
-    static Head ReadHead(int fd);
+    // Up to `request` bytes from the start of the file.
+    static Head ReadHead(int fd, std::size_t request = ReadRequest);
 
     // Writes `size` bytes at `offset`, however many calls it takes. Refuses
     // (EFBIG) what would go past the file size limit, which would otherwise

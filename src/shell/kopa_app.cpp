@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <cstdlib>
 
 #include "kopa_version.h"
 #include "shell/about_dialog.h"
@@ -9,6 +10,7 @@
 #include "shell/kopa_icons.h"
 #include "shell/kopa_view.h"
 #include "shell/main_frame.h"
+#include "shell/progress_location.h"
 #include "shell/standard_dialogs.h"
 
 namespace kopa {
@@ -39,6 +41,10 @@ bool CKopaApp::InitInstance(const QByteArray& file, const std::string& progressP
     connect(frame->SaveAction(), &QAction::triggered, doc, &CKopaDoc::FileSave);
 
     doc->SetProgressFile(progressPath);
+    // The other location's file, where another run of the player's keeps it.
+    doc->AddOtherProgressFile(ProgressLocation::FileName);
+    doc->AddOtherProgressFile(
+        ProgressLocation::UserDataFile(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
     const bool opened = file.isEmpty() ? doc->OnNewDocument() : doc->OnOpenFileName(file);
     if (!opened) {
         frame.reset();

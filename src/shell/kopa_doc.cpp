@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "progress/progress_error.h"
+#include "progress/progress_file.h"
 #include "progress/unique_fd.h"
 #include "shell/kopa_icons.h"
 #include "shell/standard_dialogs.h"
@@ -72,10 +73,11 @@ bool CKopaDoc::OnOpenFileName(const QByteArray& fileName) {
     return true;
 }
 
-bool CKopaDoc::IsProgressFile(const struct stat& file) const {
-    struct stat progress {};
-    return !progressFile.empty() && ::stat(progressFile.c_str(), &progress) == 0 &&
-           file.st_dev == progress.st_dev && file.st_ino == progress.st_ino;
+const std::string* CKopaDoc::KeptFile(const struct stat& file) const {
+    if (!progressFile.empty() && ProgressFile::IsKeptFile(progressFile, file)) return &progressFile;
+    for (const std::string& other : otherProgressFiles)
+        if (ProgressFile::IsKeptFile(other, file)) return &other;
+    return nullptr;
 }
 
 bool CKopaDoc::OnSaveDocument(const QString& path) {
@@ -88,9 +90,9 @@ bool CKopaDoc::OnSaveDocument(const QString& path) {
     UniqueFd fd = UniqueFd::OpenRegular(fileName.constData(), O_WRONLY, error, &st);
     if (error == std::errc::no_such_file_or_directory)
         fd = UniqueFd::OpenRegular(fileName.constData(), O_WRONLY | O_CREAT, error, &st);
-    if (fd && IsProgressFile(st)) {
+    if (const std::string* kept = fd ? KeptFile(st) : nullptr) {
         Report(QStringLiteral("%1 に保存できません。\nゲームの進行状況のファイル (%2) です。")
-                   .arg(shown, QDir::toNativeSeparators(QFile::decodeName(progressFile.c_str()))));
+                   .arg(shown, QDir::toNativeSeparators(QFile::decodeName(kept->c_str()))));
         return false;
     }
     // The document is empty: what the file held goes.

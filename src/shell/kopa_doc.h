@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -25,8 +26,10 @@ class CKopaDoc : public QObject {
     // Where the file choosers and the error messages appear.
     void SetDialogParent(QWidget* widget) { dialogParent = widget; }
     // The game's progress file, which the document never writes over, by
-    // whatever name it is chosen.
+    // whatever name it is chosen, nor its backups or lock file; and the
+    // progress file of the other location, which another run may use.
     void SetProgressFile(const std::string& path) { progressFile = path; }
+    void AddOtherProgressFile(const std::string& path) { otherProgressFiles.push_back(path); }
 
     // The commands (Ctrl+N, Ctrl+O, Ctrl+S).
     void FileNew();
@@ -57,10 +60,12 @@ class CKopaDoc : public QObject {
   private:
     QString AskFileName(bool saving);
     void Report(const QString& message);
-    bool IsProgressFile(const struct stat& file) const;
+    // The progress file guarded that `file` is, if any.
+    const std::string* KeptFile(const struct stat& file) const;
 
     QWidget* dialogParent = nullptr;
     std::string progressFile;
+    std::vector<std::string> otherProgressFiles;
     QString pathName;
     // Only a file this document wrote itself is written again without asking:
     // a file that was opened may hold anything, and saving the empty

@@ -1,11 +1,14 @@
 #include "shell/kopa_view.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
 #include <algorithm>
@@ -184,11 +187,48 @@ bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QString CKopaView::SaveMessage(const ProgressFile::SaveResult& result) {
+    const QString file = QFile::decodeName(result.path.c_str());
+    if (result.ok() && result.withoutBackup)
+        return QStringLiteral(
+                   "%1 を控えなしで保存しました: "
+                   "控えの名前をほかのユーザーのファイルがふさいでいます")
+            .arg(file);
+    if (result.deferred())
+        return QStringLiteral(
+                   "%1 を保存できませんでした: ほかのルルポが保存中です。終わりしだい保存します")
+            .arg(file);
+    return QStringLiteral("%1 を保存できませんでした: %2")
+        .arg(file, QString::fromLocal8Bit(result.error.message()));
+}
+
+void CKopaView::SaveBeforeQuit() {
+    if (savingBeforeQuit || !controller.UnsavedProgress()) return;
+    savingBeforeQuit = true;
+    clock.stop();
+    QElapsedTimer waited;
+    waited.start();
+    ProgressFile::SaveResult result = controller.FlushProgress();
+    while (result.deferred() && waited.elapsed() < QuitPatienceMilliseconds) {
+        // The window goes on being drawn and answering while it waits.
+        QEventLoop pause;
+        QTimer::singleShot(TickMilliseconds, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        result = controller.FlushProgress();
+    }
+    savingBeforeQuit = false;
+    if (result.ok()) return;
+    const QString text = result.deferred()
+                             ? QStringLiteral(
+                                   "%1 を保存できませんでした: ほかのルルポの保存が終わらないため、"
+                                   "最後の進行状況を保存せずに終了します")
+                                   .arg(QFile::decodeName(result.path.c_str()))
+                             : SaveMessage(result);
+    QMessageBox::warning(this, QStringLiteral("Kopa"), text);
+}
+
 void CKopaView::ReportSaveError() {
-    const ProgressFile::SaveResult& failure = controller.SaveFailure();
-    const QString text = QStringLiteral("%1 を保存できませんでした: %2")
-                             .arg(QFile::decodeName(failure.path.c_str()),
-                                  QString::fromLocal8Bit(failure.error.message()));
+    const QString text = SaveMessage(controller.SaveFailure());
     if (saveErrorBox) {
         saveErrorBox->setText(text);
         return;

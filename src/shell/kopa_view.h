@@ -75,6 +75,17 @@ class CKopaView : public QWidget {
     // do this themselves; anything else that changes the game from outside
     // the view must call it, or the change shows only at the next input.
     void Wake();
+    // Before the window closes: progress whose save is deferred (another
+    // copy holds the lock) is saved, waiting for the lock up to
+    // QuitPatience with the window still drawn and answering; should the
+    // wait run out, or the save fail, the player is told that it was not
+    // saved. Returns at once when nothing is unsaved.
+    void SaveBeforeQuit();
+    bool SavingBeforeQuit() const { return savingBeforeQuit; }
+    static constexpr int QuitPatienceMilliseconds = 5000;
+
+    // The text the player is told for a save with something to tell.
+    static QString SaveMessage(const ProgressFile::SaveResult& result);
 
   signals:
     // Emitted after each key press has been handed to the controller.
@@ -122,6 +133,7 @@ class CKopaView : public QWidget {
     // shown, the whole view is painted.
     bool drawnWhileHidden = false;
     QPointer<QMessageBox> saveErrorBox;
+    bool savingBeforeQuit = false;
     // The last press the window saw, in its own unrounded coordinates,
     // until the view takes it.
     QPointF windowPress;

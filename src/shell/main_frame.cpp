@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QKeySequence>
@@ -97,6 +98,16 @@ bool CMainFrame::FitOuterSize() {
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!FitOuterSize()) frameWatch->Start(windowHandle());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Asked again while it waits: the first close goes on.
+    if (view->SavingBeforeQuit()) {
+        event->ignore();
+        return;
+    }
+    view->SaveBeforeQuit();
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

@@ -54,6 +54,8 @@ class CMainFrame : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Saves deferred progress first (see CKopaView::SaveBeforeQuit).
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildMenu();

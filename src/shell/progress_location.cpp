@@ -27,6 +27,19 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Run by root (sudo keeps the player's HOME), a folder made in another
+// user's tree is that user's, as if the user had made it: root's folders
+// there would keep the user from making anything in them.
+void GiveToParentsOwner(const std::string& folder) {
+    if (::geteuid() != 0) return;
+    const std::size_t slash = folder.rfind('/');
+    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) == 0 && st.st_uid != 0) {
+        [[maybe_unused]] const int given = ::lchown(folder.c_str(), st.st_uid, st.st_gid);
+    }
+}
+
 }  // namespace
 
 std::string ProgressLocation::UserDataFile(const char* xdgDataHome, const char* home) {
@@ -48,7 +61,11 @@ bool ProgressLocation::MakeFolders(const std::string& folder) {
     // Each prefix that ends before a slash, then the whole path.
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), 0700) == 0) {
+            GiveToParentsOwner(part);
+        } else if (errno != EEXIST) {
+            return false;
+        }
         if (end == std::string::npos) break;
     }
     return IsFolder(folder);

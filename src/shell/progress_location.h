@@ -28,7 +28,8 @@ class ProgressLocation {
     static std::string PrepareUserDataFile();
 
     // Makes `folder` and any missing parents, each new one with mode 0700.
-    // False when it is not a folder at the end.
+    // Run by root, each new folder gets the owner and group of the folder
+    // it is made in. False when it is not a folder at the end.
     static bool MakeFolders(const std::string& folder);
 };
 

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_error.h"
 #include "progress/progress_file.h"
+#include "progress/progress_lock.h"
+#include "progress/progress_saver.h"
 #include "progress/save_checks.h"
 #include "support/file_bytes.h"
 #include "support/process_state.h"
@@ -309,11 +312,23 @@ TEST_F(SurroundingsTest, ALeftoverThatFillsTheDiskIsRemovedBeforeTheSaveWrites) 
 
 // --- The backup of a record being written -------------------------------
 
-// A torn brb.dat beside a backup: the record a save was writing over, then
-// the inode number of the file it was made for, least significant byte
-// first. Loading takes it only when it is a regular file of the player's
-// with one name, made for this very file.
-enum class Backup { ForThisFile, ForAnotherFile, ALinkToOne, AnotherUsers, WithASecondName };
+// A torn brb.dat beside a backup, as a save cut short leaves them: the
+// backup holds a tag, the record the save wrote over, the record it was
+// writing and the file's bytes before (here the old record again); the file
+// holds the old record up to byte 100 and the new one from there. Loading
+// takes the backup only for a file torn between those records, whatever its
+// inode (a copy of the file stands in for a remount that numbers files
+// anew), and only a regular file of the player's with one name.
+enum class Backup {
+    ForThisFile,
+    ForACopyOfTheFile,
+    ForAnotherRecord,
+    ForAnEmptiedFile,
+    ForADamagedFile,
+    ALinkToOne,
+    AnotherUsers,
+    WithASecondName,
+};
 
 struct BackupCase {
     const char* name;
@@ -323,20 +338,38 @@ struct BackupCase {
 
 class BackupTest : public SurroundingsTest, public testing::WithParamInterface<BackupCase> {};
 
+Bytes BackupOf(const Bytes& old, const Bytes& written) {
+    const std::string tag = "KOPA-BK2";
+    Bytes backup(tag.begin(), tag.end());
+    for (const Bytes* part : {&old, &written, &old})
+        backup.insert(backup.end(), part->begin(), part->begin() + 162);
+    return backup;
+}
+
 TEST_P(BackupTest, IsTakenOnlyForItsOwnTornFile) {
     const BackupCase& c = GetParam();
     if (c.backup == Backup::AnotherUsers && ::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
-    Bytes torn = SoundFile(MakeValues(1, {}), 20);
-    torn[100] ^= 0x21;
+    const Bytes old = SoundFile(MakeValues(4, {12, 34}));
+    const Bytes written = SoundFile(MakeValues(1, {}), 20);
+    Bytes torn = written;
+    std::copy(old.begin(), old.begin() + 100, torn.begin());
+    ASSERT_NE(ProgressCodec::Decode(torn.data(), torn.size()).verdict,
+              ProgressCodec::Verdict::Sound);
+    if (c.backup == Backup::ForADamagedFile) torn[130] = static_cast<unsigned char>(~written[130]);
+    if (c.backup == Backup::ForAnEmptiedFile) torn.clear();
     WriteBytes(path, torn);
-    std::uint64_t inode = Stat(path).st_ino;
-    if (c.backup == Backup::ForAnotherFile) inode += 1;
-    Bytes backup = SoundFile(MakeValues(4, {12, 34}));
-    for (int i = 0; i < 8; ++i) backup.push_back(static_cast<unsigned char>(inode >> (8 * i)));
+    if (c.backup == Backup::ForACopyOfTheFile) {
+        const auto inode = Stat(path).st_ino;
+        fs::copy_file(path, dir / "copy");
+        fs::rename(dir / "copy", path);
+        ASSERT_NE(Stat(path).st_ino, inode);
+    }
+    const Bytes backup = BackupOf(
+        old, c.backup == Backup::ForAnotherRecord ? SoundFile(MakeValues(2, {7})) : written);
     const fs::path name = dir / ".brb.dat.kopa-backup";
-    const fs::path written = c.backup == Backup::ALinkToOne ? dir / "elsewhere" : name;
-    WriteBytes(written, backup);
+    const fs::path at = c.backup == Backup::ALinkToOne ? dir / "elsewhere" : name;
+    WriteBytes(at, backup);
     if (c.backup == Backup::ALinkToOne) fs::create_symlink("elsewhere", name);
     if (c.backup == Backup::AnotherUsers) {
         ASSERT_EQ(::chown(name.c_str(), Nobody, Nobody), 0);
@@ -344,10 +377,14 @@ TEST_P(BackupTest, IsTakenOnlyForItsOwnTornFile) {
     if (c.backup == Backup::WithASecondName) fs::create_hard_link(name, dir / "second");
 
     ProgressCodec::Values values = MakeValues(2, {});
-    EXPECT_EQ(Load(values), c.taken ? LoadResult::Applied : LoadResult::Ignored);
+    const LoadResult ignored =
+        c.backup == Backup::ForAnEmptiedFile ? LoadResult::WroteDefaults : LoadResult::Ignored;
+    EXPECT_EQ(Load(values), c.taken ? LoadResult::Applied : ignored);
     EXPECT_TRUE(SameValues(values, c.taken ? MakeValues(4, {12, 34}) : MakeValues(2, {})))
         << Show(values);
-    EXPECT_EQ(ReadBytes(path), torn) << "loading wrote the file";
+    if (c.backup != Backup::ForAnEmptiedFile) {
+        EXPECT_EQ(ReadBytes(path), torn) << "loading wrote the file";
+    }
 
     // The next save merges what the backup kept, and only then removes it.
     ASSERT_TRUE(Save(MakeValues(3, {50})).ok());
@@ -358,7 +395,7 @@ TEST_P(BackupTest, IsTakenOnlyForItsOwnTornFile) {
     // A backup of the player's goes with the save that wrote the file whole.
     const bool stays = c.backup == Backup::ALinkToOne || c.backup == Backup::AnotherUsers;
     EXPECT_EQ(fs::exists(fs::symlink_status(name)), stays);
-    EXPECT_EQ(ReadBytes(written), stays ? backup : Bytes{});
+    EXPECT_EQ(ReadBytes(at), stays ? backup : Bytes{});
 }
 
 std::string BackupName(const testing::TestParamInfo<BackupCase>& backup) {
@@ -368,7 +405,10 @@ std::string BackupName(const testing::TestParamInfo<BackupCase>& backup) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BackupTest,
     testing::Values(BackupCase{"ForThisFile", Backup::ForThisFile, true},
-                    BackupCase{"ForAnotherFile", Backup::ForAnotherFile, false},
+                    BackupCase{"ForACopyOfTheFile", Backup::ForACopyOfTheFile, true},
+                    BackupCase{"ForAnotherRecord", Backup::ForAnotherRecord, false},
+                    BackupCase{"ForAnEmptiedFile", Backup::ForAnEmptiedFile, false},
+                    BackupCase{"ForADamagedFile", Backup::ForADamagedFile, false},
                     BackupCase{"ALinkToOne", Backup::ALinkToOne, false},
                     BackupCase{"AnotherUsers", Backup::AnotherUsers, false},
                     BackupCase{"WithASecondName", Backup::WithASecondName, false}),
@@ -422,10 +462,9 @@ TEST_P(PermissionTest, TheSaveDoesWhatWritingTheFileWould) {
     if (c.error != 0) {
         EXPECT_EQ(now, old) << "a save that failed changed the file";
     } else {
-        // What the file held is kept where the save could read it.
-        const bool readable = (c.file & P::owner_read) != P::none;
-        EXPECT_TRUE(SameValues(held, readable ? MakeValues(3, {50, 12}) : MakeValues(3, {50})))
-            << Show(held);
+        // What the file held is kept: a file the save may not read is
+        // refused, never written with the values in memory alone.
+        EXPECT_TRUE(SameValues(held, MakeValues(3, {50, 12}))) << Show(held);
     }
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ReadBytes(folder / "brb.dat.backup"), (Bytes{9, 9, 9}));
@@ -443,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"WritableFileInAFolderThatCannotBeListed",
                                    P::owner_read | P::owner_write, P::owner_write | P::owner_exec,
                                    0},
-                    PermissionCase{"WriteOnlyFile", P::owner_write, P::owner_all, 0},
+                    PermissionCase{"WriteOnlyFile", P::owner_write, P::owner_all, EACCES},
                     PermissionCase{"NeitherReadableNorWritable", P::none, P::owner_all, EACCES}),
     [](const testing::TestParamInfo<PermissionCase>& testCase) {
         return std::string(testCase.param.name);
@@ -521,8 +560,14 @@ TEST_P(CopiesTest, SavingAtOnceKeepEverySave) {
                 ProgressCodec::Values values;
                 values.record.clearedLevels = copy + 1;
                 values.best[copy] = i * 99 / (Saves - 1);
-                const ProgressFile::SaveResult saved =
-                    ProgressFile::Save(values, filler, path.string());
+                // As the game does: a save deferred while another copy
+                // saves is tried again a tick later.
+                ProgressSaver saver(path.string());
+                ProgressFile::SaveResult saved = saver.Save(values, filler);
+                while (saved.deferred()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    saved = saver.Retry(filler);
+                }
                 if (!saved.ok()) ::_exit(1 + (saved.error.value() & 63));
                 ProgressCodec::Values held;
                 if (!Holds(path, held)) ::_exit(103);
@@ -604,10 +649,21 @@ TEST_F(SurroundingsTest, WhatAnotherProgramAppendsDuringSavesStays) {
     EXPECT_TRUE(SameValues(held, MakeValues(1, {99}))) << Show(held);
 }
 
-// Locks held elsewhere for as long as it takes: none makes the save fail or
-// wait for long, and the save still writes what the file held merged with
-// its own values.
+// Locks held elsewhere for as long as it takes, with and without a runtime
+// folder of the player's to keep the lock file in. A lock of one of the
+// player's copies (here a copy stopped while it holds the very lock the
+// saves take) defers the save: nothing is written, and the deferred values
+// are written, merged, once the lock is free. Another account's shared lock
+// on the record can do that much only where there is no runtime folder;
+// a lock on the folder never does.
 enum class Holder { FolderLock, OtherUsersSharedLock, StoppedCopysLock };
+
+struct LockCase {
+    const char* name;
+    Holder holder;
+    bool runtimeFolder;
+    bool defers;
+};
 
 // Holds a lock of that kind until `release` is written to (or closed); true
 // once it is held. Another user's lock is held by a child process.
@@ -620,19 +676,23 @@ bool HoldLock(Holder holder, const fs::path& path, int& release, pid_t& child) {
         ::close(ready[0]);
         ::close(stop[1]);
         bool held = false;
-        int fd = -1;
+        std::optional<ProgressLock> copys;
         if (holder == Holder::FolderLock) {
-            fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        } else {
-            const bool other = holder == Holder::OtherUsersSharedLock;
-            if (!other ||
-                (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0))
-                fd = ::open(path.c_str(), (other ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        } else if (holder == Holder::OtherUsersSharedLock) {
+            int fd = -1;
+            if (BecomeUser(Nobody, Nobody)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             struct flock lock {};
-            lock.l_type = other ? F_RDLCK : F_WRLCK;
+            lock.l_type = F_RDLCK;
             lock.l_whence = SEEK_SET;
             held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        } else {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            struct stat st {};
+            if (fd >= 0 && ::fstat(fd, &st) == 0)
+                copys.emplace(fd, st, FileLock::Kind::Exclusive, std::chrono::milliseconds(0));
+            held = copys && copys->Got() == FileLock::State::Held;
         }
         const char answer = held ? 'y' : 'n';
         if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
@@ -650,44 +710,66 @@ bool HoldLock(Holder holder, const fs::path& path, int& release, pid_t& child) {
     return told && answer == 'y';
 }
 
-class LockHolderTest : public SurroundingsTest, public testing::WithParamInterface<Holder> {};
+class LockHolderTest : public SurroundingsTest, public testing::WithParamInterface<LockCase> {
+  protected:
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+    test::TempDir runtime{"kopa-runtime"};
+};
 
-TEST_P(LockHolderTest, NeitherFailsNorStallsTheSave) {
-    if (GetParam() == Holder::OtherUsersSharedLock && ::geteuid() != 0)
+TEST_P(LockHolderTest, DefersTheSaveOnlyForTheLockOfACopy) {
+    const LockCase& c = GetParam();
+    if (c.holder == Holder::OtherUsersSharedLock && ::geteuid() != 0)
         GTEST_SKIP() << "runs as root and holds the lock as another user";
-    WriteBytes(path, SoundFile(MakeValues(2, {3, 4}), 10));
+    fs::permissions(runtime.path, fs::perms::owner_all);
+    if (c.runtimeFolder)
+        ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    const Bytes old = SoundFile(MakeValues(2, {3, 4}), 10);
+    WriteBytes(path, old);
     fs::permissions(path, P::owner_read | P::owner_write | P::group_read | P::others_read);
     int release = -1;
     pid_t child = -1;
-    const bool held = HoldLock(GetParam(), path, release, child);
-    const auto start = std::chrono::steady_clock::now();
-    const ProgressFile::SaveResult saved = Save(MakeValues(1, {5}));
-    const auto took = std::chrono::steady_clock::now() - start;
+    const bool held = HoldLock(c.holder, path, release, child);
+    ProgressSaver saver(path.string());
+    const ProgressFile::SaveResult first = saver.Save(MakeValues(1, {5}), random);
+    const ProgressFile::SaveResult again = saver.Retry(random);
+    const Bytes during = ReadBytes(path);
     ::close(release);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(held) << "the lock could not be taken";
-    ASSERT_TRUE(saved.ok()) << saved.error.message();
-    // A stopped copy's lock looks like a save under way, and is waited for
-    // as long as a save may take; any other is waited for a moment at most.
-    const auto patience =
-        GetParam() == Holder::StoppedCopysLock ? FileLock::SavePatience : FileLock::Patience;
-    EXPECT_LT(took, patience + std::chrono::seconds(2)) << "the save waited on the lock";
+    if (c.defers) {
+        EXPECT_TRUE(first.deferred()) << first.error.message();
+        EXPECT_EQ(first.error, ProgressError::AnotherCopySaving);
+        EXPECT_TRUE(again.deferred()) << again.error.message();
+        EXPECT_EQ(during, old) << "a deferred save wrote";
+        EXPECT_TRUE(saver.Pending());
+        const ProgressFile::SaveResult freed = saver.Retry(random);
+        ASSERT_TRUE(freed.ok()) << freed.error.message();
+    } else {
+        ASSERT_TRUE(first.ok()) << first.error.message();
+    }
+    EXPECT_FALSE(saver.Pending());
     ProgressCodec::Values now;
     ASSERT_TRUE(Holds(path, now));
     EXPECT_TRUE(SameValues(now, MakeValues(2, {5, 4}))) << Show(now);
     EXPECT_EQ(Listing(dir.path), (Names{"brb.dat"}));
 }
 
-std::string HolderName(const testing::TestParamInfo<Holder>& holder) {
-    static const char* const names[] = {"FolderLock", "OtherUsersSharedLock", "StoppedCopysLock"};
-    return names[static_cast<int>(holder.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Holders, LockHolderTest,
-                         testing::Values(Holder::FolderLock, Holder::OtherUsersSharedLock,
-                                         Holder::StoppedCopysLock),
-                         HolderName);
+                         testing::Values(LockCase{"FolderLock", Holder::FolderLock, false, false},
+                                         LockCase{"OtherUsersSharedLockWithARuntimeFolder",
+                                                  Holder::OtherUsersSharedLock, true, false},
+                                         LockCase{"OtherUsersSharedLockWithout",
+                                                  Holder::OtherUsersSharedLock, false, true},
+                                         LockCase{"StoppedCopysLockWithARuntimeFolder",
+                                                  Holder::StoppedCopysLock, true, true},
+                                         LockCase{"StoppedCopysLockWithout",
+                                                  Holder::StoppedCopysLock, false, true}),
+                         [](const testing::TestParamInfo<LockCase>& lockCase) {
+                             return std::string(lockCase.param.name);
+                         });
 
 }  // namespace
 }  // namespace kopa
