@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     // All five levels cleared, with scores at the edges of what the format holds.
     ProgressCodec::Values scores;
     scores.record.clearedLevels = 5;
-    const int best[5] = {0, 57, 99, 9, -1};
-    std::copy(best, best + 5, scores.best);
+    scores.best = kopa::ByLevel({0, 57, 99, 9, -1});
     const Bytes sound = Encoded(scores, 2);
     ok = Write(dir / "scores.dat", sound) && ok;
     ok = Write(dir / "exact-160.dat", Bytes(sound.begin(), sound.begin() + 160)) && ok;

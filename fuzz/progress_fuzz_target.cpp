@@ -109,8 +109,7 @@ bool OnlyTheFileIsThere(const Workspace& work) {
 
 bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
     return a.record.reserved == b.record.reserved &&
-           a.record.clearedLevels == b.record.clearedLevels &&
-           std::equal(a.best, a.best + 5, b.best);
+           a.record.clearedLevels == b.record.clearedLevels && a.best == b.best;
 }
 
 bool IsDefault(const ProgressCodec::Values& values) {
@@ -218,8 +217,7 @@ void CheckLoad(const uint8_t* data, std::size_t size, const ProgressCodec::Decod
         Require(after == before, "a sound file is left byte for byte");
         Require(loaded.record.clearedLevels == decoded.values.record.clearedLevels,
                 "the title screen takes clearedLevels");
-        Require(std::equal(loaded.best, loaded.best + 5, decoded.values.best),
-                "the records screen takes the best scores");
+        Require(loaded.best == decoded.values.best, "the records screen takes the best scores");
     } else {
         Require(result == ProgressFile::LoadResult::Ignored, "a short or damaged file is ignored");
         Require(random.Draws() == 0, "a rejected file is not written");

@@ -10,12 +10,16 @@
 namespace kopa {
 
 // Per level: beat, move and push durations in tenths of a second.
-inline constexpr LevelTiming LevelTable[LevelCount] = {
-    {50, 10, 5}, {40, 10, 5}, {35, 10, 5}, {30, 9, 4}, {27, 8, 4},
-};
+inline constexpr PerLevel<LevelTiming> LevelTable = ByLevel<LevelTiming>({
+    {50, 10, 5},
+    {40, 10, 5},
+    {35, 10, 5},
+    {30, 9, 4},
+    {27, 8, 4},
+});
 
 // Grid rows of each level's track; the grid is five cells wide.
-inline constexpr int TrackRows[LevelCount] = {6, 7, 8, 9, 10};
+inline constexpr PerLevel<int> TrackRows = ByLevel({6, 7, 8, 9, 10});
 
 inline constexpr int GridColumns = 5;
 inline constexpr int GridCells = 50;

@@ -16,6 +16,9 @@ constexpr int TensSlot(int level) {
 constexpr int UnitsSlot(int level) {
     return 3 + 2 * level;
 }
+static_assert(UnitsSlot(LevelCount - 1) < SlotCount, "the file holds a score for each level");
+// The levels cleared are held as one digit.
+static_assert(LevelCount <= 9, "the file holds the levels cleared as one digit");
 constexpr unsigned char NoScoreTens = 10;
 constexpr int HighestScore = 99;
 

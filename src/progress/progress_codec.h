@@ -23,7 +23,7 @@ class ProgressCodec {
     // higher ones are held as 99.
     struct Values {
         ProgressRecord record;
-        int best[LevelCount] = {-1, -1, -1, -1, -1};
+        PerLevel<int> best = EachLevel(-1);
     };
 
     enum class Verdict {

@@ -24,6 +24,10 @@ Command RecordsScene::HitTest(int x, int y) {
     return CommandCode::None;
 }
 
+// A row of 30 pixels for each level, from 195 down, inside the table's
+// outline, which ends at 360.
+static_assert(195 + 30 * LevelCount <= 360, "the records table holds a row for each level");
+
 void RecordsScene::DrawBackground(Surface& surface, int, int) {
     surface.FillRect(0, 0, 550, 550, Background);
     surface.DrawText(0, 110, 540, 180, DecodeCaption(captions::RecordsHeading), TextAlign::Centre,
@@ -56,14 +60,6 @@ void RecordsScene::InvalidateChildren() {
 
 void RecordsScene::UpdateBest(int level, int score) {
     if (level >= 0 && level < LevelCount && best[level] < score) best[level] = score;
-}
-
-void RecordsScene::CopyBestTo(int* out) const {
-    for (int i = 0; i < LevelCount; ++i) out[i] = best[i];
-}
-
-void RecordsScene::CopyBestFrom(const int* in) {
-    for (int i = 0; i < LevelCount; ++i) best[i] = in[i];
 }
 
 }  // namespace kopa

@@ -36,10 +36,10 @@ class RecordsScene : public Scene {
     // Keeps `score` for `level` (0 to 4) if it beats the stored one; a tie
     // keeps the stored score, and other levels change nothing.
     void UpdateBest(int level, int score);
-    // The five best scores, level 0 first.
-    void CopyBestTo(int* out) const;
-    // Takes five best scores, level 0 first, as they are.
-    void CopyBestFrom(const int* in);
+    // The best scores, level 0 first.
+    void CopyBestTo(PerLevel<int>& out) const { out = best; }
+    // Takes the best scores, level 0 first, as they are.
+    void CopyBestFrom(const PerLevel<int>& in) { best = in; }
 
     // The best score of `level` (0 to 4), NoScore for none.
     int Best(int level) const { return best[level]; }
@@ -49,7 +49,7 @@ class RecordsScene : public Scene {
     friend struct TestAccess;
 
     LabelButton backButton;
-    std::array<int, LevelCount> best = {NoScore, NoScore, NoScore, NoScore, NoScore};
+    PerLevel<int> best = EachLevel(NoScore);
 };
 
 }  // namespace kopa

@@ -24,7 +24,7 @@ std::vector<TrackEvent> SetsJoined(const std::vector<int>& sets) {
 }
 
 TEST(BoardGenerate, EachLevelTakesItsNumberOfDrawsWhicheverWayTheCoinsFall) {
-    const int draws[LevelCount] = {3, 4, 4, 6, 7};
+    const PerLevel<int> draws = ByLevel({3, 4, 4, 6, 7});
     for (int level = 0; level < LevelCount; ++level) {
         for (int value : {0, 1, 32767}) {
             SCOPED_TRACE(testing::Message() << "level " << level << " draws " << value);

@@ -20,16 +20,20 @@ constexpr Colour GoingBack = Piece::PieceColours[2];
 
 TEST(BoardMove, TicksPerSquareFollowTheLevelsMoveAndPushTimes) {
     // Per level: ticks per square for moves of 1 to 6 and pushes of 1 to 7.
-    const int moveTicks[LevelCount][6] = {{20, 10, 6, 5, 4, 3},
-                                          {20, 10, 6, 5, 4, 3},
-                                          {20, 10, 6, 5, 4, 3},
-                                          {18, 9, 6, 4, 3, 3},
-                                          {16, 8, 5, 4, 3, 2}};
-    const int pushTicks[LevelCount][7] = {{10, 5, 3, 2, 2, 1, 1},
-                                          {10, 5, 3, 2, 2, 1, 1},
-                                          {10, 5, 3, 2, 2, 1, 1},
-                                          {8, 4, 2, 2, 1, 1, 1},
-                                          {8, 4, 2, 2, 1, 1, 1}};
+    const PerLevel<std::array<int, 6>> moveTicks = ByLevel<std::array<int, 6>>({
+        {20, 10, 6, 5, 4, 3},
+        {20, 10, 6, 5, 4, 3},
+        {20, 10, 6, 5, 4, 3},
+        {18, 9, 6, 4, 3, 3},
+        {16, 8, 5, 4, 3, 2},
+    });
+    const PerLevel<std::array<int, 7>> pushTicks = ByLevel<std::array<int, 7>>({
+        {10, 5, 3, 2, 2, 1, 1},
+        {10, 5, 3, 2, 2, 1, 1},
+        {10, 5, 3, 2, 2, 1, 1},
+        {8, 4, 2, 2, 1, 1, 1},
+        {8, 4, 2, 2, 1, 1, 1},
+    });
     for (int level = 0; level < LevelCount; ++level) {
         for (int n = 1; n <= 6; ++n) {
             SCOPED_TRACE(testing::Message() << "level " << level << " move " << n);

@@ -14,7 +14,7 @@ namespace kopa::test {
 // by track position.
 class PlainBoard {
   public:
-    static constexpr int FirstPath[LevelCount] = {0, 1, 3, 5, 9};
+    static constexpr PerLevel<int> FirstPath = ByLevel({0, 1, 3, 5, 9});
 
     explicit PlainBoard(int level = 0) : cells(TrackPaths[FirstPath[level]]) {
         board.Generate(level);

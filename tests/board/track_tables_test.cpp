@@ -74,7 +74,7 @@ TEST(TrackTables, PathsOfALevelDifferOnlyInTheirVariableStretches) {
 // draw is scripted with every value 0 to 4, which covers every remainder of
 // the moduli 2 to 5 used.
 void ForEveryLayout(int level, const std::function<void(const Layout&)>& visit) {
-    const int draws[LevelCount] = {3, 4, 4, 6, 7};
+    const PerLevel<int> draws = ByLevel({3, 4, 4, 6, 7});
     const int count = draws[level];
     std::vector<int> values(count, 0);
     test::ScriptedRandom random;
@@ -115,8 +115,8 @@ TEST(TrackTables, EveryLayoutPutsItsEventsInsideTheTrackOnceEach) {
             }
         });
         for (const std::string& p : problems) ADD_FAILURE() << p;
-        const int firstPath[LevelCount] = {0, 1, 3, 5, 9};
-        const int paths[LevelCount] = {1, 2, 2, 4, 4};
+        const PerLevel<int> firstPath = ByLevel({0, 1, 3, 5, 9});
+        const PerLevel<int> paths = ByLevel({1, 2, 2, 4, 4});
         EXPECT_EQ(static_cast<int>(pathsSeen.size()), paths[level]);
         EXPECT_EQ(*pathsSeen.begin(), firstPath[level]);
         EXPECT_EQ(*pathsSeen.rbegin(), firstPath[level] + paths[level] - 1);

@@ -21,6 +21,7 @@
 #include "progress/progress_codec.h"
 #include "progress/save_checks.h"
 #include "records/records_scene.h"
+#include "support/best_scores.h"
 #include "support/file_bytes.h"
 #include "support/numbers.h"
 #include "support/process_state.h"
@@ -40,12 +41,6 @@ using test::ReadBytes;
 using test::SoundFile;
 using test::WriteBytes;
 using LoadResult = ProgressFile::LoadResult;
-
-std::vector<int> Best(const RecordsScene& records) {
-    int best[5];
-    records.CopyBestTo(best);
-    return std::vector<int>(best, best + 5);
-}
 
 // Two screens and a brb.dat in a directory of the test's own.
 class ProgressFileTest : public testing::Test {
@@ -69,12 +64,11 @@ class ProgressFileTest : public testing::Test {
     // Values in memory that no load may touch.
     void FillScenes() {
         title.SetProgress({0, 2});
-        const int best[5] = {1, 2, 3, 4, 5};
-        records.CopyBestFrom(best);
+        records.CopyBestFrom(ByLevel({1, 2, 3, 4, 5}));
     }
     void ExpectScenesAsFilled() {
         EXPECT_EQ(title.ClearedLevels(), 2);
-        EXPECT_EQ(Best(records), (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(test::BestOf(records), ByLevel({1, 2, 3, 4, 5}));
     }
 
     LoadResult LoadFresh(TitleScene& freshTitle, RecordsScene& freshRecords) {
@@ -127,14 +121,13 @@ TEST_F(ProgressFileTest, FirstRunWritesTheDefaultsAndTheNextRunLoadsThem) {
     EXPECT_EQ(nextTitle.ClearedLevels(), 0);
     EXPECT_EQ(nextTitle.Selector().MaxLevel(), 0);
     EXPECT_EQ(test::Number(nextTitle.RecordsButton().State()), 0);
-    EXPECT_EQ(Best(nextRecords), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(test::BestOf(nextRecords), EachLevel(-1));
     EXPECT_EQ(ReadBytes(path), file) << "a sound file is not written again";
 }
 
 TEST_F(ProgressFileTest, SaveThenLoadCarriesProgressAndBestScores) {
     title.SetProgress({0, 5});
-    const int best[5] = {0, 57, 99, 100, -1};
-    records.CopyBestFrom(best);
+    records.CopyBestFrom(ByLevel({0, 57, 99, 100, -1}));
     ASSERT_TRUE(Save().ok());
     EXPECT_EQ(ReadBytes(path).size(), 162u);
 
@@ -145,13 +138,12 @@ TEST_F(ProgressFileTest, SaveThenLoadCarriesProgressAndBestScores) {
     EXPECT_EQ(nextTitle.Selector().MaxLevel(), 4);
     EXPECT_TRUE(nextTitle.Selector().Shown());
     EXPECT_EQ(test::Number(nextTitle.RecordsButton().State()), 1);
-    EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, 99, 99, -1}));
+    EXPECT_EQ(test::BestOf(nextRecords), ByLevel({0, 57, 99, 99, -1}));
 }
 
 TEST_F(ProgressFileTest, EverySaveDrawsFreshFillerAndBothFilesLoadAlike) {
     title.SetProgress({0, 3});
-    const int best[5] = {12, -1, 34, -1, -1};
-    records.CopyBestFrom(best);
+    records.CopyBestFrom(ByLevel({12, -1, 34, -1, -1}));
     random.fallback = 100;
     ASSERT_TRUE(Save().ok());
     const Bytes first = ReadBytes(path);
@@ -167,7 +159,7 @@ TEST_F(ProgressFileTest, EverySaveDrawsFreshFillerAndBothFilesLoadAlike) {
         RecordsScene nextRecords;
         EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
         EXPECT_EQ(nextTitle.ClearedLevels(), 3);
-        EXPECT_EQ(Best(nextRecords), (std::vector<int>{12, -1, 34, -1, -1}));
+        EXPECT_EQ(test::BestOf(nextRecords), ByLevel({12, -1, 34, -1, -1}));
     }
 }
 
@@ -181,8 +173,7 @@ TEST_F(ProgressFileTest, EmptyFileIsWrittenWithTheValuesInMemory) {
     ASSERT_EQ(file.size(), 162u);
     ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
     EXPECT_EQ(decoded.values.record.clearedLevels, 2);
-    EXPECT_EQ(std::vector<int>(decoded.values.best, decoded.values.best + 5),
-              (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(decoded.values.best, ByLevel({1, 2, 3, 4, 5}));
 }
 
 TEST_F(ProgressFileTest, ShortOrDamagedFilesAreNeitherAppliedNorWritten) {
@@ -237,7 +228,7 @@ TEST_F(ProgressFileTest, OnlyTheFirst160BytesCount) {
         RecordsScene nextRecords;
         EXPECT_EQ(LoadFresh(nextTitle, nextRecords), LoadResult::Applied);
         EXPECT_EQ(nextTitle.ClearedLevels(), 4);
-        EXPECT_EQ(Best(nextRecords), (std::vector<int>{0, 57, -1, 99, 3}));
+        EXPECT_EQ(test::BestOf(nextRecords), ByLevel({0, 57, -1, 99, 3}));
         EXPECT_EQ(ReadBytes(path), c.file);
     }
 }

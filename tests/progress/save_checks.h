@@ -26,8 +26,7 @@ constexpr uid_t Nobody = 65534;
 constexpr uid_t SecondUser = 64001;
 
 inline bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
-    return a.record.clearedLevels == b.record.clearedLevels &&
-           std::equal(a.best, a.best + 5, b.best);
+    return a.record.clearedLevels == b.record.clearedLevels && a.best == b.best;
 }
 
 inline std::string Show(const ProgressCodec::Values& values) {

@@ -118,11 +118,11 @@ TEST(RecordsScenePixels, FreshScreenShowsHeadingOutlineAndRowsWithoutScores) {
 TEST(RecordsScenePixels, StoredScoresShowAtTheRightOfTheirRows) {
     PixelSurface surface;
     RecordsScene scene;
-    const int best[5] = {-1, -7, 57, -1, 0};
+    const PerLevel<int> best = ByLevel({-1, -7, 57, -1, 0});
     scene.CopyBestFrom(best);
     scene.Render(surface, 0, 0);
 
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < LevelCount; ++i) {
         const int white = Count(surface, ScorePart(i), White);
         if (best[i] >= 0) {
             EXPECT_GT(white, 5) << "row " << i + 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/best_scores.h"
 #include "support/numbers.h"
 #include "support/recording_surface.h"
 
@@ -19,12 +20,6 @@ const std::string HeadingText =
     "\x83\x78\x83\x58\x83\x67\x83\x58\x83\x52\x83\x41";    // "ベストスコア"
 const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";  // "レベル"
 const std::string BackText = "\x96\xDF\x82\xE9";           // "戻る"
-
-std::vector<int> Best(const RecordsScene& scene) {
-    int best[5];
-    scene.CopyBestTo(best);
-    return std::vector<int>(best, best + 5);
-}
 
 Calls RenderCalls(RecordsScene& scene, int x = 0, int y = 0) {
     test::RecordingSurface surface;
@@ -40,7 +35,7 @@ std::string Row(int i, TextAlign align, const std::string& text) {
 
 TEST(RecordsScene, NewSceneHasNoScoresAndAShownBackButton) {
     RecordsScene scene;
-    EXPECT_EQ(Best(scene), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(test::BestOf(scene), EachLevel(-1));
     EXPECT_EQ(test::Number(scene.BackButton().State()), 1);
     EXPECT_EQ(scene.BackButton().Fill(), LabelButton::NormalFill);
     EXPECT_EQ(scene.BackButton().Caption(), BackText);
@@ -68,11 +63,10 @@ TEST(RecordsScene, FirstRenderPaintsHeadingOutlineFiveNumberedRowsAndTheButton) 
 
 TEST(RecordsScene, ScoresShowRightAlignedOnlyWhenZeroOrMore) {
     RecordsScene scene;
-    const int best[5] = {-7, 0, 57, -1, 100};
-    scene.CopyBestFrom(best);
+    scene.CopyBestFrom(ByLevel({-7, 0, 57, -1, 100}));
     const Calls calls = RenderCalls(scene);
-    const char* shown[5] = {nullptr, "0", "57", nullptr, "100"};
-    for (int i = 0; i < 5; ++i) {
+    const PerLevel<const char*> shown = ByLevel<const char*>({nullptr, "0", "57", nullptr, "100"});
+    for (int i = 0; i < LevelCount; ++i) {
         const std::string label = Row(i, TextAlign::Left, LevelText + " " + std::to_string(i + 1));
         const auto at = std::find(calls.begin(), calls.end(), label);
         ASSERT_NE(at, calls.end()) << "row " << i;
@@ -116,24 +110,23 @@ TEST(RecordsScene, UpdateBestKeepsOnlyAStrictlyBetterScoreOfAKnownLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordsScene scene;
-        const int stored[5] = {c.stored, -1, c.stored, -1, c.stored};
+        const PerLevel<int> stored = ByLevel({c.stored, -1, c.stored, -1, c.stored});
         scene.CopyBestFrom(stored);
         scene.UpdateBest(c.level, c.score);
-        std::vector<int> expected(stored, stored + 5);
-        if (c.level >= 0 && c.level <= 4) expected[c.level] = c.after;
-        EXPECT_EQ(Best(scene), expected);
+        PerLevel<int> expected = stored;
+        if (c.level >= 0 && c.level < LevelCount) expected[c.level] = c.after;
+        EXPECT_EQ(test::BestOf(scene), expected);
     }
 }
 
 TEST(RecordsScene, CopyBestFromTakesAnyValuesAndCopyBestToGivesThemBack) {
     RecordsScene scene;
-    const int in[5] = {INT_MIN, -7, 0, 99, INT_MAX};
+    const PerLevel<int> in = ByLevel({INT_MIN, -7, 0, 99, INT_MAX});
     scene.CopyBestFrom(in);
-    int out[6] = {1, 1, 1, 1, 1, 12345};
+    PerLevel<int> out = EachLevel(1);
     scene.CopyBestTo(out);
-    EXPECT_EQ(std::vector<int>(out, out + 6),
-              (std::vector<int>{INT_MIN, -7, 0, 99, INT_MAX, 12345}))
-        << "five values, level 0 first, and nothing past them";
+    EXPECT_EQ(out, in) << "as they were, level 0 first";
+    for (int level = 0; level < LevelCount; ++level) EXPECT_EQ(scene.Best(level), in[level]);
 }
 
 TEST(RecordsScene, HitTestPressesTheBackButtonOnlyStrictlyInsideIt) {

@@ -47,8 +47,7 @@ using namespace std::chrono_literals;
 Bytes SoundFile() {
     ProgressCodec::Values values;
     values.record.clearedLevels = 5;
-    const int best[5] = {31, 42, 53, 64, 75};
-    std::copy(best, best + 5, values.best);
+    values.best = ByLevel({31, 42, 53, 64, 75});
     test::ScriptedRandom random;
     random.fallback = 777;
     const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);

@@ -45,8 +45,7 @@ using test::Bytes;
 using test::ReadBytes;
 
 bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
-    return a.record.clearedLevels == b.record.clearedLevels &&
-           std::equal(a.best, a.best + 5, b.best);
+    return a.record.clearedLevels == b.record.clearedLevels && a.best == b.best;
 }
 
 // Which of save_loop's sets the values are, or -1 for none.

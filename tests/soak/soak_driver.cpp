@@ -12,6 +12,7 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_tables.h"
 #include "scene/command_code.h"
+#include "support/best_scores.h"
 #include "support/move_planner.h"
 
 namespace kopa::soak {
@@ -52,15 +53,9 @@ int LitBoxes(const NumberPad& pad) {
     return lit;
 }
 
-std::array<int, 5> BestOf(const RecordsScene& records) {
-    std::array<int, 5> scores{};
-    records.CopyBestTo(scores.data());
-    return scores;
-}
-
-std::string BestText(const int* scores) {
+std::string BestText(const PerLevel<int>& scores) {
     std::string text;
-    for (int i = 0; i < 5; ++i) text += (i ? " " : "") + std::to_string(scores[i]);
+    for (int score : scores) text += (text.empty() ? "" : " ") + std::to_string(score);
     return text;
 }
 
@@ -209,23 +204,23 @@ bool SoakDriver::Check(const char* after) {
 
     const TitleScene& title = c.Title();
     const LevelSelector& selector = title.Selector();
-    if (title.ClearedLevels() < 0 || title.ClearedLevels() > 5)
+    if (title.ClearedLevels() < 0 || title.ClearedLevels() > LevelCount)
         return Fail("cleared levels " + std::to_string(title.ClearedLevels()) + where);
-    if (selector.MaxLevel() != std::min(title.ClearedLevels(), 4) || selector.SelectedLevel() < 0 ||
-        selector.SelectedLevel() > selector.MaxLevel() ||
+    if (selector.MaxLevel() != std::min(title.ClearedLevels(), LevelCount - 1) ||
+        selector.SelectedLevel() < 0 || selector.SelectedLevel() > selector.MaxLevel() ||
         selector.Shown() != (title.ClearedLevels() > 0 ? 1 : 0))
         return Fail("level selector " + std::to_string(selector.SelectedLevel()) + " of " +
                     std::to_string(selector.MaxLevel()) + " with " +
                     std::to_string(title.ClearedLevels()) + " levels cleared" + where);
     const int recordsState = static_cast<int>(title.RecordsButton().State());
-    if ((recordsState >= 1) != (title.ClearedLevels() >= 5))
+    if ((recordsState >= 1) != (title.ClearedLevels() >= LevelCount))
         return Fail("records button " + std::to_string(recordsState) + " with " +
                     std::to_string(title.ClearedLevels()) + " levels cleared" + where);
 
     if (title.ClearedLevels() != clearedLevels)
         return Fail("cleared levels went from " + std::to_string(clearedLevels) + " to " +
                     std::to_string(title.ClearedLevels()) + " outside a cleared game" + where);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < LevelCount; ++i) {
         if (c.Records().Best(i) < best[i])
             return Fail("the best score of level " + std::to_string(i + 1) + " fell from " +
                         std::to_string(best[i]) + " to " + std::to_string(c.Records().Best(i)) +
@@ -255,7 +250,8 @@ bool SoakDriver::CheckInput(const Before& before, const char* what, int choice) 
             if (after.pendingAction == PendingAction::RefreshTitle && after.countdown == 4)
                 return true;
             if (after.pendingAction == PendingAction::ShowRecords && after.countdown == 6) {
-                if (clearedLevels < 5) return Fail("the records opened before the last level");
+                if (clearedLevels < LevelCount)
+                    return Fail("the records opened before the last level");
                 return true;
             }
             break;
@@ -438,17 +434,17 @@ bool SoakDriver::CheckGameEnd() {
     tally.lowestScore = std::min(tally.lowestScore, score);
     tally.highestScore = std::max(tally.highestScore, score);
     const int wantCleared = std::max(clearedLevels, level + 1);
-    std::array<int, 5> wantBest = best;
+    PerLevel<int> wantBest = best;
     if (score > wantBest[static_cast<std::size_t>(level)])
         wantBest[static_cast<std::size_t>(level)] = score;
     if (c.Title().ClearedLevels() != wantCleared)
         return Fail("clearing level " + std::to_string(level + 1) + " left " +
                     std::to_string(c.Title().ClearedLevels()) + " levels cleared, not " +
                     std::to_string(wantCleared));
-    if (BestOf(c.Records()) != wantBest)
+    if (test::BestOf(c.Records()) != wantBest)
         return Fail("after a score of " + std::to_string(score) + " on level " +
                     std::to_string(level + 1) + " the best scores are " +
-                    BestText(BestOf(c.Records()).data()) + ", not " + BestText(wantBest.data()));
+                    BestText(test::BestOf(c.Records())) + ", not " + BestText(wantBest));
     clearedLevels = wantCleared;
     best = wantBest;
     return CheckSavedFile() && CheckRestartSees();
@@ -465,10 +461,10 @@ bool SoakDriver::CheckSavedFile() {
     if (decoded.values.record.clearedLevels != clearedLevels)
         return Fail("the saved file holds " + std::to_string(decoded.values.record.clearedLevels) +
                     " levels cleared, not " + std::to_string(clearedLevels));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < LevelCount; ++i)
         if (decoded.values.best[i] != Held(best[static_cast<std::size_t>(i)]))
             return Fail("the saved file holds the best scores " + BestText(decoded.values.best) +
-                        ", not " + BestText(best.data()));
+                        ", not " + BestText(best));
     // The save writes a temporary file beside the progress file and renames it.
     const std::filesystem::path file(progressPath);
     const std::string temporaryPrefix = file.filename().string() + ".";
@@ -486,14 +482,13 @@ bool SoakDriver::CheckRestartSees() {
     if (fresh.LoadProgress() != ProgressFile::LoadResult::Applied)
         return Fail("a fresh controller did not load the saved file");
     if (fresh.Title().ClearedLevels() != clearedLevels ||
-        fresh.Title().Selector().MaxLevel() != std::min(clearedLevels, 4))
+        fresh.Title().Selector().MaxLevel() != std::min(clearedLevels, LevelCount - 1))
         return Fail("a fresh controller sees " + std::to_string(fresh.Title().ClearedLevels()) +
                     " levels cleared, not " + std::to_string(clearedLevels));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < LevelCount; ++i)
         if (fresh.Records().Best(i) != Held(best[static_cast<std::size_t>(i)]))
             return Fail("a fresh controller sees the best scores " +
-                        BestText(BestOf(fresh.Records()).data()) + ", not " +
-                        BestText(best.data()));
+                        BestText(test::BestOf(fresh.Records())) + ", not " + BestText(best));
     if (ReadFile() != fileBytes) return Fail("loading a sound file changed it");
     return true;
 }
@@ -595,7 +590,7 @@ bool SoakDriver::PlayTitle() {
     const int top = title.Selector().MaxLevel();
     if (targetLevel < 0 || targetLevel > top)
         targetLevel = input.OneIn(2) ? top : input.Below(top + 1);
-    if (title.ClearedLevels() >= 5 && input.OneIn(8)) return ClickIn(481, 451, 529, 479);
+    if (title.ClearedLevels() >= LevelCount && input.OneIn(8)) return ClickIn(481, 451, 529, 479);
     const int selected = title.Selector().SelectedLevel();
     if (selected < targetLevel)
         return input.OneIn(2) ? Key(CommandCode::ScrollUp) : ClickIn(199, 404, 221, 426);

@@ -91,7 +91,7 @@ class SoakDriver {
 
     // Progress as the driver expects it, and the file's bytes after the last save.
     int clearedLevels = 0;
-    std::array<int, 5> best{-1, -1, -1, -1, -1};
+    PerLevel<int> best = EachLevel(-1);
     std::vector<unsigned char> fileBytes;
     bool gameOpen = false;
     // The game's refused choices and the beats that ended before its first

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         "saves %d, restarts %d, records screen shown %d\n",
         t.gamesStarted, t.cleared, t.lostPastGoal, t.lostOnTime, t.lostKnockedOut, t.saves,
         t.restarts, t.recordsShown);
-    for (int level = 0; level < 5; ++level)
+    for (int level = 0; level < kopa::LevelCount; ++level)
         std::printf("level %d: started %d, cleared %d, best %d\n", level + 1,
                     t.startedByLevel[static_cast<std::size_t>(level)],
                     t.clearedByLevel[static_cast<std::size_t>(level)],

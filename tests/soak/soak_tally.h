@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "gfx/levels.h"
+
 namespace kopa::soak {
 
 // What a soak went through, for its summary.
@@ -21,10 +23,10 @@ struct SoakTally {
     int recordsShown = 0;    // times the records screen came up
     int lowestScore = 1000;  // of the cleared games
     int highestScore = -1000;
-    std::array<int, 5> startedByLevel{};
-    std::array<int, 5> clearedByLevel{};
-    int clearedLevels = 0;                        // at the end of the run
-    std::array<int, 5> best{-1, -1, -1, -1, -1};  // at the end of the run
+    PerLevel<int> startedByLevel{};
+    PerLevel<int> clearedByLevel{};
+    int clearedLevels = 0;               // at the end of the run
+    PerLevel<int> best = EachLevel(-1);  // at the end of the run
 };
 
 }  // namespace kopa::soak
