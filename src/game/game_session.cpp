@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/screen_progress.h"
 #include "gfx/surface.h"
 
 namespace kopa {
@@ -113,11 +114,20 @@ void GameSession::SleepIfAtRest() {
     if (controller->AtRest()) awake = false;
 }
 
-const GameSession::Report& GameSession::Tick() {
+bool GameSession::RunTicks(int count) {
+    while (report.ticks < count) {
+        if (!RunOne()) return false;
+        if (controller->AtRest()) break;
+    }
+    return true;
+}
+
+const GameSession::Report& GameSession::Run(int count) {
     Begin();
     if (!started) return report;
-    if (RunOne()) TakeDrawn();
-    origin += TickMilliseconds;
+    // A failed save leaves that tick's picture to the next one.
+    if (RunTicks(count)) TakeDrawn();
+    origin += report.ticks * TickMilliseconds;
     SleepIfAtRest();
     return report;
 }
@@ -128,20 +138,17 @@ const GameSession::Report& GameSession::Advance(double now) {
     const double due = std::floor((now - origin) / TickMilliseconds);
     if (due < 1) return report;
     const int count = due > MaxTicksAtOnce ? MaxTicksAtOnce : static_cast<int>(due);
-    bool failed = false;
-    while (report.ticks < count) {
-        if (!RunOne()) {
-            failed = true;
-            break;
-        }
-        if (controller->AtRest()) break;
-    }
+    const bool ok = RunTicks(count);
     // A failed save leaves the picture, and the ticks still due, to the
     // next call; due ticks beyond the cap are left out for good.
-    if (!failed) TakeDrawn();
-    origin += (failed || due <= count ? report.ticks : due) * TickMilliseconds;
+    if (ok) TakeDrawn();
+    origin += (ok && due > count ? due : report.ticks) * TickMilliseconds;
     SleepIfAtRest();
     return report;
+}
+
+void GameSession::Resume(double now) {
+    if (awake) origin = now;
 }
 
 std::optional<double> GameSession::NextDue() const {
@@ -174,7 +181,8 @@ const GameSession::Report& GameSession::Click(int x, int y, double now) {
     const auto logical = [n](int device) {
         return device >= 0 ? device / n : -((-device + n - 1) / n);
     };
-    controller->Click(logical(x), logical(y));
+    lastPress = {logical(x), logical(y)};
+    controller->Click(lastPress.x, lastPress.y);
     WakeAt(now);
     return report;
 }
@@ -208,6 +216,39 @@ const GameSession::Report& GameSession::Reopen(double now) {
     controller.emplace(random, progressPath);
     Start(now);
     return report;
+}
+
+std::vector<unsigned char> GameSession::Record() const {
+    return ProgressExchange::Read(progressPath);
+}
+
+bool GameSession::TakeStored(std::span<const unsigned char> stored) {
+    const ProgressExchange::Taken taken =
+        ProgressExchange::TakeStored(stored, progressPath, filler);
+    if (taken != ProgressExchange::Taken::Replaced && taken != ProgressExchange::Taken::Merged) {
+        Begin();
+        return false;
+    }
+    ProgressChanged();
+    return true;
+}
+
+ProgressExchange::PickPlan GameSession::PlanPick(std::span<const unsigned char> file) const {
+    return ProgressExchange::Plan(file, Record(), !controller->AtRest());
+}
+
+ProgressCodec::Verdict GameSession::Import(std::span<const unsigned char> file, double now) {
+    Begin();
+    const ProgressCodec::Verdict verdict = ProgressCodec::Decode(file.data(), file.size()).verdict;
+    if (verdict != ProgressCodec::Verdict::Sound) return verdict;
+    ProgressExchange::Replace(progressPath, file);
+    Reopen(now);
+    return verdict;
+}
+
+std::vector<unsigned char> GameSession::Export() {
+    return ProgressExchange::Export(
+        Record(), ScreenProgress::Collect(controller->Title(), controller->Records()), random);
 }
 
 }  // namespace kopa

@@ -9,7 +9,10 @@
 #include "game/game_controller.h"
 #include "gfx/random_source.h"
 #include "gfx/rect.h"
+#include "gfx/std_random.h"
+#include "gfx/surface.h"
 #include "pixels/pixel_surface.h"
+#include "progress/progress_exchange.h"
 #include "progress/progress_file.h"
 #include "scene/command_code.h"
 
@@ -83,9 +86,15 @@ class GameSession {
     bool Started() const { return started; }
 
     // One tick, for a front end whose clock beats every 50 ms.
-    const Report& Tick();
+    const Report& Tick() { return Run(1); }
+    // Up to `count` ticks at once, whatever the time, with one picture at
+    // the end; fewer when the game comes to rest or a save fails.
+    const Report& Run(int count);
     // The ticks due at `now`, MaxTicksAtOnce at most.
     const Report& Advance(double now);
+    // The front end stood still on purpose (a question the player answered):
+    // the clock goes on from `now`, the time that passed is not the game's.
+    void Resume(double now);
     // When the next tick is due on the clock Advance is given; nothing while
     // the game is at rest (or before Start).
     std::optional<double> NextDue() const;
@@ -95,6 +104,8 @@ class GameSession {
     const Report& Key(CommandCode code, double now = 0);
     // A left press at device pixel (x, y) of the picture.
     const Report& Click(int x, int y, double now = 0);
+    // The logical pixel the last press went to.
+    Point LastPress() const { return lastPress; }
     // The picture at another scale, drawn anew whole; the game goes on.
     const Report& Rescale(int quarters);
 
@@ -104,6 +115,23 @@ class GameSession {
     // The game starts again on the title screen with what the progress file
     // holds, as if the front end had just been opened on it.
     const Report& Reopen(double now = 0);
+
+    // The progress file's bytes as they stand; empty when there is none.
+    std::vector<unsigned char> Record() const;
+    // A record kept elsewhere (another tab of the page) merged into the
+    // progress file so that nothing is lowered; the screens show it once they
+    // are at rest. True when the file changed.
+    bool TakeStored(std::span<const unsigned char> stored);
+    // What to do with a file the player picked: refuse it, or which
+    // questions to ask before taking it.
+    ProgressExchange::PickPlan PlanPick(std::span<const unsigned char> file) const;
+    // A picked file, taken once its questions were answered yes: a damaged
+    // one changes nothing; a sound one becomes the progress file and the game
+    // starts again on the title screen with it (the report shows it).
+    ProgressCodec::Verdict Import(std::span<const unsigned char> file, double now = 0);
+    // A progress file for the player to keep: the file as it stands when it
+    // is sound, else the progress in memory.
+    std::vector<unsigned char> Export();
 
     // The report of the last call.
     const Report& Last() const { return report; }
@@ -129,6 +157,9 @@ class GameSession {
     // One tick into the report; false when it ended in a failed save, which
     // leaves the picture for the next tick.
     bool RunOne();
+    // Up to `count` ticks into the report, stopping at rest; false when one
+    // ended in a failed save.
+    bool RunTicks(int count);
     // Renders into the surface, first the stored progress when it waits for
     // a screen at rest.
     void Render();
@@ -138,6 +169,9 @@ class GameSession {
     void SleepIfAtRest();
 
     RandomSource& random;
+    // The filler of a merge with a record from elsewhere: the clock's
+    // generator, so that a test's scripted draws stay the tracks'.
+    StdRandom filler;
     std::string progressPath;
     std::optional<GameController> controller;
     int quarters;
@@ -147,6 +181,7 @@ class GameSession {
     // The clock: the time the next tick counts from, while awake.
     double origin = 0;
     bool awake = false;
+    Point lastPress;
     bool started = false;
     // The progress file holds progress the screens do not show yet.
     bool progressPending = false;

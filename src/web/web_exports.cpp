@@ -1,12 +1,13 @@
 // The functions the page calls: one game, its picture and its progress record.
+// Times are the page's clock in milliseconds (performance.now()).
+#include "web/web_exports.h"
+
 #include <emscripten/emscripten.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "web/web_exports.h"
 #include "web/web_game.h"
 #include "web/web_keys.h"
 
@@ -18,6 +19,15 @@ std::unique_ptr<kopa::WebGame> game;
 std::vector<unsigned char> exchange;
 std::vector<int> dirtyAreas;
 std::string saveError;
+
+kopa::GameSession& Session() {
+    return game->Session();
+}
+
+int Out(std::vector<unsigned char> bytes) {
+    exchange = std::move(bytes);
+    return static_cast<int>(exchange.size());
+}
 
 }  // namespace
 
@@ -41,43 +51,60 @@ EMSCRIPTEN_KEEPALIVE unsigned char* kopa_exchange_data() {
 }
 
 // Starts the game at `scale` with the record now in the exchange (empty: none).
-EMSCRIPTEN_KEEPALIVE int kopa_start(int scale) {
+EMSCRIPTEN_KEEPALIVE int kopa_start(int scale, double now) {
     game = std::make_unique<kopa::WebGame>(scale);
-    return static_cast<int>(game->Start(exchange));
+    return static_cast<int>(game->Start(exchange, now));
 }
 
-// Up to `count` ticks, the picture taken out once at the end; stops at rest.
+// The ticks due at `now`; what they did as flags.
+EMSCRIPTEN_KEEPALIVE int kopa_advance(double now) {
+    Session().Advance(now);
+    return game->Flags();
+}
+
+// When the next tick is due; -1 at rest, when only a key or click wakes it.
+EMSCRIPTEN_KEEPALIVE double kopa_next_due() {
+    return Session().NextDue().value_or(-1);
+}
+
+// The page stood still for a question: its time is not the game's.
+EMSCRIPTEN_KEEPALIVE void kopa_resume(double now) {
+    Session().Resume(now);
+}
+
+// Up to `count` ticks at once, whatever the time (the test build's clock).
 EMSCRIPTEN_KEEPALIVE int kopa_ticks(int count) {
-    return game->Ticks(count);
+    Session().Run(count);
+    return game->Flags();
 }
 
-// How many ticks the last kopa_ticks ran.
+// How many ticks the last call ran.
 EMSCRIPTEN_KEEPALIVE int kopa_ran() {
-    return game->Ran();
+    return Session().Last().ticks;
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_at_rest() {
-    return game->AtRest() ? 1 : 0;
+    return Session().AtRest() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_command_for_key(const char* key) {
     return static_cast<int>(kopa::WebKeys::CommandForKey(key));
 }
 
-EMSCRIPTEN_KEEPALIVE void kopa_key(int code) {
-    game->Key(static_cast<kopa::CommandCode>(code));
+EMSCRIPTEN_KEEPALIVE void kopa_key(int code, double now) {
+    Session().Key(static_cast<kopa::CommandCode>(code), now);
 }
 
-EMSCRIPTEN_KEEPALIVE void kopa_click(int x, int y) {
-    game->Click(x, y);
+// A press at device pixel (x, y) of the canvas.
+EMSCRIPTEN_KEEPALIVE void kopa_click(int x, int y, double now) {
+    Session().Click(x, y, now);
 }
 
 // The parts of the picture the last call drew: their count, then left, top,
 // right and bottom of each in logical pixels.
 EMSCRIPTEN_KEEPALIVE const int* kopa_dirty() {
     dirtyAreas.assign(1, 0);
-    for (const kopa::PixelSurface::Rect& r : game->DirtyAreas()) {
-        if (r.Empty()) continue;
+    for (const kopa::Rect& r : Session().Last().drawn) {
         dirtyAreas.insert(dirtyAreas.end(), {r.left, r.top, r.right, r.bottom});
         ++dirtyAreas[0];
     }
@@ -86,7 +113,7 @@ EMSCRIPTEN_KEEPALIVE const int* kopa_dirty() {
 
 // The game drawn anew at another scale.
 EMSCRIPTEN_KEEPALIVE void kopa_rescale(int scale) {
-    game->Rescale(scale);
+    Session().Rescale(4 * scale);
 }
 
 // The scale the game draws at: the device pixel ratio asked for, within
@@ -101,30 +128,30 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* kopa_rgba() {
 
 // brb.dat into the exchange.
 EMSCRIPTEN_KEEPALIVE int kopa_record() {
-    exchange = game->Record();
-    return static_cast<int>(exchange.size());
+    return Out(Session().Record());
 }
 
 // A file to download into the exchange.
 EMSCRIPTEN_KEEPALIVE int kopa_export() {
-    exchange = game->Export();
-    return static_cast<int>(exchange.size());
+    return Out(Session().Export());
 }
 
 // The picked file now in the exchange: 0 taken, 1 too short, 2 damaged.
-EMSCRIPTEN_KEEPALIVE int kopa_import() {
-    return static_cast<int>(game->Import(exchange));
+EMSCRIPTEN_KEEPALIVE int kopa_import(double now) {
+    return static_cast<int>(Session().Import(exchange, now));
 }
 
 // The record in the exchange, stored by another tab: 1 if it changed brb.dat.
 EMSCRIPTEN_KEEPALIVE int kopa_take_stored() {
-    return game->TakeStored(exchange) ? 1 : 0;
+    return Session().TakeStored(exchange) ? 1 : 0;
 }
 
-// What the picked file in the exchange would do: 0 sound, 1 too short,
-// 2 damaged, 3 sound but holding less than brb.dat.
-EMSCRIPTEN_KEEPALIVE int kopa_check_file() {
-    return static_cast<int>(game->Check(exchange));
+// What to do with the picked file in the exchange: its check (0 sound,
+// 1 too short, 2 damaged, 3 sound but holding less than brb.dat), plus 4 to
+// ask whether to lower the progress, plus 8 to ask whether to end the game.
+EMSCRIPTEN_KEEPALIVE int kopa_plan_pick() {
+    const kopa::ProgressExchange::PickPlan plan = Session().PlanPick(exchange);
+    return static_cast<int>(plan.check) | (plan.askLower ? 4 : 0) | (plan.askEndGame ? 8 : 0);
 }
 
 // Why the last save failed, UTF-8.

@@ -18,26 +18,32 @@ EMSCRIPTEN_KEEPALIVE void kopa_test_script(int count) {
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_test_mode() {
-    return static_cast<int>(kopa::TheWebGame().Controller().Mode());
+    return static_cast<int>(kopa::TheWebGame().Session().Controller().Mode());
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_test_countdown() {
-    return kopa::TheWebGame().Controller().Countdown();
+    return kopa::TheWebGame().Session().Controller().Countdown();
 }
 
 // 1 while the piece is on its way.
 EMSCRIPTEN_KEEPALIVE int kopa_test_moving() {
-    return kopa::TheWebGame().Controller().Game().Track().Moving() ? 1 : 0;
+    return kopa::TheWebGame().Session().Controller().Game().Track().Moving() ? 1 : 0;
 }
 
 // What the title screen shows as cleared, and the records screen's best of
 // `level` (-1: none).
 EMSCRIPTEN_KEEPALIVE int kopa_test_cleared() {
-    return kopa::TheWebGame().Controller().Title().ClearedLevels();
+    return kopa::TheWebGame().Session().Controller().Title().ClearedLevels();
+}
+
+// The game pixel the last press went to: x, or y when `which` is 1.
+EMSCRIPTEN_KEEPALIVE int kopa_test_press(int which) {
+    const kopa::Point at = kopa::TheWebGame().Session().LastPress();
+    return which == 1 ? at.y : at.x;
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_test_best(int level) {
-    return kopa::TheWebGame().Controller().Records().Best(level);
+    return kopa::TheWebGame().Session().Controller().Records().Best(level);
 }
 
 }  // extern "C"

@@ -280,6 +280,43 @@ TEST_F(SessionTest, ReopenStartsAgainOnTheTitleWithTheFile) {
     EXPECT_EQ(session.NextDue(), std::nullopt);
 }
 
+// The page's ways with progress, through the session: a record from
+// another tab, a file picked and a file to keep.
+TEST_F(SessionTest, StoredRecordsAndPickedFilesGoThroughTheProgressRules) {
+    session.Start(0);
+    test::ScriptedRandom filler;
+    const auto file = [&](int cleared, int best0) {
+        ProgressCodec::Values values;
+        values.record.clearedLevels = cleared;
+        values.best[0] = best0;
+        const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, filler);
+        return test::Bytes(bytes.begin(), bytes.end());
+    };
+    EXPECT_TRUE(session.TakeStored(file(2, 30)));
+    EXPECT_EQ(session.Controller().Title().ClearedLevels(), 2) << "at rest: shown at once";
+    EXPECT_TRUE(session.Last().whole);
+    EXPECT_FALSE(session.TakeStored(file(1, 20))) << "less is never taken";
+    EXPECT_EQ(session.Export(), session.Record());
+
+    StartGame(0);
+    const ProgressExchange::PickPlan lower = session.PlanPick(file(1, 40));
+    EXPECT_TRUE(lower.askLower);
+    EXPECT_TRUE(lower.askEndGame) << "a game is under way";
+    test::Bytes damaged = file(5, 50);
+    damaged[20] ^= 1;
+    EXPECT_TRUE(session.PlanPick(damaged).refuse);
+    EXPECT_EQ(session.Import(damaged), ProgressCodec::Verdict::CheckFailed);
+    EXPECT_EQ(Mode(), ControllerMode::Playing) << "a damaged file changes nothing";
+
+    const test::Bytes picked = file(1, 40);
+    EXPECT_EQ(session.Import(picked, 700), ProgressCodec::Verdict::Sound);
+    EXPECT_TRUE(session.Last().whole);
+    EXPECT_EQ(Mode(), ControllerMode::Title);
+    EXPECT_EQ(session.Controller().Title().ClearedLevels(), 1) << "lowered, as asked";
+    EXPECT_EQ(session.Controller().Records().Best(0), 40);
+    EXPECT_EQ(test::ReadBytes(path), picked);
+}
+
 // The whole picture anew at another scale; the same scale draws nothing.
 TEST_F(SessionTest, RescaleDrawsTheWholePictureAtTheNewScale) {
     session.Start(0);

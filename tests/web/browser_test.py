@@ -803,7 +803,9 @@ def ticks_to_rest_after_one_choice(before):
 
 class FollowedClockTest(PageTest):
     """Ticks follow the page's clock, here a clock the test moves: however
-    late the timers come, every 50 ms step is run, with one picture."""
+    late the timers come, the 50 ms steps that passed are run, with one
+    picture, up to a second and a half of them; a page that stood still
+    longer does not drain the turn clock in one burst."""
 
     GROUP = "clock"
 
@@ -819,7 +821,7 @@ class FollowedClockTest(PageTest):
         self.open(hold=False)
         self.js("kopaTest.FakeClock()")
 
-    def test_thirty_seconds_late_run_six_hundred_ticks_drawn_once(self):
+    def test_thirty_seconds_late_run_thirty_ticks_drawn_once(self):
         self.open_on_fake_clock()
         self.js("kopaTest.Script(arguments[0])", [0, 1, 2])
         self.key("Enter")
@@ -827,13 +829,16 @@ class FollowedClockTest(PageTest):
         self.assertEqual(PLAYING, self.mode()[0])
         ticks, pictures = self.counts()
         self.assertEqual(12, ticks)
-        # Not a whole step: nothing runs; then the rest of it and 599 more.
+        # Not a whole step: nothing runs; then the rest of it and 599 more
+        # are due, of which the first 30 run, and the clock goes on from there.
         self.advance(49)
         self.assertEqual([ticks, pictures], self.counts())
         self.advance(30000 - 49)
-        self.assertEqual([ticks + 600, pictures + 1], self.counts())
-        reference = Reference(self.DPR, ["draws 0 1 2", "key Enter", "tick 612", "picture p"])
-        self.assertSamePicture(reference.pictures["p"], self.picture(), "after 600 ticks")
+        self.assertEqual([ticks + 30, pictures + 1], self.counts())
+        reference = Reference(self.DPR, ["draws 0 1 2", "key Enter", "tick 42", "picture p"])
+        self.assertSamePicture(reference.pictures["p"], self.picture(), "after 30 ticks")
+        self.advance(50)
+        self.assertEqual(ticks + 31, self.counts()[0])
 
     def test_a_game_left_alone_loses_on_time_and_then_rests(self):
         self.open_on_fake_clock()
@@ -842,7 +847,8 @@ class FollowedClockTest(PageTest):
         self.advance(12 * 50)
         self.key("d")  # the first choice: from now on one a beat
         ticks = self.counts()[0]
-        self.advance(60000)
+        for _ in range(60):
+            self.advance(1000)
         run = self.counts()[0] - ticks
         self.assertEqual(ticks_to_rest_after_one_choice(12), run, "ticks until rest, then none")
         self.assertTrue(self.js("return kopaTest.AtRest()"))

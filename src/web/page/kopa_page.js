@@ -9,8 +9,10 @@
   const StoreKey = 'kopa.brb.dat';
   const Logical = 550;  // the visible picture, in game pixels
   const TickFlags = { Drew: 1, Saved: 2, SaveFailed: 4 };
-  // What a picked file would do (WebGame::FileCheck).
+  // What to do with a picked file (kopa_plan_pick): its check in the low
+  // bits, then the questions to ask before taking it.
   const FileChecks = { Sound: 0, Short: 1, Damaged: 2, Lower: 3 };
+  const Ask = { Lower: 4, EndGame: 8 };
   // The largest file the page takes: a desktop brb.dat with whatever it
   // keeps after its record, within reason for the browser's storage.
   const FileLimit = 64 * 1024;
@@ -86,9 +88,8 @@
       this.canvas = document.getElementById('game');
       this.main = document.querySelector('main');
       this.timer = null;
-      // The clock the ticks follow; the time the next tick counts from.
+      // The clock the ticks follow.
       this.now = () => performance.now();
-      this.origin = 0;
       // Set by the test build: ticks come only from its own calls.
       this.manual = false;
       this.ticks = 0;
@@ -99,13 +100,12 @@
       this.storedText = null;
       // Where the last press of the mouse was, in game pixels.
       this.pressed = null;
-      this.lastClick = null;
 
       const stored = this.ReadStored();
       this.PutBytes(stored === null ? new Uint8Array(0) : fromStored(stored));
       this.storedText = stored;
       this.asked = this.ChooseScale();
-      module._kopa_start(this.asked);
+      module._kopa_start(this.asked, this.now());
       this.scale = module._kopa_scale();
       this.context = null;
       this.Layout();
@@ -226,10 +226,9 @@
       }
     }
 
-    // Up to `count` ticks with one picture at the end; fewer if the game
-    // comes to rest. Returns how many ran.
-    RunTicks(count) {
-      const flags = this.module._kopa_ticks(count);
+    // What the last ticks did: the picture shown, a save stored or its
+    // failure told. Returns how many ran.
+    Took(flags) {
       const ran = this.module._kopa_ran();
       this.ticks += ran;
       this.Draw();
@@ -241,29 +240,28 @@
       return ran;
     }
 
-    // Ticks follow the clock while the game is not at rest: however late a
-    // timer comes (a hidden or throttled tab), every 50 ms step that passed
-    // is run when it does, drawing only the last picture. At rest the clock
-    // stops; the next key or click starts it afresh.
-    Wake() {
-      if (this.timer !== null || this.manual || this.module._kopa_at_rest()) return;
-      this.origin = this.now();
-      this.Schedule();
+    // Up to `count` ticks at once, whatever the time (the test build's).
+    RunTicks(count) {
+      return this.Took(this.module._kopa_ticks(count));
     }
 
-    Schedule() {
-      const wait = Math.max(0, this.origin + TickMilliseconds - this.now());
-      this.timer = setTimeout(() => this.OnTimer(), wait);
+    // The game says when its next tick is due, and nothing at rest, where
+    // the clock stops until a key or click. However late a timer comes (a
+    // hidden or throttled tab), the game runs the steps that passed, up to a
+    // second and a half of them, drawing only the last picture.
+    Wake() {
+      if (this.timer !== null || this.manual) return;
+      const due = this.module._kopa_next_due();
+      if (due < 0) return;
+      this.timer = setTimeout(() => this.OnTimer(), Math.max(0, due - this.now()));
     }
 
     OnTimer() {
       this.timer = null;
       ++this.timers;
       if (this.manual) return;
-      const due = Math.floor((this.now() - this.origin) / TickMilliseconds);
-      if (due > 0) this.origin += this.RunTicks(due) * TickMilliseconds;
-      if (this.module._kopa_at_rest()) return;
-      this.Schedule();
+      this.Took(this.module._kopa_advance(this.now()));
+      this.Wake();
     }
 
     // The ticks a hidden tab's timers missed, at once when it shows again.
@@ -277,7 +275,7 @@
       const code = this.module.ccall('kopa_command_for_key', 'number', ['string'], [key]);
       if (code === 0) return false;
       this.ticksAtKey = this.ticks;
-      this.module._kopa_key(code);
+      this.module._kopa_key(code, this.now());
       this.Wake();
       return true;
     }
@@ -295,21 +293,20 @@
       }
     }
 
-    // Game pixels from an event's exact position on the canvas: the device
-    // pixel under it, divided by the scale, rounded down.
+    // The canvas pixel under an event's exact position: the device pixel,
+    // which the game turns into its own.
     GamePoint(event) {
       const devicePerCss = this.canvas.classList.contains('shrunk') ?
         this.canvas.width / this.canvas.getBoundingClientRect().width : this.ratio;
-      const x = Math.floor(Math.floor(event.offsetX * devicePerCss) / this.scale);
-      const y = Math.floor(Math.floor(event.offsetY * devicePerCss) / this.scale);
-      if (x < 0 || y < 0 || x >= Logical || y >= Logical) return null;
+      const x = Math.floor(event.offsetX * devicePerCss);
+      const y = Math.floor(event.offsetY * devicePerCss);
+      if (x < 0 || y < 0 || x >= this.canvas.width || y >= this.canvas.height) return null;
       return [x, y];
     }
 
     Click(point) {
       if (point === null) return;
-      this.lastClick = point;
-      this.module._kopa_click(point[0], point[1]);
+      this.module._kopa_click(point[0], point[1], this.now());
       this.Wake();
     }
 
@@ -352,6 +349,7 @@
     // answering is not the game's (the page stood still meanwhile).
     Ask(question) {
       const answer = window.confirm(question);
+      this.module._kopa_resume(this.now());
       if (this.timer !== null) {
         clearTimeout(this.timer);
         this.timer = null;
@@ -375,18 +373,19 @@
       // Another tab may have stored more meanwhile.
       this.TakeStored(this.ReadStored());
       this.PutBytes(bytes);
-      const check = this.module._kopa_check_file();
+      const plan = this.module._kopa_plan_pick();
+      const check = plan & 3;
       if (check === FileChecks.Short || check === FileChecks.Damaged) {
         say(`${file.name}: ${check === FileChecks.Short ? Words.short : Words.damaged}`, true);
         return;
       }
-      if ((check === FileChecks.Lower && !this.Ask(Words.askLower)) ||
-        (!this.module._kopa_at_rest() && !this.Ask(Words.askInGame))) {
+      if (((plan & Ask.Lower) && !this.Ask(Words.askLower)) ||
+        ((plan & Ask.EndGame) && !this.Ask(Words.askInGame))) {
         say(Words.kept);
         return;
       }
       this.PutBytes(bytes);
-      this.module._kopa_import();
+      this.module._kopa_import(this.now());
       if (this.timer !== null) clearTimeout(this.timer);
       this.timer = null;
       this.Draw();

@@ -35,7 +35,8 @@ window.kopaTest = {
   },
   // The game pixel the last click or tap went to.
   LastClick() {
-    return window.kopaPage.lastClick;
+    const m = window.kopaPage.module;
+    return [m._kopa_test_press(0), m._kopa_test_press(1)];
   },
   // The progress the screens show: levels cleared and the five bests.
   Shown() {

@@ -1,0 +1,97 @@
+#include "progress/progress_exchange.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "progress/progress_file.h"
+
+namespace kopa {
+
+namespace {
+
+ProgressCodec::Decoded DecodeBytes(std::span<const unsigned char> bytes) {
+    return ProgressCodec::Decode(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+bool ProgressExchange::Covers(const ProgressCodec::Values& ours,
+                              const ProgressCodec::Values& other) {
+    const ProgressCodec::Values merged = ProgressFile::Merge(ours, other);
+    return merged.record.clearedLevels == ours.record.clearedLevels &&
+           std::equal(std::begin(merged.best), std::end(merged.best), std::begin(ours.best));
+}
+
+ProgressExchange::FileCheck ProgressExchange::Check(std::span<const unsigned char> file,
+                                                    std::span<const unsigned char> held) {
+    const ProgressCodec::Decoded picked = DecodeBytes(file);
+    if (picked.verdict == ProgressCodec::Verdict::Short) return FileCheck::Short;
+    if (picked.verdict != ProgressCodec::Verdict::Sound) return FileCheck::Damaged;
+    const ProgressCodec::Decoded ours = DecodeBytes(held);
+    if (ours.verdict == ProgressCodec::Verdict::Sound && !Covers(picked.values, ours.values))
+        return FileCheck::Lower;
+    return FileCheck::Sound;
+}
+
+ProgressExchange::PickPlan ProgressExchange::Plan(std::span<const unsigned char> file,
+                                                  std::span<const unsigned char> held,
+                                                  bool gameUnderWay) {
+    PickPlan plan;
+    plan.check = Check(file, held);
+    plan.refuse = plan.check == FileCheck::Short || plan.check == FileCheck::Damaged;
+    plan.askLower = plan.check == FileCheck::Lower;
+    plan.askEndGame = !plan.refuse && gameUnderWay;
+    return plan;
+}
+
+ProgressExchange::Taken ProgressExchange::TakeStored(std::span<const unsigned char> stored,
+                                                     const std::string& path,
+                                                     RandomSource& filler) {
+    const ProgressCodec::Decoded theirs = DecodeBytes(stored);
+    if (theirs.verdict != ProgressCodec::Verdict::Sound) return Taken::Unchanged;
+    const std::vector<unsigned char> held = Read(path);
+    const ProgressCodec::Decoded ours = DecodeBytes(held);
+    if (ours.verdict != ProgressCodec::Verdict::Sound || Covers(theirs.values, ours.values)) {
+        // Theirs holds all that ours does: it becomes the file byte for
+        // byte, with whatever it keeps after the record.
+        if (std::equal(stored.begin(), stored.end(), held.begin(), held.end()))
+            return Taken::Unchanged;
+        return Replace(path, stored) ? Taken::Replaced : Taken::Failed;
+    }
+    if (Covers(ours.values, theirs.values)) return Taken::Unchanged;
+    // Each holds something the other does not: the save merges them.
+    return ProgressFile::Save(theirs.values, filler, path).ok() ? Taken::Merged : Taken::Failed;
+}
+
+std::vector<unsigned char> ProgressExchange::Export(std::span<const unsigned char> held,
+                                                    const ProgressCodec::Values& inMemory,
+                                                    RandomSource& random) {
+    if (DecodeBytes(held).verdict == ProgressCodec::Verdict::Sound)
+        return {held.begin(), held.end()};
+    const ProgressCodec::Bytes fresh = ProgressCodec::Encode(inMemory, random);
+    return {fresh.begin(), fresh.end()};
+}
+
+std::vector<unsigned char> ProgressExchange::Read(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    unsigned char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    return bytes;
+}
+
+bool ProgressExchange::Replace(const std::string& path, std::span<const unsigned char> bytes) {
+    std::remove(path.c_str());
+    if (bytes.empty()) return true;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace kopa
