@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
@@ -16,10 +17,30 @@
 #include <utility>
 
 #include "pixels/pixel_surface.h"
+#include "pixels/quarter_step.h"
 #include "scene/command_code.h"
 #include "scene/key_table.h"
 
 namespace kopa {
+
+namespace {
+
+// The steps the surface draws at: the whole scales.
+int DrawableQuarters(int quarters) {
+    return std::max(QuarterStep::Whole, quarters / QuarterStep::Whole * QuarterStep::Whole);
+}
+
+std::unique_ptr<PixelSurface> SurfaceAt(int quarters) {
+    return std::make_unique<PixelSurface>(quarters / QuarterStep::Whole);
+}
+
+// A device coordinate that Qt hands on divided by the ratio comes back a
+// hair's breadth off its whole number.
+int DevicePixel(qreal device) {
+    return static_cast<int>(std::floor(device + 1e-6));
+}
+
+}  // namespace
 
 CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* random)
     : QWidget(parent), controller(random ? *random : clockRandom, std::move(progressPath)) {
@@ -61,7 +82,7 @@ CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
 
 bool CKopaView::FirstPaint() {
     firstPaintPending = false;
-    NewSurface(SurfaceScale());
+    NewSurface(WantedQuarters());
     surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
     Wake();
     // Being shown again is told to the window (exposure) and to the main
@@ -72,30 +93,82 @@ bool CKopaView::FirstPaint() {
     return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
 }
 
-void CKopaView::NewSurface(int scale) {
-    // One surface pixel per screen pixel: at a device pixel ratio of 2 the
-    // game draws its fills on 2 by 2 blocks and its texts at twice the size.
-    askedScale = scale;
-    surface = std::make_unique<PixelSurface>(scale);
-    const int n = surface->Scale();
+void CKopaView::NewSurface(int quarters) {
+    // One surface pixel per screen pixel: at a device pixel ratio of 1.5 the
+    // game draws its fills on alternate one- and two-pixel columns and rows
+    // and its texts at one and a half times the size.
+    const bool changed = surface != nullptr && quarters != askedQuarters;
+    askedQuarters = quarters;
+    surface = SurfaceAt(quarters);
     // The window's picture is the surface's visible rows themselves, read in
     // place at every paint: nothing is copied in between.
     picture = QImage(reinterpret_cast<const uchar*>(surface->Pixels()), surface->PixelWidth(),
-                     Surface::VisibleHeight * n, surface->PixelWidth() * 4, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(n);
+                     QuarterStep::DeviceEdge(Surface::VisibleHeight, quarters),
+                     surface->PixelWidth() * 4, QImage::Format_RGB32);
+    if (changed) emit QuartersChanged(quarters);
 }
 
 bool CKopaView::FollowScale() {
-    const int wanted = SurfaceScale();
-    if (wanted == askedScale) return false;
+    const int wanted = WantedQuarters();
+    if (wanted == askedQuarters) return false;
     NewSurface(wanted);
     controller.RenderAnew(*surface);
     surface->TakeVisibleDirtyAreas();  // the caller paints the whole view
     return true;
 }
 
-int CKopaView::SurfaceScale() const {
-    return std::max(1, qRound(devicePixelRatioF()));
+int CKopaView::QuartersAt(qreal ratio) const {
+    return DrawableQuarters(std::min(QuarterStep::Nearest(ratio), largestQuarters));
+}
+
+void CKopaView::SetLargestQuarters(int quarters) {
+    largestQuarters = std::max(QuarterStep::Least, quarters);
+    if (Started() && FollowScale()) update();
+}
+
+qreal CKopaView::Ratio() const {
+    // The widget's own ratio is kept to 1/65536 (1.1 is 1.0999908); its
+    // screen's is the one Qt divides the window system's device pixels by.
+    // On a move to another screen the widget follows a little later than
+    // the screen: its own ratio holds until then.
+    const qreal own = devicePixelRatioF();
+    const QScreen* shownOn = screen();
+    if (shownOn != nullptr && std::abs(shownOn->devicePixelRatio() - own) < 1e-4)
+        return shownOn->devicePixelRatio();
+    return own;
+}
+
+QPoint CKopaView::DeviceCorner() const {
+    // Qt puts a widget at its logical place times the ratio, which at a
+    // ratio that is no step need not be a whole device pixel; the picture
+    // begins at the device pixel nearest to it.
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * Ratio();
+    return QPoint(qRound(corner.x()), qRound(corner.y()));
+}
+
+QRect CKopaView::ViewArea(const Rect& area) const {
+    // The picture's device pixels of the area, then the view's logical
+    // pixels that cover them, rounded outwards.
+    const qreal ratio = Ratio();
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QPointF corner = QPointF(DeviceCorner()) - origin;
+    const auto logical = [&](int device, qreal from) { return (device + from) / ratio; };
+    const int left = static_cast<int>(
+        std::floor(logical(QuarterStep::DeviceEdge(area.left, askedQuarters), corner.x())));
+    const int top = static_cast<int>(
+        std::floor(logical(QuarterStep::DeviceEdge(area.top, askedQuarters), corner.y())));
+    const int right = static_cast<int>(
+        std::ceil(logical(QuarterStep::DeviceEdge(area.right, askedQuarters), corner.x())));
+    const int bottom = static_cast<int>(
+        std::ceil(logical(QuarterStep::DeviceEdge(area.bottom, askedQuarters), corner.y())));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QPoint CKopaView::GamePixelAt(QPointF windowDevice) const {
+    const QPoint corner = DeviceCorner();
+    return QPoint(
+        QuarterStep::LogicalAt(DevicePixel(windowDevice.x()) - corner.x(), askedQuarters),
+        QuarterStep::LogicalAt(DevicePixel(windowDevice.y()) - corner.y(), askedQuarters));
 }
 
 void CKopaView::paintEvent(QPaintEvent* event) {
@@ -115,17 +188,36 @@ void CKopaView::paintEvent(QPaintEvent* event) {
     // picture as the last tick left it. A window larger than the picture
     // (a tiling window manager ignores the fixed size) is the game's black
     // beyond it; a smaller one shows the picture's top-left part.
-    const int n = surface->Scale();
-    const QRect pictureArea(0, 0, Surface::Width, Surface::VisibleHeight);
+    //
+    // The painter works in the window's device pixels from here on, its
+    // origin the view's own (its logical corner times the ratio), so that
+    // the picture is copied one pixel on one pixel whatever the ratio.
+    const qreal ratio = Ratio();
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QPoint corner = DeviceCorner();
+    const QPointF shift = QPointF(corner) - origin;
+    const QRect pictureArea(0, 0, picture.width(), picture.height());
     QPainter painter(this);
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (const QRect& area : event->region()) {
-        const QRect shown = area & pictureArea;
-        if (!shown.isEmpty())
-            painter.drawImage(shown.topLeft(), picture,
-                              QRect(shown.topLeft() * n, shown.size() * n));
+        // The device pixels the logical area touches, counted from the
+        // picture's first one, and one more all round (Qt clips the paint
+        // to what it covers).
+        const int left =
+            static_cast<int>(std::floor(area.left() * ratio + origin.x())) - corner.x() - 1;
+        const int top =
+            static_cast<int>(std::floor(area.top() * ratio + origin.y())) - corner.y() - 1;
+        const int right =
+            static_cast<int>(std::ceil((area.right() + 1) * ratio + origin.x())) - corner.x() + 1;
+        const int bottom =
+            static_cast<int>(std::ceil((area.bottom() + 1) * ratio + origin.y())) - corner.y() + 1;
+        const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        const QRect shown = device & pictureArea;
+        if (!shown.isEmpty()) painter.drawImage(QPointF(shown.topLeft()) + shift, picture, shown);
+        for (const QRect& beyond : QRegion(device).subtracted(pictureArea))
+            painter.fillRect(QRectF(QPointF(beyond.topLeft()) + shift, QSizeF(beyond.size())),
+                             Qt::black);
     }
-    for (const QRect& area : event->region().subtracted(pictureArea))
-        painter.fillRect(area, Qt::black);
     painter.end();
 }
 
@@ -146,8 +238,7 @@ void CKopaView::timerEvent(QTimerEvent* event) {
         dirty = rect();
     } else {
         controller.Render(*surface);
-        for (const Rect& area : surface->TakeVisibleDirtyAreas())
-            dirty += QRect(area.left, area.top, area.Width(), area.Height());
+        for (const Rect& area : surface->TakeVisibleDirtyAreas()) dirty += ViewArea(area);
         dirty &= rect();
     }
     if (!dirty.isEmpty()) {
@@ -244,19 +335,17 @@ void CKopaView::ReportSaveError() {
 void CKopaView::mousePressEvent(QMouseEvent* event) {
     Wake();
     if (event->button() == Qt::LeftButton) {
-        // The game pixel that holds the device pixel clicked: rounded down,
-        // never to the nearest, or at ratio 2 a box would take clicks one
+        // The game pixel whose device pixels hold the device pixel clicked:
+        // never the nearest, or at ratio 2 a box would take clicks one
         // device pixel left of where it is drawn. Qt's widgets hand on a
         // press rounded to the nearest logical pixel, so its place is taken
         // from the window's own press when that is the same one.
-        QPointF at = event->position();
-        if (windowPressKnown) {
-            const QPointF exact = windowPress - QPointF(mapTo(window(), QPoint(0, 0)));
-            if (std::abs(exact.x() - at.x()) <= 0.5 && std::abs(exact.y() - at.y()) <= 0.5)
-                at = exact;
-        }
-        controller.Click(static_cast<int>(std::floor(at.x())),
-                         static_cast<int>(std::floor(at.y())));
+        QPointF at = event->position() + QPointF(mapTo(window(), QPoint(0, 0)));
+        if (windowPressKnown && std::abs(windowPress.x() - at.x()) <= 0.5 &&
+            std::abs(windowPress.y() - at.y()) <= 0.5)
+            at = windowPress;
+        const QPoint game = GamePixelAt(at * Ratio());
+        controller.Click(game.x(), game.y());
     }
     windowPressKnown = false;
     QWidget::mousePressEvent(event);

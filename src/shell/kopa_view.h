@@ -35,13 +35,16 @@ class PixelSurface;
 // the ticks go on but nothing is painted; the first paint after the window
 // shows again draws the whole picture.
 //
-// The surface has one pixel per screen pixel (its scale is the screen's
-// device pixel ratio, rounded to a whole number, which the program asks Qt
-// to make whole in the first place), so at ratio 2 the picture is drawn at
-// twice the resolution, not enlarged. The window shows the surface's own
-// pixels, one to one, and only the areas a tick drew on. When the window
-// moves to a screen of another ratio, the game draws its whole picture anew
-// on a surface of the new scale.
+// The surface has one pixel per screen pixel. Its scale is the step of the
+// screen's device pixel ratio (QuarterStep::Nearest: 1.25 at 125 %, 1.5 at
+// 150 %), or a smaller one where the main window asks for it to fit the
+// screen; so at 150 % the picture is drawn at one and a half times the
+// resolution, not enlarged. The view paints in the window's device pixels:
+// picture pixel (u, v) lands on device pixel (u, v) from the view's corner,
+// at any ratio, and beyond the picture the view is black (at a ratio that is
+// no step, a sliver of less than a logical pixel). When the window moves to
+// a screen of another ratio, the game draws its whole picture anew on a
+// surface of the new step.
 class CKopaView : public QWidget {
     Q_OBJECT
 
@@ -69,6 +72,21 @@ class CKopaView : public QWidget {
     bool Started() const { return !firstPaintPending; }
     // The surface the game draws into; null before the first paint.
     const PixelSurface* OffscreenSurface() const { return surface.get(); }
+    // The step the picture is drawn at, in quarters; 0 before the first paint.
+    int Quarters() const { return surface ? askedQuarters : 0; }
+    // The step the view draws at on its screen now, in quarters: the nearest
+    // to the device pixel ratio, at most the largest one allowed.
+    int WantedQuarters() const { return QuartersAt(Ratio()); }
+    // The same at another ratio.
+    int QuartersAt(qreal ratio) const;
+    // The largest step the picture may take (the main window's, so that it
+    // fits the screen); a change takes effect at once.
+    void SetLargestQuarters(int quarters);
+    // The window's device pixel ratio, exactly as Qt takes it.
+    qreal Ratio() const;
+    // The view's corner in the window's device pixels, where the picture's
+    // first pixel lands.
+    QPoint DeviceCorner() const;
     // True while the clock runs; false before the first paint and at rest.
     bool Ticking() const { return clock.isActive(); }
     // Starts the clock again when the game sleeps at rest. Keys and clicks
@@ -90,6 +108,9 @@ class CKopaView : public QWidget {
   signals:
     // Emitted after each key press has been handed to the controller.
     void KeyCommandSent(int code);
+    // The picture is drawn at another step than before: the window sizes
+    // itself to it.
+    void QuartersChanged(int quarters);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,10 +130,13 @@ class CKopaView : public QWidget {
 
     // Returns false when the progress file could be neither read nor written.
     bool FirstPaint();
-    // Surface pixels per logical pixel: the screen's whole device pixel ratio.
-    int SurfaceScale() const;
-    // A fresh surface asked for at `scale`, and the picture over its pixels.
-    void NewSurface(int scale);
+    // A fresh surface asked for at `quarters`, and the picture over its
+    // pixels.
+    void NewSurface(int quarters);
+    // The view's logical pixels that show a logical area of the picture.
+    QRect ViewArea(const Rect& area) const;
+    // The game pixel under a device pixel of the window.
+    QPoint GamePixelAt(QPointF windowDevice) const;
     // When the window's scale is no longer the surface's, the whole picture
     // drawn anew on a fresh surface; true then.
     bool FollowScale();
@@ -123,8 +147,9 @@ class CKopaView : public QWidget {
     StdRandom clockRandom;
     GameController controller;
     std::unique_ptr<PixelSurface> surface;
-    int askedScale = 0;
-    // The surface's visible rows, in place, as an image of its scale.
+    int askedQuarters = 0;
+    int largestQuarters = 16;
+    // The surface's visible rows, in place, as an image in device pixels.
     QImage picture;
     QBasicTimer clock;
     int tickMilliseconds = TickMilliseconds;

@@ -10,7 +10,7 @@
 #include "shell/kopa_doc.h"
 #include "shell/menu_face.h"
 #include "shell/progress_location.h"
-#include "shell/scale_rounding.h"
+#include "shell/scale_policy.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     // round trip, and two more wake-ups of the process, at every tick of
     // play. The few rows a tick draws go over the connection at no cost.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-    kopa::ScaleRounding::Apply();
+    kopa::ScalePolicy::Apply();
     DisplayStart displayStart(argv[0], display);
     QApplication application(argc, argv);
     displayStart.Opened();

@@ -7,12 +7,16 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWindow>
+#include <cmath>
 
+#include "pixels/quarter_step.h"
 #include "shell/frame_watch.h"
 #include "shell/kopa_icons.h"
 #include "shell/kopa_view.h"
 #include "shell/menu_item_style.h"
+#include "shell/scale_policy.h"
 
 namespace kopa {
 
@@ -30,7 +34,7 @@ CMainFrame::CMainFrame(QWidget* parent, const std::string& progressPath, RandomS
     : QMainWindow(parent, Flags),
       view(new CKopaView(this, progressPath, random)),
       menuStyle(new MenuItemStyle),
-      frameWatch(new FrameWatch(this, [this] { return FitOuterSize(); })) {
+      frameWatch(new FrameWatch(this, [this] { return FrameKnown(); })) {
     menuStyle->setParent(this);
     // The view puts the game's title in the caption at its first paint.
     setWindowTitle(QStringLiteral("Kopa"));
@@ -51,7 +55,8 @@ CMainFrame::CMainFrame(QWidget* parent, const std::string& progressPath, RandomS
     view->setFocus();
     // Without a window manager the frame is the client; FitOuterSize corrects
     // this once the real frame is known.
-    setFixedSize(OuterSize, OuterSize);
+    FitOuterSize();
+    connect(view, &CKopaView::QuartersChanged, this, [this] { FitOuterSize(); });
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -86,18 +91,71 @@ QAction* CMainFrame::AddAccelerator(const QList<QKeySequence>& keys) {
     return action;
 }
 
+QSize CMainFrame::OuterSizeAt(int quarters, qreal ratio) {
+    // The picture's 550 pixels at the step, in device pixels, as logical
+    // pixels of the window's ratio; rounded up, so that at a ratio that is
+    // no step the picture is whole and a sliver of black follows it.
+    const int side =
+        static_cast<int>(std::ceil(QuarterStep::DeviceEdge(OuterSize, quarters) / ratio - 1e-6));
+    return QSize(side, side);
+}
+
 bool CMainFrame::FitOuterSize() {
     const QWindow* handle = windowHandle();
     const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
-    const QSize client(OuterSize - frame.left() - frame.right(),
-                       OuterSize - frame.top() - frame.bottom());
+    // The screen's ratio: on a move to another screen the window takes it
+    // only after telling of the move.
+    const QScreen* shownOn = screen();
+    const qreal ratio = shownOn != nullptr ? shownOn->devicePixelRatio() : view->Ratio();
+    const QSize outer = OuterSizeAt(view->QuartersAt(ratio), ratio);
+    const QSize client(outer.width() - frame.left() - frame.right(),
+                       outer.height() - frame.top() - frame.bottom());
     if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
     return !frame.isNull();
 }
 
+void CMainFrame::ChooseLargestStep() {
+    // A ratio the user asked for is taken as asked; the screen's own gives
+    // way to the largest step at which the window fits the work area.
+    int largest = QuarterStep::Most;
+    const QScreen* shownOn = screen();
+    if (!ScalePolicy::UserAsked() && shownOn != nullptr) {
+        const QSize room = shownOn->availableGeometry().size();
+        const qreal ratio = shownOn->devicePixelRatio();
+        largest = QuarterStep::Nearest(ratio);
+        while (largest > QuarterStep::Least) {
+            const QSize outer = OuterSizeAt(largest, ratio);
+            if (outer.width() <= room.width() && outer.height() <= room.height()) break;
+            --largest;
+        }
+    }
+    view->SetLargestQuarters(largest);
+}
+
+bool CMainFrame::FrameKnown() {
+    if (!FitOuterSize()) return false;
+    // The work area as the window manager tells it once it framed the
+    // window: the step is corrected once, then kept.
+    if (!stepCorrected) {
+        stepCorrected = true;
+        ChooseLargestStep();
+        FitOuterSize();
+    }
+    return true;
+}
+
+void CMainFrame::ScreenChanged() {
+    ChooseLargestStep();
+    FitOuterSize();
+}
+
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FitOuterSize()) frameWatch->Start(windowHandle());
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &CMainFrame::ScreenChanged,
+                Qt::UniqueConnection);
+    ChooseLargestStep();
+    if (!FrameKnown()) frameWatch->Start(windowHandle());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

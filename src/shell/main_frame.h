@@ -18,6 +18,16 @@ class MenuItemStyle;
 // box, no way to resize or maximise it, an outer size of 550 by 550 pixels
 // frame included, the menu bar and the keyboard accelerators. The game view
 // fills the rest.
+//
+// The 550 pixels are the picture's, at the step the view draws at: at a
+// ratio that is a step (1, 1.25, 1.5 ...) the window is 550 logical pixels
+// from edge to edge, 825 device pixels at 1.5; at one that is not (1.4,
+// drawn at 1.5) it holds the picture's 825 device pixels, rounded up to
+// whole logical pixels. Where the screen's own ratio would make the window
+// larger than the screen's work area, the picture takes the largest step at
+// which it fits, never below 1: chosen when the window is first shown and
+// corrected once when the window manager has framed it (and again on
+// another screen). A ratio the user asked for is kept, fitting or not.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -46,9 +56,12 @@ class CMainFrame : public QMainWindow {
     const QList<QAction*>& Accelerators() const { return accelerators; }
 
     // Fixes the client size so that the outer frame, as the window manager
-    // draws it, measures OuterSize both ways. True once the window manager
-    // has told its frame (never, without one).
+    // draws it, measures OuterSize both ways at the view's step. True once
+    // the window manager has told its frame (never, without one).
     bool FitOuterSize();
+    // The outer size, frame included, in logical pixels of `ratio`, for the
+    // picture at `quarters`.
+    static QSize OuterSizeAt(int quarters, qreal ratio);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +71,12 @@ class CMainFrame : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The largest step at which the window fits its screen's work area,
+    // handed to the view.
+    void ChooseLargestStep();
+    // FitOuterSize, and the step corrected the first time the frame is known.
+    bool FrameKnown();
+    void ScreenChanged();
     void BuildMenu();
     QAction* AddAccelerator(const QList<QKeySequence>& keys);
 
@@ -72,6 +91,7 @@ class CMainFrame : public QMainWindow {
     // Waits for the window manager's frame after the window is shown: Qt
     // learns it some time after mapping and sends no event of its own for it.
     FrameWatch* frameWatch;
+    bool stepCorrected = false;
 };
 
 }  // namespace kopa

@@ -4,15 +4,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "shell/scale_rounding.h"
+#include "shell/scale_policy.h"
 
 // Qt tests run on the offscreen platform unless a display is asked for.
 // Each test process works in a fresh directory of its own, so the progress
 // file (brb.dat, in the current directory) of one test never meets another's.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Whole device pixel ratios, as the program asks for.
-    kopa::ScaleRounding::Apply();
+    // The device pixel ratio as the program takes it.
+    kopa::ScalePolicy::Apply();
     QApplication app(argc, argv);
     QTemporaryDir workDir;
     if (!workDir.isValid() || !QDir::setCurrent(workDir.path())) {

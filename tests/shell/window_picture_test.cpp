@@ -1,11 +1,13 @@
 // The real window on a real X server (Xvfb), run at a device pixel ratio
-// given by QT_SCALE_FACTOR: what the server holds of the window, read back
-// by ImageMagick's import, is the pixel surface's own buffer one to one at
-// the rounded scale; real clicks (xdotool) land on the game pixel that holds
-// the clicked device pixel; a window forced larger or smaller than its
-// picture shows the picture's top-left part and black beyond it. Skipped on
-// any other platform than xcb. KOPA_EXPECT_SCALE names the whole scale the
-// run must come to.
+// given by QT_SCALE_FACTOR or the server's Xft.dpi: what the server holds of
+// the window, read back by ImageMagick's import, is the pixel surface's own
+// buffer one to one at the step the ratio comes to, from the device pixel
+// nearest the view's corner to the window's edges, and black beyond the
+// picture; real clicks (xdotool) land on the game pixel whose device pixels
+// hold the clicked one; a window forced larger or smaller than its picture
+// shows the picture's top-left part and black beyond it. Skipped on any
+// other platform than xcb. KOPA_EXPECT_RATIO names the ratio Qt must take
+// and KOPA_EXPECT_QUARTERS the step the picture must come to.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -49,8 +51,10 @@ class RealWindow : public ::testing::Test {
     void SetUp() override {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             GTEST_SKIP() << "needs a real X server (QT_QPA_PLATFORM=xcb)";
-        expectedScale = qEnvironmentVariableIntValue("KOPA_EXPECT_SCALE");
-        ASSERT_GT(expectedScale, 0) << "KOPA_EXPECT_SCALE names the scale to come to";
+        expectedQuarters = qEnvironmentVariableIntValue("KOPA_EXPECT_QUARTERS");
+        ASSERT_GT(expectedQuarters, 0) << "KOPA_EXPECT_QUARTERS names the step to come to";
+        expectedRatio = qEnvironmentVariable("KOPA_EXPECT_RATIO").toDouble();
+        ASSERT_GT(expectedRatio, 0) << "KOPA_EXPECT_RATIO names the ratio Qt takes";
         Open();
     }
 
@@ -66,9 +70,23 @@ class RealWindow : public ::testing::Test {
     CKopaView& View() { return *frame->View(); }
     GameController& Game() { return View().Controller(); }
     QString WindowId() const { return QString::number(frame->winId()); }
-    int Scale() const { return expectedScale; }
-    // The view's corner in the window, in device pixels.
-    QPoint ViewCorner() { return View().mapTo(frame.get(), QPoint(0, 0)) * Scale(); }
+    int Quarters() const { return expectedQuarters; }
+    double Ratio() const { return expectedRatio; }
+    // Where logical pixel x of the picture begins at the step: floor(s x).
+    int Edge(int x) const { return static_cast<int>(std::floor(x * Quarters() / 4.0)); }
+    // The game pixel whose device pixels hold device pixel u.
+    int GamePixel(int u) const {
+        int x = static_cast<int>(std::floor(u / (Quarters() / 4.0))) + 1;
+        while (Edge(x) > u) --x;
+        return x;
+    }
+    // The view's corner in the window, in device pixels: the device pixel
+    // nearest its logical place.
+    QPoint ViewCorner() {
+        const QPoint logical = View().mapTo(frame.get(), QPoint(0, 0));
+        return QPoint(static_cast<int>(std::lround(logical.x() * Ratio())),
+                      static_cast<int>(std::lround(logical.y() * Ratio())));
+    }
 
     // What the X server holds of the window now. A round trip on the
     // program's own connection first, so that everything it painted has
@@ -81,21 +99,23 @@ class RealWindow : public ::testing::Test {
         return shot.convertToFormat(QImage::Format_RGB32);
     }
 
-    // Expects the view's part of the screenshot to be the surface's visible
-    // rows pixel for pixel where they overlap, and black elsewhere.
+    // Expects the view's part of the screenshot, from its corner to the
+    // window's right and bottom edges, to be the surface's visible rows pixel
+    // for pixel where they overlap, and black elsewhere.
     void ExpectPictureAndBlack(const char* when) {
         const QImage shot = Screenshot();
         ASSERT_FALSE(shot.isNull()) << when;
         const PixelSurface* surface = View().OffscreenSurface();
         ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(surface->Scale(), Scale()) << when;
+        ASSERT_EQ(View().Quarters(), Quarters()) << when;
         const QPoint corner = ViewCorner();
-        const int width = View().width() * Scale();
-        const int height = View().height() * Scale();
-        ASSERT_GE(shot.width(), corner.x() + width) << when;
-        ASSERT_GE(shot.height(), corner.y() + height) << when;
+        const int width = shot.width() - corner.x();
+        const int height = shot.height() - corner.y();
+        ASSERT_GT(width, 0) << when;
+        ASSERT_GT(height, 0) << when;
         const int pictureWidth = surface->PixelWidth();
-        const int pictureHeight = Surface::VisibleHeight * Scale();
+        ASSERT_EQ(pictureWidth, Edge(Surface::Width));
+        const int pictureHeight = Edge(Surface::VisibleHeight);
         int differing = 0;
         std::string first;
         for (int y = 0; y < height; ++y) {
@@ -113,7 +133,7 @@ class RealWindow : public ::testing::Test {
         }
         EXPECT_EQ(differing, 0) << when << ": " << differing
                                 << " device pixels differ, the first at " << first
-                                << " of the view";
+                                << " of the view (" << width << " by " << height << ")";
     }
 
     // A real click at a device pixel of the view; returns once the view has
@@ -140,15 +160,21 @@ class RealWindow : public ::testing::Test {
         int& counted;
     };
 
-    int expectedScale = 0;
+    int expectedQuarters = 0;
+    double expectedRatio = 0;
     int presses = 0;
     PressCounter pressCounter{presses};
     std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(RealWindow, RunsAtTheWholeScale) {
-    EXPECT_EQ(frame->devicePixelRatioF(), Scale());
-    EXPECT_EQ(View().OffscreenSurface()->Scale(), Scale());
+// Qt keeps the ratio as it is; the picture takes its step, and the window
+// its 550 pixels at that step, frame included (no window manager here: the
+// frame is the client), in whole logical pixels.
+TEST_F(RealWindow, RunsAtTheRatioAndItsStep) {
+    EXPECT_NEAR(View().Ratio(), Ratio(), 1e-9);
+    EXPECT_EQ(View().Quarters(), Quarters());
+    const int side = static_cast<int>(std::ceil(Edge(CMainFrame::OuterSize) / Ratio() - 1e-9));
+    EXPECT_EQ(frame->size(), QSize(side, side));
 }
 
 TEST_F(RealWindow, ShowsTheSurfacesOwnPixelsOnTheTitleAndInPlay) {
@@ -168,31 +194,33 @@ TEST_F(RealWindow, ShowsTheSurfacesOwnPixelsOnTheTitleAndInPlay) {
 
 // START is hit strictly inside its rectangle: its left and top edge pixels
 // miss, its last column and row inside the right and bottom edges hit. At
-// scale n every device pixel of a game pixel does what the game pixel does.
+// every step each device pixel does what the game pixel that holds it does.
 TEST_F(RealWindow, ClicksOnTheEdgesOfStartLandAsDrawn) {
     const Rect start = TitleScene::StartRect;
-    const int n = Scale();
-    const auto hits = [&](int x, int y) { return start.StrictlyContains(x / n, y / n); };
+    const auto hits = [&](int x, int y) {
+        return start.StrictlyContains(GamePixel(x), GamePixel(y));
+    };
     struct Probe {
         int x;
         int y;
     };
     std::vector<Probe> probes;
-    const int middleX = (start.left + start.right) / 2 * n;
-    const int middleY = (start.top + start.bottom) / 2 * n;
+    const int middleX = Edge((start.left + start.right) / 2);
+    const int middleY = Edge((start.top + start.bottom) / 2);
     // Across each edge, every device pixel from the last one outside to the
     // first one inside (or the other way round).
-    for (int x = start.left * n - 1; x <= (start.left + 1) * n; ++x) probes.push_back({x, middleY});
-    for (int x = (start.right - 1) * n - 1; x <= start.right * n; ++x)
+    for (int x = Edge(start.left) - 1; x <= Edge(start.left + 1); ++x)
         probes.push_back({x, middleY});
-    for (int y = start.top * n - 1; y <= (start.top + 1) * n; ++y) probes.push_back({middleX, y});
-    for (int y = (start.bottom - 1) * n - 1; y <= start.bottom * n; ++y)
+    for (int x = Edge(start.right - 1) - 1; x <= Edge(start.right); ++x)
+        probes.push_back({x, middleY});
+    for (int y = Edge(start.top) - 1; y <= Edge(start.top + 1); ++y) probes.push_back({middleX, y});
+    for (int y = Edge(start.bottom - 1) - 1; y <= Edge(start.bottom); ++y)
         probes.push_back({middleX, y});
     // The corners, just outside and just inside.
-    probes.push_back({(start.left + 1) * n - 1, (start.top + 1) * n - 1});
-    probes.push_back({(start.left + 1) * n, (start.top + 1) * n});
-    probes.push_back({start.right * n - 1, start.bottom * n - 1});
-    probes.push_back({start.right * n, start.bottom * n - 1});
+    probes.push_back({Edge(start.left + 1) - 1, Edge(start.top + 1) - 1});
+    probes.push_back({Edge(start.left + 1), Edge(start.top + 1)});
+    probes.push_back({Edge(start.right) - 1, Edge(start.bottom) - 1});
+    probes.push_back({Edge(start.right), Edge(start.bottom) - 1});
 
     for (const Probe& probe : probes) {
         // Neighbouring presses in quick succession would make a double
@@ -203,8 +231,8 @@ TEST_F(RealWindow, ClicksOnTheEdgesOfStartLandAsDrawn) {
         ClickAt(probe.x, probe.y);
         const bool hit = Game().Mode() == ControllerMode::Switching;
         EXPECT_EQ(hit, hits(probe.x, probe.y))
-            << "device pixel (" << probe.x << ", " << probe.y << "), game pixel (" << probe.x / n
-            << ", " << probe.y / n << ")";
+            << "device pixel (" << probe.x << ", " << probe.y << "), game pixel ("
+            << GamePixel(probe.x) << ", " << GamePixel(probe.y) << ")";
         // START takes no second click: a fresh window for the next probe.
         if (hit) Open();
     }
@@ -215,9 +243,9 @@ TEST_F(RealWindow, ClicksOnTheEdgesOfStartLandAsDrawn) {
 TEST_F(RealWindow, AWindowLargerOrSmallerShowsThePictureAndBlack) {
     for (const int side : {900, 400, 700}) {
         const QSize before = View().size();
-        RunTool(QStringLiteral("xdotool"),
-                {QStringLiteral("windowsize"), WindowId(), QString::number(side * Scale()),
-                 QString::number(side * Scale())});
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), WindowId(),
+                                            QString::number(std::lround(side * Ratio())),
+                                            QString::number(std::lround(side * Ratio()))});
         ASSERT_TRUE(QTest::qWaitFor([&] { return View().size() != before; }, 5000))
             << "the window kept its size for " << side;
         QTest::qWait(200);
