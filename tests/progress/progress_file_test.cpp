@@ -245,15 +245,27 @@ TEST_F(ProgressFileTest, DirectoryInPlaceOfTheFileIsLeftAlone) {
 }
 
 TEST_F(ProgressFileTest, UnreadableFileIsLeftAlone) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads a file whatever its permissions; the directory in its "
-                        "place covers an unreadable file here";
     const Bytes sound = SoundFile(MakeValues(5, {1, 1, 1, 1, 1}));
     WriteBytes(path, sound);
     fs::permissions(path, fs::perms::none);
     FillScenes();
-    EXPECT_EQ(ScreenProgress::Load(title, records, random, path), LoadResult::Ignored);
-    ExpectScenesAsFilled();
+    // Root reads a file whatever its mode: there the load runs as a player
+    // who owns the folder and the file, to whom the file is closed.
+    const auto load = [&] {
+        const LoadResult result = ScreenProgress::Load(title, records, random, path);
+        const bool untouched =
+            title.ClearedLevels() == 2 && test::BestOf(records) == ByLevel({1, 2, 3, 4, 5});
+        return static_cast<int>(result) + (untouched ? 0 : 100);
+    };
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), test::Nobody, test::Nobody), 0);
+        ASSERT_EQ(::chown(path.c_str(), test::Nobody, test::Nobody), 0);
+        EXPECT_EQ(test::AsAnotherUser(load), static_cast<int>(LoadResult::Ignored))
+            << "100 more: the screens took something";
+    } else {
+        EXPECT_EQ(load(), static_cast<int>(LoadResult::Ignored))
+            << "100 more: the screens took something";
+    }
     fs::permissions(path, fs::perms::owner_read);
     EXPECT_EQ(ReadBytes(path), sound);
 }
