@@ -237,13 +237,27 @@ ProgressExchange::PickPlan GameSession::PlanPick(std::span<const unsigned char> 
     return ProgressExchange::Plan(file, Record(), !controller->AtRest());
 }
 
-ProgressCodec::Verdict GameSession::Import(std::span<const unsigned char> file, double now) {
+ProgressCodec::Verdict GameSession::Import(std::span<const unsigned char> file, double now,
+                                           std::span<const unsigned char> asked) {
     Begin();
     const ProgressCodec::Verdict verdict = ProgressCodec::Decode(file.data(), file.size()).verdict;
     if (verdict != ProgressCodec::Verdict::Sound) return verdict;
-    ProgressExchange::Replace(progressPath, file);
+    ProgressExchange::TakePicked(file, asked, progressPath, filler);
     Reopen(now);
     return verdict;
+}
+
+bool GameSession::TakeReplaced(std::span<const unsigned char> stored) {
+    const std::vector<unsigned char> held = Record();
+    if (ProgressCodec::Decode(stored.data(), stored.size()).verdict !=
+            ProgressCodec::Verdict::Sound ||
+        std::equal(stored.begin(), stored.end(), held.begin(), held.end()) ||
+        !ProgressExchange::Replace(progressPath, stored)) {
+        Begin();
+        return false;
+    }
+    ProgressChanged();
+    return true;
 }
 
 std::vector<unsigned char> GameSession::Export() {

@@ -128,7 +128,14 @@ class GameSession {
     // A picked file, taken once its questions were answered yes: a damaged
     // one changes nothing; a sound one becomes the progress file and the game
     // starts again on the title screen with it (the report shows it).
-    ProgressCodec::Verdict Import(std::span<const unsigned char> file, double now = 0);
+    // `asked`: the progress file's bytes when the player was asked about it
+    // (empty when nothing was asked): what it gained since is kept over it.
+    ProgressCodec::Verdict Import(std::span<const unsigned char> file, double now = 0,
+                                  std::span<const unsigned char> asked = {});
+    // A sound record that another copy put in place of the progress after
+    // its player agreed to lower it: the progress file becomes it as it is.
+    // True when the file changed.
+    bool TakeReplaced(std::span<const unsigned char> stored);
     // A progress file for the player to keep: the file as it stands when it
     // is sound, else the progress in memory.
     std::vector<unsigned char> Export();

@@ -64,6 +64,51 @@ ProgressExchange::Taken ProgressExchange::TakeStored(std::span<const unsigned ch
     return ProgressFile::Save(theirs.values, filler, path).ok() ? Taken::Merged : Taken::Failed;
 }
 
+bool ProgressExchange::HoldsMore(std::span<const unsigned char> held,
+                                 std::span<const unsigned char> stored) {
+    const ProgressCodec::Decoded ours = DecodeBytes(held);
+    const ProgressCodec::Decoded theirs = DecodeBytes(stored);
+    return ours.verdict == ProgressCodec::Verdict::Sound &&
+           theirs.verdict == ProgressCodec::Verdict::Sound && !Covers(theirs.values, ours.values);
+}
+
+namespace {
+
+// The picked values, raised wherever `held` holds more than `asked` did.
+ProgressCodec::Values KeptOver(const ProgressCodec::Values& picked,
+                               const ProgressCodec::Values& asked,
+                               const ProgressCodec::Values& held) {
+    ProgressCodec::Values kept = picked;
+    if (held.record.clearedLevels > asked.record.clearedLevels)
+        kept.record.clearedLevels =
+            std::max(picked.record.clearedLevels, held.record.clearedLevels);
+    for (int level = 0; level < LevelCount; ++level) {
+        if (held.best[level] > asked.best[level])
+            kept.best[level] = std::max(picked.best[level], held.best[level]);
+    }
+    return kept;
+}
+
+}  // namespace
+
+bool ProgressExchange::TakePicked(std::span<const unsigned char> picked,
+                                  std::span<const unsigned char> asked, const std::string& path,
+                                  RandomSource& filler) {
+    const ProgressCodec::Decoded file = DecodeBytes(picked);
+    if (file.verdict != ProgressCodec::Verdict::Sound) return false;
+    const ProgressCodec::Decoded before = DecodeBytes(asked);
+    const std::vector<unsigned char> now = Read(path);
+    const ProgressCodec::Decoded held = DecodeBytes(now);
+    if (!Replace(path, picked)) return false;
+    if (before.verdict != ProgressCodec::Verdict::Sound ||
+        held.verdict != ProgressCodec::Verdict::Sound)
+        return true;
+    const ProgressCodec::Values kept = KeptOver(file.values, before.values, held.values);
+    if (Covers(file.values, kept)) return true;
+    // The save merges what arrived into the picked file.
+    return ProgressFile::Save(kept, filler, path).ok();
+}
+
 std::vector<unsigned char> ProgressExchange::Export(std::span<const unsigned char> held,
                                                     const ProgressCodec::Values& inMemory,
                                                     RandomSource& random) {

@@ -60,6 +60,18 @@ class ProgressExchange {
     // `filler`.
     static Taken TakeStored(std::span<const unsigned char> stored, const std::string& path,
                             RandomSource& filler);
+    // Whether `held` holds something a sound `stored` does not: the copy
+    // that stored it should have it too (two copies saving at once).
+    static bool HoldsMore(std::span<const unsigned char> held,
+                          std::span<const unsigned char> stored);
+    // A sound picked file that the player agreed to take becomes the file at
+    // `path`; whatever the file gained since `asked` (its bytes when the
+    // player was asked; empty when nothing was asked), as another copy's
+    // store, is kept over it, so that only what the player saw is lowered.
+    // False when it could not be written.
+    static bool TakePicked(std::span<const unsigned char> picked,
+                           std::span<const unsigned char> asked, const std::string& path,
+                           RandomSource& filler);
 
     // A file for the player to keep: `held` (the file's bytes) when sound,
     // else `inMemory` freshly encoded.

@@ -4,10 +4,13 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "progress/progress_exchange.h"
 #include "web/web_game.h"
 #include "web/web_keys.h"
 
@@ -136,14 +139,27 @@ EMSCRIPTEN_KEEPALIVE int kopa_export() {
     return Out(Session().Export());
 }
 
-// The picked file now in the exchange: 0 taken, 1 too short, 2 damaged.
-EMSCRIPTEN_KEEPALIVE int kopa_import(double now) {
-    return static_cast<int>(Session().Import(exchange, now));
+// The picked file, the exchange's first `size` bytes: 0 taken, 1 too short,
+// 2 damaged. The rest of the exchange is brb.dat as it was when the player
+// was asked about the file (nothing if not asked).
+EMSCRIPTEN_KEEPALIVE int kopa_import(double now, int size) {
+    const std::span<const unsigned char> all(exchange);
+    const std::size_t split = std::min(all.size(), static_cast<std::size_t>(size > 0 ? size : 0));
+    return static_cast<int>(Session().Import(all.first(split), now, all.subspan(split)));
 }
 
-// The record in the exchange, stored by another tab: 1 if it changed brb.dat.
+// The record in the exchange, stored by another tab: 1 if it changed
+// brb.dat, plus 2 if brb.dat holds something it does not, for the page to
+// store brb.dat back.
 EMSCRIPTEN_KEEPALIVE int kopa_take_stored() {
-    return Session().TakeStored(exchange) ? 1 : 0;
+    const int changed = Session().TakeStored(exchange) ? 1 : 0;
+    return changed | (kopa::ProgressExchange::HoldsMore(Session().Record(), exchange) ? 2 : 0);
+}
+
+// The record in the exchange, put in place of the progress by another tab
+// whose player agreed to lower it: 1 if it changed brb.dat.
+EMSCRIPTEN_KEEPALIVE int kopa_take_replaced() {
+    return Session().TakeReplaced(exchange) ? 1 : 0;
 }
 
 // What to do with the picked file in the exchange: its check (0 sound,

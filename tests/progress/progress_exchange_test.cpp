@@ -175,6 +175,77 @@ INSTANTIATE_TEST_SUITE_P(
                    MakeValues(3, {12, 20, 31})}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(ProgressExchange, TheHeldFileHoldsMoreOnlyWhereTheSoundStoredRecordLacksSomething) {
+    // (held, stored, whether the held file holds more)
+    const struct {
+        Bytes held, stored;
+        bool more;
+    } cases[] = {
+        {SoundFile(MakeValues(2, {12, 5})), SoundFile(MakeValues(1, {12})), true},
+        {SoundFile(MakeValues(1, {22})), SoundFile(MakeValues(1, {12})), true},
+        {SoundFile(MakeValues(3, {10, 20, 31})), SoundFile(MakeValues(1, {12, -1, 30})), true},
+        {SoundFile(MakeValues(1, {12})), SoundFile(MakeValues(1, {22})), false},
+        {SoundFile(MakeValues(2, {12})), SoundFile(MakeValues(2, {12}), 30), false},
+        {SoundFile(MakeValues(5, {99})), Damaged(MakeValues(1, {})), false},
+        {SoundFile(MakeValues(5, {99})), None, false},
+        {Damaged(MakeValues(5, {99})), SoundFile(MakeValues(1, {})), false},
+    };
+    int i = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressExchange::HoldsMore(c.held, c.stored), c.more) << "case " << i++;
+}
+
+struct PickedCase {
+    const char* name;
+    ProgressCodec::Values picked;
+    std::optional<ProgressCodec::Values> asked;  // none: nothing was asked
+    ProgressCodec::Values held;                  // the file when the answer came
+    ProgressCodec::Values after;
+    bool asPicked;  // the picked file's bytes themselves, with its tail
+};
+
+void PrintTo(const PickedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AgreedFile : public ::testing::TestWithParam<PickedCase> {};
+
+TEST_P(AgreedFile, LowersOnlyWhatThePlayerSaw) {
+    const PickedCase& c = GetParam();
+    test::TempDir dir("kopa-exchange");
+    const std::string path = (dir / "brb.dat").string();
+    test::WriteBytes(path, SoundFile(c.held));
+    test::ScriptedRandom filler;
+    const Bytes picked = SoundFile(c.picked, 12);
+    const Bytes asked = c.asked ? SoundFile(*c.asked) : None;
+    ASSERT_TRUE(ProgressExchange::TakePicked(picked, asked, path, filler));
+    const Bytes file = test::ReadBytes(path);
+    const ProgressCodec::Decoded decoded = ProgressCodec::Decode(file.data(), file.size());
+    ASSERT_EQ(decoded.verdict, ProgressCodec::Verdict::Sound);
+    EXPECT_EQ(decoded.values.record.clearedLevels, c.after.record.clearedLevels);
+    for (int level = 0; level < LevelCount; ++level)
+        EXPECT_EQ(decoded.values.best[level], c.after.best[level]) << "level " << level;
+    if (c.asPicked) {
+        EXPECT_EQ(file, picked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, AgreedFile,
+    ::testing::Values(
+        PickedCase{"NothingArrived", MakeValues(5, {57, 0, -1, 99, 12}), MakeValues(3, {40, 12, 7}),
+                   MakeValues(3, {40, 12, 7}), MakeValues(5, {57, 0, -1, 99, 12}), true},
+        PickedCase{"ALevelRaisedMeanwhile", MakeValues(5, {57, 0, -1, 99, 12}),
+                   MakeValues(3, {40, 12, 7}), MakeValues(3, {40, 30, 7}),
+                   MakeValues(5, {57, 30, -1, 99, 12}), false},
+        PickedCase{"ClearsAndAScoreMeanwhile", MakeValues(1, {25}), MakeValues(2, {20, 30}),
+                   MakeValues(4, {20, 30, 5, 6}), MakeValues(4, {25, -1, 5, 6}), false},
+        PickedCase{"RaisedBelowTheFile", MakeValues(2, {50, 40}), MakeValues(2, {10, 50}),
+                   MakeValues(2, {20, 50}), MakeValues(2, {50, 40}), true},
+        PickedCase{"NotAsked", MakeValues(1, {25}), std::nullopt, MakeValues(4, {90}),
+                   MakeValues(1, {25}), true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(ProgressExchange, AnExportIsTheSoundFileAsItIsOrTheValuesInMemory) {
     test::ScriptedRandom random;
     const Bytes sound = SoundFile(MakeValues(2, {20}), 5);

@@ -15,9 +15,12 @@ cannot be installed here.
 import argparse
 import base64
 import functools
+import gzip
 import http.server
+import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -152,6 +155,8 @@ class PageTest(unittest.TestCase):
     # The driver turns the browser's throttling of hidden tabs' timers off;
     # players have it on.
     THROTTLED = False
+    # The browser's settings beyond the download folder.
+    PREFS = {}
 
     @classmethod
     def setUpClass(cls):
@@ -168,6 +173,7 @@ class PageTest(unittest.TestCase):
         options.add_experimental_option("prefs", {
             "download.default_directory": cls.downloads,
             "download.prompt_for_download": False,
+            **cls.PREFS,
         })
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         if cls.THROTTLED:
@@ -563,9 +569,9 @@ class TabsTest(PageTest):
     def shown(self):
         return self.js("return kopaTest.Shown()")
 
-    def wait_for(self, script, what):
+    def wait_for(self, script, what, *args):
         deadline = time.monotonic() + 10
-        while not self.js(script):
+        while not self.js(script, *args):
             self.assertLess(time.monotonic(), deadline, what)
             time.sleep(0.02)
 
@@ -575,10 +581,18 @@ class TabsTest(PageTest):
         self.open(stored)
         first = self.driver.current_window_handle
         self.driver.switch_to.new_window("window")
+        second = self.driver.current_window_handle
+        self.addCleanup(self.close_window, second, first)
         self.driver.get(self.url)
         self.wait_ready()
         self.js("kopaTest.Hold()")
-        return first, self.driver.current_window_handle
+        return first, second
+
+    def close_window(self, window, back_to):
+        if window in self.driver.window_handles:
+            self.driver.switch_to.window(window)
+            self.driver.close()
+        self.driver.switch_to.window(back_to)
 
     def test_two_windows_clearing_in_turn_lower_nothing(self):
         plan = plan_whole_game()
@@ -629,20 +643,138 @@ class TabsTest(PageTest):
         table = records()
         with tempfile.TemporaryDirectory() as d:
             better = progress_file(os.path.join(d, "b"), 5, 70, 70, 70, 70, 70)
-            merged = progress_file(os.path.join(d, "m"), 5, 70, 70, 70, 99, 70)
+            higher = progress_file(os.path.join(d, "h"), 5, 70, 80, 70, 70, 70)
+            merged = progress_file(os.path.join(d, "m"), 5, 70, 80, 70, 99, 70)
         first, second = self.two_windows(table["all"])
         self.play(["click 505 465", "tick 8"])
         self.assertTrue(self.js("return kopaTest.AtRest()"))
 
+        # A file that raises every level but the fourth, which the player
+        # agrees to lower: the other window takes it as it is, and stores
+        # nothing back.
         self.driver.switch_to.window(first)
-        said, question = self.upload(better, answer=True)  # lower on level 4
+        said, question = self.upload(better, answer=True)
         self.assertIsNotNone(question)
         self.driver.switch_to.window(second)
         self.wait_for("return kopaTest.Shown()[1][0] === 70", "the records screen took it in")
-        expected = Reference(self.DPR, ["click 505 465", "tick 8", "picture records"], merged)
+        expected = Reference(self.DPR, ["click 505 465", "tick 8", "picture records"], better)
         self.assertSamePicture(expected.pictures["records"], self.picture(), "records")
-        self.driver.close()
+        self.assertEqual([5, [70, 70, 70, 70, 70]], self.shown())
+        self.assertEqual(show_progress(better), show_progress(base64.b64decode(self.stored())))
+
+        # Another tab's store that holds less than this one in some way and
+        # more in another: the merge is stored back at once.
+        def store(record):
+            self.js("localStorage.setItem('kopa.brb.dat', arguments[0])",
+                    base64.b64encode(record).decode())
+
+        store(higher)
         self.driver.switch_to.window(first)
+        self.wait_for("return kopaTest.Shown()[1][1] === 80", "the first took it in")
+        self.driver.switch_to.window(second)
+        store(table["all"])
+        self.wait_for("return localStorage.getItem('kopa.brb.dat') !== arguments[0]",
+                      "the merge was stored back", base64.b64encode(table["all"]).decode())
+        self.assertEqual(show_progress(merged), show_progress(base64.b64decode(self.stored())))
+
+
+    def test_two_tabs_clearing_within_milliseconds_keep_the_better_best(self):
+        """Both tabs clear level 1 at once, one with ten points fewer (ten
+        choices refused while the piece moves): every trial ends with the
+        better best stored and shown by both."""
+        plan = plan_whole_game()
+        first_choice = next(i for i, line in enumerate(plan) if line.split()[:2] in (
+            ["key", k] for k in "dfghjk")) + 1
+        worse = plan[:first_choice] + ["key d"] * 10 + plan[first_choice:]
+        # Each game up to its last tick, which ends it.
+        last = {id(script): script.index("mode") - 1 for script in (plan, worse)}
+        bests = [show_progress(Reference(self.DPR, script).progress) for script in (plan, worse)]
+        self.assertNotEqual(bests[0], bests[1], "the two games score differently")
+        better = max(bests, key=lambda shown: int(shown.split("level 1: ")[1].split()[0]))
+
+        first, second = self.two_windows()
+        apart = []
+        for trial in range(20):
+            with self.subTest(trial=trial):
+                self.driver.switch_to.window(first)
+                self.js("localStorage.clear()")
+                for window, script in ((first, plan), (second, worse)):
+                    self.driver.switch_to.window(window)
+                    self.driver.get(self.url)
+                    self.wait_ready()
+                    self.js("kopaTest.Hold()")
+                    self.play(script[:last[id(script)]])
+                # Both last ticks at one moment of the shared clock: each tab
+                # spins from a little before it.
+                at = self.js("return Date.now()") + 400
+                for window, script in ((first, plan), (second, worse)):
+                    count = script[last[id(script)]]
+                    self.driver.switch_to.window(window)
+                    self.js("""const [at, count] = arguments;
+                        window.kopaRace = null;
+                        setTimeout(() => {
+                          while (Date.now() < at) {}
+                          const started = performance.timeOrigin + performance.now();
+                          kopaTest.Tick(count);
+                          window.kopaRace = started;
+                        }, at - Date.now() - 20);""", at, int(count.split()[1]))
+                started = []
+                for window in (first, second):
+                    self.driver.switch_to.window(window)
+                    self.wait_for("return window.kopaRace !== null", "the last tick ran")
+                    started.append(self.js("return window.kopaRace"))
+                apart.append(abs(started[0] - started[1]))
+                for window in (first, second):
+                    self.driver.switch_to.window(window)
+                    self.js("kopaTest.Tick(100)")  # back on the title, at rest
+                    self.wait_for("return arguments[0] === kopaTest.Shown()[1][0]",
+                                  "the tab shows the better best",
+                                  int(better.split("level 1: ")[1].split()[0]))
+                self.assertEqual(better, show_progress(base64.b64decode(self.stored())))
+        print(f"last ticks apart: at most {max(apart):.1f} ms, median "
+              f"{sorted(apart)[len(apart) // 2]:.1f} ms", file=sys.stderr)
+        self.assertLessEqual(sorted(apart)[len(apart) // 2], 2, "the ticks fired together")
+
+    def test_a_store_from_another_tab_while_the_file_question_is_open_is_kept(self):
+        """The player agrees to a file that lowers levels 2 and 3; meanwhile
+        another tab stores a better level 2. Level 2 keeps that one; level 3
+        is lowered as agreed."""
+        from selenium.webdriver.common.by import By
+
+        table = records()  # three: 3 levels, 40 12 7; all: 5 levels, 57 0 -1 99 12
+        with tempfile.TemporaryDirectory() as d:
+            meanwhile = progress_file(os.path.join(d, "m"), 3, 40, 30, 7, -1, -1)
+            expected = progress_file(os.path.join(d, "e"), 5, 57, 30, -1, 99, 12)
+            path = os.path.join(d, "brb.dat")
+            pathlib.Path(path).write_bytes(table["all"])
+            first, second = self.two_windows(table["three"])
+            self.driver.switch_to.window(first)
+            self.js("document.getElementById('message').textContent = ''")
+            self.driver.find_element(By.ID, "file").send_keys(path)
+            deadline = time.monotonic() + 10
+            while True:
+                try:
+                    question = self.driver.switch_to.alert.text
+                    break
+                except Exception:
+                    self.assertLess(time.monotonic(), deadline, "no question")
+                    time.sleep(0.02)
+            self.assertIn("少なく", question)
+            self.driver.switch_to.window(second)
+            self.js("localStorage.setItem('kopa.brb.dat', arguments[0])",
+                    base64.b64encode(meanwhile).decode())
+            self.driver.switch_to.window(first)
+            self.driver.switch_to.alert.accept()
+            self.wait_for("return document.getElementById('message').textContent !== ''",
+                          "the page said nothing")
+        self.assertIn("読み込みました", self.js(
+            "return document.getElementById('message').textContent"))
+        self.assertEqual(show_progress(expected), show_progress(base64.b64decode(self.stored())))
+        self.assertEqual([5, [57, 30, -1, 99, 12]], self.shown())
+        self.driver.switch_to.window(second)
+        self.wait_for("return kopaTest.Shown()[1][1] === 30 && kopaTest.Shown()[0] === 5",
+                      "the other tab took it in")
+        self.assertEqual([5, [57, 30, -1, 99, 12]], self.shown())
 
 
 class StartTest(PageTest):
@@ -674,7 +806,7 @@ class StartTest(PageTest):
         page = test_page()
         with tempfile.TemporaryDirectory() as d:
             for name in os.listdir(page):
-                if name != "kopa.wasm":
+                if not name.endswith(".wasm"):
                     shutil.copy(page / name, d)
             without_wasm = serve(d)
             try:
@@ -721,6 +853,177 @@ class StartTest(PageTest):
         said, _ = self.upload(records()["three"])
         self.assertIn("書き込めない", said)
         self.assertNotIn("読み出せない", said)
+
+
+class BlockedStorageTest(StartTest):
+    """A browser that keeps no site data for the page (cookies and site data
+    blocked): the start says that clears will not be kept, and how to keep
+    them; the game plays."""
+
+    PREFS = {"profile.default_content_setting_values.cookies": 2}
+
+    def test_the_start_says_clears_will_not_be_kept_and_how_to_keep_them(self):
+        self.driver.get(self.url)
+        self.wait_ready()
+        self.assertRaises(Exception, self.js, "return localStorage.length")
+        said = self.message()
+        for words in ("読み込めず", "閉じると消えます", "「進行状況をファイルに保存」"):
+            self.assertIn(words, said)
+        self.js("kopaTest.Hold()")
+        self.play(["draws 0 1 2", "key Enter", "tick 12"])
+        self.assertEqual(PLAYING, self.mode()[0])
+        # The browser's own word on the refused worker is no error of the page's.
+        self.console_errors()
+
+    # Those of StartTest need the storage.
+    test_pages_that_cannot_start_say_why_and_what_to_do = None
+    test_storage_that_cannot_be_read_or_written_is_told_apart = None
+
+
+class PageFilesTest(PageTest):
+    """What the page carries beside the game: a focus ring for the
+    keyboard, its icons, its notices and its source."""
+
+    GROUP = "page"
+    DPR = 1
+
+    def outline(self):
+        return self.js("""const style = getComputedStyle(document.getElementById('game'));
+            return [style.outlineStyle, style.outlineWidth, document.activeElement.id];""")
+
+    def test_the_canvas_shows_a_ring_when_the_keyboard_brings_it_and_none_after_a_click(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        self.open()
+        self.click(20, 20)
+        self.assertEqual(["none", "game"], self.outline()[0::2], "after a click")
+        ActionChains(self.driver).send_keys(Keys.TAB).perform()
+        self.assertEqual("save", self.outline()[2])
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT) \
+            .perform()
+        style, width, focused = self.outline()
+        self.assertEqual(["solid", "game"], [style, focused], "back by the keyboard")
+        self.assertGreaterEqual(float(width.rstrip("px")), 2)
+
+    def test_the_file_input_is_named_in_japanese(self):
+        self.open()
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        names = [node.get("name", {}).get("value", "") for node in tree
+                 if not node.get("ignored")]
+        self.assertFalse([n for n in names if "Choose" in n or "No file" in n], names)
+        self.assertTrue([n for n in names if "brb.dat" in n and "選" in n], names)
+
+    def image(self, url):
+        """Width, height and the RGBA bytes of the picture at `url`, as the
+        browser decodes it."""
+        width, height, data = self.driver.execute_async_script("""const [url, done] = arguments;
+            const image = new Image();
+            image.onload = () => {
+              const canvas = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+              const context = canvas.getContext('2d');
+              context.drawImage(image, 0, 0);
+              const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+              let text = '';
+              for (let i = 0; i < rgba.length; ++i) text += String.fromCharCode(rgba[i]);
+              done([canvas.width, canvas.height, btoa(text)]);
+            };
+            image.onerror = () => done([0, 0, '']);
+            image.src = url;""", url)
+        return width, height, base64.b64decode(data)
+
+    def test_the_manifest_and_the_page_name_icons_for_every_launcher(self):
+        self.open()
+        manifest_url = self.js("return document.querySelector('link[rel=manifest]').href")
+        manifest = self.driver.execute_async_script(
+            "fetch(arguments[0]).then((r) => r.json()).then(arguments[1])", manifest_url)
+        icons = {(icon["sizes"], icon.get("purpose", "any")): icon["src"]
+                 for icon in manifest["icons"]}
+        for key in (("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")):
+            with self.subTest(icon=key):
+                self.assertIn(key, icons)
+                url = self.js("return new URL(arguments[0], arguments[1]).href", icons[key],
+                              manifest_url)
+                width, height, rgba = self.image(url)
+                side = int(key[0].split("x")[0])
+                self.assertEqual((side, side), (width, height))
+                if key[1] == "maskable":
+                    # Opaque to the corners; outside the circle a mask always
+                    # keeps (radius 0.4 of the side), nothing but the ground.
+                    ground = rgba[0:4]
+                    self.assertEqual(255, ground[3])
+                    stray = 0
+                    for y in range(0, side, 2):
+                        for x in range(0, side, 2):
+                            if (x + 0.5 - side / 2) ** 2 + (y + 0.5 - side / 2) ** 2 > \
+                                    (0.4 * side) ** 2:
+                                stray += rgba[4 * (y * side + x):4 * (y * side + x) + 4] != ground
+                    self.assertEqual(0, stray, "piece outside the mask's circle")
+        touch = self.js("return document.querySelector('link[rel=apple-touch-icon]').href")
+        width, height, rgba = self.image(touch)
+        self.assertEqual((180, 180), (width, height))
+        self.assertEqual({255}, set(rgba[3::4]), "a home screen's icon is opaque")
+
+    def test_the_notices_and_the_source_are_reachable_from_the_page(self):
+        import tarfile
+        import urllib.request
+        from selenium.webdriver.common.by import By
+
+        self.open()
+        self.driver.find_element(By.LINK_TEXT, "ライセンスと著作権表示").click()
+        deadline = time.monotonic() + 10
+        while "notices" not in self.driver.current_url:
+            self.assertLess(time.monotonic(), deadline, "the notices did not open")
+            time.sleep(0.05)
+        links = self.js("return [...document.querySelectorAll('a')].map((a) => a.href)")
+
+        def fetched(url):
+            with urllib.request.urlopen(url, timeout=30) as answer:
+                return answer.read()
+
+        texts = {url.rsplit("/", 1)[1]: url for url in links if url.endswith(".txt")}
+        expected = {
+            "LICENSE.txt": pathlib.Path(ARGS.source) / "LICENSE",
+            "ipa-font-license.txt": pathlib.Path(ARGS.source) / "data" / "ipa-font-license.txt",
+            "emscripten-copyright.txt": pathlib.Path("/usr/share/doc/emscripten/copyright"),
+            "musl-copyright.txt":
+                pathlib.Path("/usr/share/emscripten/system/lib/libc/musl/COPYRIGHT"),
+        }
+        self.assertEqual(sorted(expected), sorted(texts))
+        for name, path in expected.items():
+            with self.subTest(name):
+                self.assertEqual(path.read_bytes(), fetched(texts[name]))
+        source = [url for url in links if url.endswith(".tar.gz")]
+        self.assertEqual(1, len(source))
+        self.driver.back()
+        self.wait_ready()
+        self.assertEqual(source[0], self.js("return document.getElementById('source').href"))
+        with tempfile.TemporaryDirectory() as d:
+            archive = pathlib.Path(d) / "source.tar.gz"
+            archive.write_bytes(fetched(source[0]))
+            with tarfile.open(archive) as tar:
+                names = tar.getnames()
+                for name in ("src/web/page/kopa_page.js", "tools/make_glyphs.cpp", "LICENSE",
+                             "CMakeLists.txt"):
+                    with self.subTest(name):
+                        self.assertIn(f"kopa/{name}", names)
+                        self.assertEqual((pathlib.Path(ARGS.source) / name).read_bytes(),
+                                         tar.extractfile(f"kopa/{name}").read())
+                self.assertFalse([n for n in names if n.startswith("kopa/build")], "no build")
+
+    def test_a_host_may_give_the_sources_address_instead(self):
+        address = "https://source.example/kopa.tar.gz"
+        with tempfile.TemporaryDirectory() as d:
+            parts = pathlib.Path(ARGS.tree).resolve() / "web-test" / "page-parts"
+            subprocess.run(["cmake", f"-DPARTS={parts}",
+                            f"-DPAGE_DIR={d}", "-DEXTRA_SCRIPT=kopa_test.js",
+                            f"-DSOURCE_LINK={address}", "-P",
+                            f"{ARGS.source}/src/web/page/make_page.cmake"],
+                           check=True, capture_output=True)
+            self.assertNotIn("kopa-source.tar.gz", os.listdir(d))
+            for page in ("index.html", "notices.html"):
+                with self.subTest(page):
+                    self.assertIn(f'href="{address}"', (pathlib.Path(d) / page).read_text())
 
 
 class KeysTest(PageTest):
@@ -1014,78 +1317,307 @@ class PhoneTest(PageTest):
         self.assertNotEqual(pictures["down"], pictures["up"])
 
 
-class OfflineTest(PageTest):
-    """After one visit the page plays with no server, installs, and a new
-    build replaces what was kept on the next visit."""
+class Site:
+    """One site (127.0.0.1 on one port) serving folders under paths, as
+    {"/kopa/": folder}, noting every answer (path, status, body bytes, time);
+    it can answer late or with an error status, and stop (offline) and start
+    again on the same port."""
 
-    GROUP = "page"
+    def __init__(self, folders):
+        self.folders = dict(folders)
+        self.sent = []
+        self.delay = 0
+        self.status = None
+        self.port = 0
+        self.server = None
+        self.lock = threading.Lock()
+        self.start()
+
+    def url(self, prefix):
+        return f"http://127.0.0.1:{self.port}{prefix}"
+
+    def note(self, path, status, size):
+        with self.lock:
+            self.sent.append((path.split("?")[0], status, size, time.monotonic()))
+
+    def start(self):
+        site = self
+
+        class Handler(QuietHandler):
+            def translate_path(self, path):
+                path = path.split("?", 1)[0].split("#", 1)[0]
+                for prefix, folder in site.folders.items():
+                    if path.startswith(prefix):
+                        return os.path.join(folder, path[len(prefix):])
+                return "/nonexistent/"
+
+            def do_GET(self):
+                if site.delay:
+                    time.sleep(site.delay)
+                self.status, self.body = None, 0
+                if site.status:
+                    self.send_error(site.status)
+                else:
+                    super().do_GET()
+                site.note(self.path, self.status, self.body)
+
+            def send_response(self, code, message=None):
+                self.status = code
+                super().send_response(code, message)
+
+            def copyfile(self, source, outputfile):
+                data = source.read()
+                outputfile.write(data)
+                self.body += len(data)
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def copy_page(to):
+    shutil.copytree(test_page(), to, dirs_exist_ok=True)
+    return to
+
+
+def renamed_build(to):
+    """A second build of the test page into `to`: the engine exports
+    _kopa_ticks as _kopa_tick_run, and the page's script calls that."""
+    with tempfile.TemporaryDirectory() as parts:
+        shutil.copytree(pathlib.Path(ARGS.tree).resolve() / "web-test" / "page-parts", parts,
+                        dirs_exist_ok=True)
+        for name in ("kopa.js", "kopa_page.js"):
+            path = pathlib.Path(parts) / name
+            text = path.read_text()
+            assert "_kopa_ticks" in text
+            path.write_text(text.replace("_kopa_ticks", "_kopa_tick_run"))
+        subprocess.run(["cmake", f"-DPARTS={parts}", f"-DPAGE_DIR={to}",
+                        "-DEXTRA_SCRIPT=kopa_test.js", "-DSOURCE_LINK=kopa-source.tar.gz", "-P",
+                        f"{ARGS.source}/src/web/page/make_page.cmake"],
+                       check=True, capture_output=True)
+    return to
+
+
+def age_the_pages_own_files(folder, days=30):
+    """index.html and the page's script as a host keeps them when a deploy
+    copies only what changed: a month old."""
+    then = time.time() - days * 86400
+    for path in pathlib.Path(folder).iterdir():
+        if path.name == "index.html" or path.name.startswith("kopa_page."):
+            os.utime(path, (then, then))
+
+
+def build_of(folder):
+    return re.search(r'name="kopa-build" content="([0-9a-f]+)"',
+                     (pathlib.Path(folder) / "index.html").read_text()).group(1)
+
+
+class WorkerTest(PageTest):
+    """The worker: one build a visit, caches of their own scope, no wait for
+    a slow or failing server, each file fetched once."""
+
+    GROUP = "worker"
     DPR = 1
 
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="kopa-web-site-"))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def forget(self, site):
+        """No worker, cache or stored record of the site is left (each test
+        starts a site of its own, on another port)."""
+        self.driver.get("about:blank")
+        self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+            "origin": site.url(""), "storageTypes": "service_workers,cache_storage,local_storage"})
+
+    def site(self, folders):
+        site = Site(folders)
+        self.addCleanup(site.stop)
+        self.addCleanup(self.forget, site)
+        return site
+
     def wait_for_worker(self):
-        self.driver.execute_async_script("""const done = arguments[0];
+        """Until a worker answers for the page; fails with what there is
+        after 20 s."""
+        state = self.driver.execute_async_script("""const done = arguments[0];
+            const timer = setTimeout(() => navigator.serviceWorker.getRegistration().then((r) =>
+              done(r ? [r.installing, r.waiting, r.active].map((w) => w && w.state) : 'none')),
+              20000);
             navigator.serviceWorker.ready.then(() => {
-              if (navigator.serviceWorker.controller) return done();
-              navigator.serviceWorker.addEventListener('controllerchange', () => done());
+              const ended = () => { clearTimeout(timer); done(null); };
+              if (navigator.serviceWorker.controller) return ended();
+              navigator.serviceWorker.addEventListener('controllerchange', ended);
             });""")
+        self.assertIsNone(state, "no worker answers for the page (installing, waiting, active)")
 
     def caches(self):
-        return self.driver.execute_async_script(
-            "caches.keys().then(arguments[0], () => arguments[0](null))")
+        return sorted(self.driver.execute_async_script(
+            "caches.keys().then(arguments[0], () => arguments[0](null))"))
 
-    def plays(self, url):
+    def wait_for_caches(self, expected, what):
+        deadline = time.monotonic() + 20
+        while self.caches() != sorted(expected):
+            self.assertLess(time.monotonic(), deadline, f"{what}: {self.caches()}")
+            time.sleep(0.05)
+
+    def cache_name(self, url, build):
+        return f"kopa {url} {build}"
+
+    def plays(self, url, what):
+        """The page at `url` starts, one build throughout, and plays."""
         self.driver.get(url)
         self.wait_ready()
         self.js("kopaTest.Hold()")
+        self.assertEqual(*self.js("return [kopaFiles.build, createKopa.build]"), what)
         pictures, _ = self.play(["draws 0 1 2", "key Enter", "tick 12", "picture play"])
-        self.assertEqual(PLAYING, self.mode()[0])
+        self.assertEqual(PLAYING, self.mode()[0], what)
         expected = Reference(1, ["draws 0 1 2", "key Enter", "tick 12", "picture play"])
-        self.assertSamePicture(expected.pictures["play"], pictures["play"], "offline")
+        self.assertSamePicture(expected.pictures["play"], pictures["play"], what)
+        return self.js("return kopaFiles.build")
 
-    def test_one_visit_then_offline_installable_and_replaced_by_a_new_build(self):
-        page = test_page()
-        with tempfile.TemporaryDirectory() as d:
-            for name in os.listdir(page):
-                shutil.copy(page / name, d)
-            server = serve(d)
-            port = server.server_address[1]
-            url = f"http://127.0.0.1:{port}/"
-            self.driver.get(url)
-            self.wait_ready()
-            self.wait_for_worker()
-            errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
-            self.assertEqual([], errors["installabilityErrors"])
-            kept = self.caches()
-            self.assertEqual(1, len(kept))
+    def test_a_new_build_with_old_file_times_runs_one_build_a_visit(self):
+        one = copy_page(self.folder / "one")
+        two = renamed_build(self.folder / "two")
+        for folder in (one, two):
+            age_the_pages_own_files(folder)
+        served = self.folder / "served"
+        shutil.copytree(one, served)
+        site = self.site({"/kopa/": served})
+        url = site.url("/kopa/")
+        self.assertEqual(build_of(one), self.plays(url, "first visit"))
+        self.wait_for_worker()
+        self.wait_for_caches([self.cache_name(url, build_of(one))], "the first build is kept")
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual([], errors["installabilityErrors"])
 
-            server.shutdown()
-            server.server_close()
-            self.plays(url)
+        # The host puts the second build in place of the first.
+        shutil.rmtree(served)
+        shutil.copytree(two, served)
+        self.assertEqual(build_of(one), self.plays(url, "the visit after the deploy"))
+        self.wait_for_caches([self.cache_name(url, build_of(two))], "the second build replaces it")
+        self.assertEqual(build_of(two), self.plays(url, "the next visit"))
+        site.stop()
+        self.assertEqual(build_of(two), self.plays(url, "offline"))
+        site.start()
 
-            # A new build: the page's script changes, and with it the worker.
-            with open(os.path.join(d, "kopa_page.js"), "a") as script:
-                script.write("// a new build\n")
-            subprocess.run(["cmake", f"-DPAGE_DIR={d}",
-                            f"-DTEMPLATE={ARGS.source}/src/web/page/kopa_sw.js.in", "-P",
-                            f"{ARGS.source}/src/web/page/make_service_worker.cmake"],
-                           check=True, capture_output=True)
-            server = serve(d, port)
-            self.driver.get(url)
-            self.wait_ready()
-            deadline = time.monotonic() + 20
-            while self.caches() == kept or len(self.caches()) != 1:
-                self.assertLess(time.monotonic(), deadline, "the new build was not kept")
-                time.sleep(0.1)
-            server.shutdown()
-            server.server_close()
-            self.plays(url)
-            self.assertIn("// a new build", self.driver.execute_async_script(
-                "fetch('kopa_page.js').then((r) => r.text()).then(arguments[0])"))
-            self.driver.execute_async_script("""const done = arguments[0];
-                navigator.serviceWorker.getRegistrations()
-                  .then((all) => Promise.all(all.map((r) => r.unregister())))
-                  .then(() => caches.keys())
-                  .then((names) => Promise.all(names.map((n) => caches.delete(n)))).then(done);""")
-        self.console_errors()
+    def test_an_engine_of_another_build_is_refused(self):
+        """A host that serves the page of one build with the engine of
+        another under its name: the page reloads once, then says so, and the
+        engine never runs."""
+        one = copy_page(self.folder / "one")
+        two = renamed_build(self.folder / "two")
+        engine = json.loads(re.search(r'id="kopa-files"[^>]*>([^<]*)<',
+                                      (one / "index.html").read_text()).group(1))["files"]["kopa.js"]
+        other = json.loads(re.search(r'id="kopa-files"[^>]*>([^<]*)<',
+                                     (two / "index.html").read_text()).group(1))["files"]["kopa.js"]
+        shutil.copy(two / other, one / engine)
+        site = self.site({"/kopa/": one})
+        self.driver.get(site.url("/kopa/"))
+        deadline = time.monotonic() + 20
+        while not self.js("return document.getElementById('message').textContent"):
+            self.assertLess(time.monotonic(), deadline, "the page said nothing")
+            time.sleep(0.05)
+        self.assertIn("別の版", self.js("return document.getElementById('message').textContent"))
+        self.assertFalse(self.js("return Boolean(window.kopaPage)"))
+        pages = [path for path, status, _, _ in site.sent if path == "/kopa/"]
+        self.assertEqual(2, len(pages), "loaded twice: once more after the refusal")
+
+    def test_two_copies_on_one_site_keep_their_own_caches(self):
+        one = copy_page(self.folder / "one")
+        two = renamed_build(self.folder / "two")
+        main, beta = self.folder / "main", self.folder / "beta"
+        shutil.copytree(one, main)
+        shutil.copytree(one, beta)
+        site = self.site({"/kopa/": main, "/kopa-beta/": beta})
+        main_url, beta_url = site.url("/kopa/"), site.url("/kopa-beta/")
+        # Caches that the page's first worker left, one of each copy.
+        self.driver.get(main_url)
+        self.driver.execute_async_script("""const [main, beta, done] = arguments;
+            Promise.all([['kopa-0123456789abcdef', main], ['kopa-fedcba9876543210', beta]]
+              .map(([name, at]) => caches.open(name).then((cache) => Promise.all(
+                ['', 'kopa.js', 'kopa.wasm'].map((file) => cache.put(at + file,
+                  new Response('an old build')))))))
+              .then(done);""", main_url, beta_url)
+        self.plays(main_url, "the main copy")
+        self.wait_for_worker()
+        self.wait_for_caches([self.cache_name(main_url, build_of(one)), "kopa-fedcba9876543210"],
+                             "the main copy's old cache goes, the beta's stays")
+        self.plays(beta_url, "the beta copy")
+        self.wait_for_worker()
+        self.wait_for_caches([self.cache_name(main_url, build_of(one)),
+                              self.cache_name(beta_url, build_of(one))], "each copy keeps its own")
+
+        # The beta copy updates; the main copy still plays offline.
+        shutil.rmtree(beta)
+        shutil.copytree(two, beta)
+        self.plays(beta_url, "the beta copy after its update")
+        self.wait_for_caches([self.cache_name(main_url, build_of(one)),
+                              self.cache_name(beta_url, build_of(two))], "the beta's new build")
+        site.stop()
+        self.assertEqual(build_of(one), self.plays(main_url, "the main copy offline"))
+        self.assertEqual(build_of(two), self.plays(beta_url, "the beta copy offline"))
+        site.start()
+
+    def visited_once(self):
+        """The test page served at /kopa/ and visited once, its worker in
+        place: the folder, the site and the page's address."""
+        one = copy_page(self.folder / "one")
+        site = self.site({"/kopa/": one})
+        url = site.url("/kopa/")
+        self.plays(url, "first visit")
+        self.wait_for_worker()
+        self.wait_for_caches([self.cache_name(url, build_of(one))], "kept")
+        return one, site, url
+
+    def test_a_late_or_failing_server_does_not_hold_up_a_return_visit(self):
+        one, site, url = self.visited_once()
+        for what, delay, status in (("3 s late", 3, None), ("503", 0, 503)):
+            with self.subTest(what):
+                site.delay, site.status = delay, status
+                asked = time.monotonic()
+                with site.lock:
+                    site.sent.clear()
+                self.driver.get(url)
+                self.wait_ready()
+                ready = time.monotonic()
+                with site.lock:
+                    answers = [(path, code, at) for path, code, _, at in site.sent]
+                print(f"{what}: started in {ready - asked:.2f} s", file=sys.stderr)
+                self.assertEqual([], [a for a in answers if a[2] < ready],
+                                 "started before the server answered anything")
+                self.assertEqual(build_of(one), self.js("return createKopa.build"))
+                site.delay, site.status = 0, None
+                # Whatever the server said meanwhile, the cache holds the
+                # build's files as they were, none of them an error.
+                statuses = self.driver.execute_async_script("""const [name, done] = arguments;
+                    caches.open(name).then((cache) => cache.keys().then((keys) => Promise.all(
+                      keys.map((key) => cache.match(key).then((r) => r.status))))).then(done);""",
+                    self.cache_name(url, build_of(one)))
+                self.assertTrue(statuses and all(code == 200 for code in statuses), statuses)
+                # The browser's own complaint of a failed update check.
+                self.console_errors()
+        self.plays(url, "after the server is back")
+
+    def test_the_first_visit_fetches_each_file_once(self):
+        one, site, url = self.visited_once()
+        time.sleep(0.5)  # what the page asked the worker to keep
+        with site.lock:
+            sent = list(site.sent)
+        bodies = [path for path, status, size, _ in sent if status == 200]
+        twice = sorted({path for path in bodies if bodies.count(path) > 1})
+        self.assertEqual([], twice, f"sent whole more than once: {sent}")
+        names = {path[len("/kopa/"):] or "index.html" for path in bodies}
+        for name in names:
+            self.assertFalse(re.search(r"\.txt$|source|notices|-512", name),
+                             f"{name} is fetched only when asked for")
+        weight = sum(len(gzip.compress((one / name).read_bytes(), 9)) for name in names
+                     if (one / name).is_file())
+        print(f"first visit: {len(names)} files, {weight / 1000:.1f} KB gzip -9", file=sys.stderr)
 
 
 class RatioTest(PageTest):

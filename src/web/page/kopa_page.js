@@ -7,6 +7,12 @@
 (() => {
   const TickMilliseconds = 50;
   const StoreKey = 'kopa.brb.dat';
+  // The stored text that a tab put in place of the record after its player
+  // agreed to lower it (a picked file): the other tabs take it as it is
+  // instead of merging what it lowered back in.
+  const ReplacedKey = 'kopa.brb.dat.replaced';
+  // Set when the page reloaded itself to get an engine of its own build.
+  const ReloadKey = 'kopa.reloaded';
   const Logical = 550;  // the visible picture, in game pixels
   const TickFlags = { Drew: 1, Saved: 2, SaveFailed: 4 };
   // What to do with a picked file (kopa_plan_pick): its check in the low
@@ -31,8 +37,15 @@
     fetchFailed: 'ゲーム本体 (kopa.js, kopa.wasm) を読み込めませんでした。' +
       'サーバーが動いているか、ネットワークにつながっているかを確かめて、ページを再読み込みしてください。' +
       'サーバーは tools/web.sh serve で起動できます。',
+    otherBuild: 'ゲーム本体 (kopa.js) がこのページと別の版のため、ゲームを始められません。' +
+      'しばらくしてからページを再読み込みしてください。',
     cannotRead: 'このブラウザの保存領域を読み出せないため、前回までの進行状況を読み込めません。' +
       'サイトのデータの保存が許可されているか確かめてください。',
+    blocked: 'このブラウザではサイトのデータの保存が止められているため、前回までの進行状況を読み込めず、' +
+      'これからクリアしても進行状況はこのページを閉じると消えます。残すには、クリアのあとで' +
+      '「進行状況をファイルに保存」を押してファイルに保存してください (次は' +
+      '「ファイルから進行状況を読み込む」で続きから遊べます)。サイトのデータの保存を許可すれば、' +
+      'このブラウザに残るようになります。',
     cannotWrite: 'このブラウザの保存領域に書き込めないため、進行状況を保存できませんでした。' +
       '「進行状況をファイルに保存」でファイルとして残せます。',
     short: 'このファイルは短すぎるため読み込めません。進行状況はそのままです。',
@@ -46,6 +59,39 @@
     kept: '読み込みをやめました。進行状況はそのままです。',
     loaded: 'から進行状況を読み込みました。',
     saved: '進行状況を brb.dat に保存しました。',
+  };
+
+  // What the other tabs' progress did to this one's (WebGame::TakeResult).
+  const Taken = { Changed: 1, HoldsMore: 2 };
+
+  // This build of the page: its id, and the names its files have in it.
+  const Files = (() => {
+    try {
+      return JSON.parse(document.getElementById('kopa-files').textContent);
+    } catch (error) {
+      return { build: '', files: {} };
+    }
+  })();
+  window.kopaFiles = {
+    build: Files.build,
+    // The name a file of the build is served under.
+    Name(name) {
+      return Files.files[name] || name;
+    },
+    // Those of `names` that the worker keeps for this build, so that the
+    // page can do without the network (none when no worker keeps the page).
+    async Cached(names) {
+      try {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const cacheName = registration && `kopa ${registration.scope} ${Files.build}`;
+        if (!cacheName || !(await caches.has(cacheName))) return [];
+        const cache = await caches.open(cacheName);
+        const kept = await Promise.all(names.map((name) => cache.match(this.Name(name))));
+        return names.filter((name, i) => kept[i] !== undefined);
+      } catch (error) {
+        return [];
+      }
+    },
   };
 
   function toBase64(bytes) {
@@ -98,6 +144,7 @@
       this.ticksAtKey = 0;
       // The stored text this tab last wrote or took in.
       this.storedText = null;
+      this.toldCannotRead = false;
       // Where the last press of the mouse was, in game pixels.
       this.pressed = null;
 
@@ -115,12 +162,35 @@
     }
 
     // The local storage's record as text, null when there is none or it
-    // cannot be read (the player is told).
+    // cannot be read (the player is told; when nothing can be written
+    // either, that clears will not be kept and how to keep them).
     ReadStored() {
       try {
         return window.localStorage.getItem(StoreKey);
       } catch (error) {
-        say(Words.cannotRead, true);
+        if (!this.toldCannotRead) this.blocked = !this.CanWrite();
+        this.toldCannotRead = true;
+        say(this.blocked ? Words.blocked : Words.cannotRead, true);
+        return null;
+      }
+    }
+
+    CanWrite() {
+      try {
+        const probe = 'kopa.probe';
+        window.localStorage.setItem(probe, '1');
+        window.localStorage.removeItem(probe);
+        return true;
+      } catch (error) {
+        return false;
+      }
+    }
+
+    // The stored text another tab put in place of the record, if any.
+    ReadReplaced() {
+      try {
+        return window.localStorage.getItem(ReplacedKey);
+      } catch (error) {
         return null;
       }
     }
@@ -135,15 +205,24 @@
       return this.module.HEAPU8.slice(at, at + size);
     }
 
-    // Progress another tab stored, merged into this one's; returns true if
-    // that changed what this tab holds.
+    // Progress another tab stored, merged into this one's (or put in its
+    // place, when that tab's player agreed to lower it); returns true if
+    // that changed what this tab holds. When this tab holds more than the
+    // stored record, the merge is stored at once: the tab that stored last
+    // may not have seen what this one stored a moment before.
     TakeStored(text) {
       if (text === null || text === this.storedText) return false;
       this.storedText = text;
       this.PutBytes(fromStored(text));
-      const changed = this.module._kopa_take_stored() === 1;
-      if (changed) this.Draw();
-      return changed;
+      if (text === this.ReadReplaced()) {
+        const changed = this.module._kopa_take_replaced() === 1;
+        if (changed) this.Draw();
+        return changed;
+      }
+      const taken = this.module._kopa_take_stored();
+      if (taken & Taken.Changed) this.Draw();
+      if (taken & Taken.HoldsMore) this.Write();
+      return (taken & Taken.Changed) !== 0;
     }
 
     // brb.dat into local storage, merged first with whatever another tab
@@ -315,7 +394,9 @@
     // click of the game, as in the window).
     Press(event) {
       if (!event.isPrimary || event.button !== 0) return;
-      this.canvas.focus({ preventScroll: true });
+      // Focused by the pointer, the canvas shows no focus ring (one shows
+      // when the keyboard brings it).
+      this.canvas.focus({ preventScroll: true, focusVisible: false });
       if (event.pointerType === 'mouse') {
         this.pressed = this.GamePoint(event);
         return;
@@ -379,24 +460,39 @@
         say(`${file.name}: ${check === FileChecks.Short ? Words.short : Words.damaged}`, true);
         return;
       }
-      if (((plan & Ask.Lower) && !this.Ask(Words.askLower)) ||
+      // What the player is asked about: the file over the progress held now.
+      const lowers = (plan & Ask.Lower) !== 0;
+      const asked = plan & (Ask.Lower | Ask.EndGame) ?
+        this.TakeBytes(this.module._kopa_record()) : new Uint8Array(0);
+      if ((lowers && !this.Ask(Words.askLower)) ||
         ((plan & Ask.EndGame) && !this.Ask(Words.askInGame))) {
         say(Words.kept);
         return;
       }
-      this.PutBytes(bytes);
-      this.module._kopa_import(this.now());
+      // What another tab stored while the player answered is kept over the
+      // file: only what the player agreed to lower is lowered. The question
+      // held up the page's tasks, among them the news of other tabs' stores:
+      // they come first.
+      if (asked.length > 0) await new Promise((resolve) => { setTimeout(resolve, 0); });
+      this.TakeStored(this.ReadStored());
+      const both = new Uint8Array(bytes.length + asked.length);
+      both.set(bytes);
+      both.set(asked, bytes.length);
+      this.PutBytes(both);
+      this.module._kopa_import(this.now(), bytes.length);
       if (this.timer !== null) clearTimeout(this.timer);
       this.timer = null;
       this.Draw();
-      if (this.Write()) say(`${file.name} ${Words.loaded}`);
+      if (this.Write(lowers)) say(`${file.name} ${Words.loaded}`);
       this.Wake();
     }
 
-    // brb.dat as it stands into local storage, replacing what is there.
-    Write() {
+    // brb.dat as it stands into local storage, replacing what is there;
+    // `replacing`: the other tabs are to take it in place of theirs.
+    Write(replacing = false) {
       const text = toBase64(this.TakeBytes(this.module._kopa_record()));
       try {
+        if (replacing) window.localStorage.setItem(ReplacedKey, text);
         window.localStorage.setItem(StoreKey, text);
         this.storedText = text;
         return true;
@@ -411,8 +507,10 @@
       this.canvas.addEventListener('pointerdown', (event) => this.Press(event));
       this.canvas.addEventListener('mousedown', (event) => this.MouseDown(event));
       this.canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+      // What is stored now, not the event's value: a later store may have
+      // come first (this tab's own, after another tab's that it took in).
       window.addEventListener('storage', (event) => {
-        if (event.key === StoreKey || event.key === null) this.TakeStored(event.newValue);
+        if (event.key === StoreKey || event.key === null) this.TakeStored(this.ReadStored());
       });
       document.addEventListener('visibilitychange', () => {
         if (document.visibilityState === 'visible') this.CatchUp();
@@ -441,7 +539,7 @@
         document.body.classList.add('touch');
       }
       for (const button of document.querySelectorAll('button')) button.disabled = false;
-      this.canvas.focus({ preventScroll: true });
+      this.canvas.focus({ preventScroll: true, focusVisible: false });
     }
 
     // A zoom or another screen changes the device pixel ratio.
@@ -457,16 +555,46 @@
   // A page that cannot start says why and what to do.
   function start() {
     if (window.location.protocol === 'file:') return say(Words.fromFile, true);
-    if (typeof WebAssembly !== 'object' || typeof createKopa !== 'function') {
-      return say(typeof WebAssembly !== 'object' ? Words.noWebAssembly : Words.fetchFailed, true);
-    }
-    createKopa().then((module) => {
+    if (typeof WebAssembly !== 'object') return say(Words.noWebAssembly, true);
+    // A page the browser kept longer than the files it names: loaded again
+    // once, from the server.
+    if (typeof createKopa !== 'function') return reloadOnce(Words.fetchFailed);
+    // The names are the build's own, so a visit gets one build's files; an
+    // engine of another build (a host that serves files under other names)
+    // is refused: the page reloads once, then says so.
+    if (createKopa.build !== Files.build) return reloadOnce(Words.otherBuild);
+    createKopa({ locateFile: (name) => window.kopaFiles.Name(name) }).then((module) => {
       window.kopaPage = new KopaPage(module);
-    }, () => say(Words.fetchFailed, true));
+      keepOffline();
+    }, () => reloadOnce(Words.fetchFailed));
     if ('serviceWorker' in navigator) {
       navigator.serviceWorker.register('kopa_sw.js').catch(() => {});
     }
     return undefined;
+  }
+
+  // Loads the page again, once a build; after that says `words`.
+  function reloadOnce(words) {
+    try {
+      if (window.sessionStorage.getItem(ReloadKey) !== Files.build) {
+        window.sessionStorage.setItem(ReloadKey, Files.build);
+        window.location.reload();
+        return undefined;
+      }
+    } catch (error) {
+      // No storage for the mark: no reload either, lest it never end.
+    }
+    return say(words, true);
+  }
+
+  // The files this visit fetched before the worker answered for the page
+  // (the first visit), for it to keep.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.ready.then((registration) => {
+      const urls = performance.getEntriesByType('resource').map((entry) => entry.name);
+      if (registration.active) registration.active.postMessage({ kopaKeep: urls });
+    }, () => {});
   }
 
   start();
