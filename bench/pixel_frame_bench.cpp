@@ -1,9 +1,12 @@
 // A play frame of the window through the pixel surface beside the same frame
 // through the Qt painter's surface the window was drawn on before, at scale
-// 1 and 2: each tick renders what changed (the piece gliding, the turn
-// clock) and paints exactly the areas drawn on into a window-sized image,
-// as the view's paint does; a full redraw renders and paints the whole play
-// screen. Prints the pixel surface's cost as a ratio to the Qt painter's.
+// 1 and 2, and the pixel surface alone at 1.5: each tick renders what
+// changed (the piece gliding, the turn clock) and paints exactly the areas
+// drawn on into a window-sized image, as the view's paint does; a full
+// redraw renders and paints the whole play screen. Prints the pixel
+// surface's cost as a ratio to the Qt painter's, and its cost at 1.5 as a
+// ratio to its cost at 2. The pixel frames' argument is the scale in
+// quarters (4, 6, 8), the Qt frames' the whole scale.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -50,28 +53,30 @@ struct QtFrame {
 };
 
 // The window's paint now: the areas drawn on, straight from an image over
-// the pixel surface's own buffer.
+// the pixel surface's own buffer, device pixel on device pixel.
 struct PixelFrame {
-    explicit PixelFrame(int scale)
-        : surface(scale),
+    explicit PixelFrame(int quarters)
+        : surface(quarters),
           picture(reinterpret_cast<const uchar*>(surface.Pixels()), surface.PixelWidth(),
-                  Surface::VisibleHeight * surface.Scale(), surface.PixelWidth() * 4,
+                  surface.Device(Surface::VisibleHeight), surface.PixelWidth() * 4,
                   QImage::Format_RGB32),
-          window(WindowImage(surface.Scale())) {
-        picture.setDevicePixelRatio(surface.Scale());
-    }
+          window(surface.PixelWidth(), surface.Device(Surface::VisibleHeight),
+                 QImage::Format_RGB32) {}
     void PaintOut() {
-        const std::vector<Rect> areas = surface.TakeVisibleDirtyAreas();
+        surface.TakeVisibleDirtyAreas(areas);
         if (areas.empty()) return;
-        const int n = surface.Scale();
         QPainter painter(&window);
-        for (const Rect& a : areas)
-            painter.drawImage(QPoint(a.left, a.top), picture,
-                              QRect(a.left * n, a.top * n, a.Width() * n, a.Height() * n));
+        for (const Rect& a : areas) {
+            const QRect device(surface.Device(a.left), surface.Device(a.top),
+                               surface.Device(a.right) - surface.Device(a.left),
+                               surface.Device(a.bottom) - surface.Device(a.top));
+            painter.drawImage(device.topLeft(), picture, device);
+        }
     }
     PixelSurface surface;
     QImage picture;
     QImage window;
+    std::vector<Rect> areas;
 };
 
 // A game on level 0 with the piece kept moving, drawn through one frame kind.
@@ -121,9 +126,9 @@ void BM_PixelPlayFullRedraw(benchmark::State& state) {
     PlayTicks<PixelFrame>(state, true);
 }
 BENCHMARK(BM_QtPlayTick)->Arg(1)->Arg(2);
-BENCHMARK(BM_PixelPlayTick)->Arg(1)->Arg(2);
+BENCHMARK(BM_PixelPlayTick)->Arg(4)->Arg(6)->Arg(8);
 BENCHMARK(BM_QtPlayFullRedraw)->Arg(1)->Arg(2);
-BENCHMARK(BM_PixelPlayFullRedraw)->Arg(1)->Arg(2);
+BENCHMARK(BM_PixelPlayFullRedraw)->Arg(4)->Arg(6)->Arg(8);
 
 using bench::RatioReporter;
 
@@ -144,13 +149,17 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\npixel surface / Qt painter's surface, time per frame (tick, render, paint):\n");
-    for (const char* scale : {"1", "2"}) {
+    for (const auto& [scale, quarters] : {std::pair{"1", "4"}, std::pair{"2", "8"}}) {
         PrintRatio(reporter, std::string("play tick at scale ") + scale,
-                   std::string("BM_PixelPlayTick/") + scale, std::string("BM_QtPlayTick/") + scale);
+                   std::string("BM_PixelPlayTick/") + quarters,
+                   std::string("BM_QtPlayTick/") + scale);
         PrintRatio(reporter, std::string("full redraw at scale ") + scale,
-                   std::string("BM_PixelPlayFullRedraw/") + scale,
+                   std::string("BM_PixelPlayFullRedraw/") + quarters,
                    std::string("BM_QtPlayFullRedraw/") + scale);
     }
+    std::printf("\npixel surface at 1.5 / at 2, time per frame:\n");
+    PrintRatio(reporter, "play tick", "BM_PixelPlayTick/6", "BM_PixelPlayTick/8");
+    PrintRatio(reporter, "full redraw", "BM_PixelPlayFullRedraw/6", "BM_PixelPlayFullRedraw/8");
     benchmark::Shutdown();
     return 0;
 }

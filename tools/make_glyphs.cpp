@@ -1,8 +1,8 @@
 // Writes the pixel surface's glyph table: every character the game's texts
-// hold, in its two fonts, at every scale the surface draws at. Each scale's
-// glyphs are rendered by FreeType from the font itself at that many times the
-// font's pixel size, hinted and monochrome (never one scale enlarged from
-// another), and stored as runs of ink, row by row. The table also holds the
+// hold, in its two fonts, at every step the surface draws at (4 to 16
+// quarters). Each step's glyphs are rendered by FreeType from the font itself
+// at q / 4 times the font's pixel size, rounded, hinted and monochrome (never
+// one step enlarged from another), and stored as runs of ink, row by row. The table also holds the
 // code page 932 code of each two-byte character.
 //
 // make_glyphs OUT.cpp GOTHIC.ttf MINCHO.ttf
@@ -132,7 +132,7 @@ constexpr FT_Int32 MonochromeHinted = FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
 struct Character {
     std::uint32_t code = 0;
     int advance = 0;
-    Image images[kopa::glyphs::ScaleCount];
+    Image images[kopa::glyphs::StepCount];
 };
 
 struct Font {
@@ -161,15 +161,17 @@ Font Render(FT_Library library, const char* path, int pixelSize,
         if (index == 0) Fail(std::string(path) + " has no glyph for a character the game draws");
         Character out;
         out.code = character;
-        for (int scale = 1; scale <= kopa::glyphs::ScaleCount; ++scale) {
-            Check(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize * scale)),
-                  "FT_Set_Pixel_Sizes");
+        for (int step = 0; step < kopa::glyphs::StepCount; ++step) {
+            const int quarters = kopa::glyphs::FirstStep + step;
+            // round(pixelSize q / 4), halves up.
+            const int size = (pixelSize * quarters + 2) / 4;
+            Check(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)), "FT_Set_Pixel_Sizes");
             Check(FT_Load_Glyph(face, index, MonochromeHinted), "FT_Load_Glyph");
             // The advance is the logical one, the hinted advance at scale 1,
-            // for every scale.
-            if (scale == 1) out.advance = static_cast<int>((face->glyph->advance.x + 32) / 64);
+            // for every step.
+            if (step == 0) out.advance = static_cast<int>((face->glyph->advance.x + 32) / 64);
             Check(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), "FT_Render_Glyph");
-            out.images[scale - 1] = RunsOf(face->glyph);
+            out.images[step] = RunsOf(face->glyph);
         }
         font.characters.push_back(std::move(out));
     }
@@ -187,7 +189,7 @@ void WriteFont(std::ostream& out, const Font& font, int id) {
     std::ostringstream glyphs;
     for (const Character& c : font.characters) {
         glyphs << "    {0x" << std::hex << c.code << std::dec << ", " << c.advance << ", {";
-        for (int s = 0; s < kopa::glyphs::ScaleCount; ++s) {
+        for (int s = 0; s < kopa::glyphs::StepCount; ++s) {
             const Image& image = c.images[s];
             glyphs << (s == 0 ? "" : ", ") << "{" << image.left << ", " << image.top << ", "
                    << image.width << ", " << image.height << ", " << runs.size() << "}";

@@ -24,15 +24,11 @@ GameSession::GameSession(RandomSource& randomSource, std::string path, int scale
     : random(randomSource),
       progressPath(std::move(path)),
       quarters(std::clamp(scaleQuarters, 4, 16)),
-      surface(SurfaceScale(quarters), order) {
+      surface(quarters, order) {
     controller.emplace(random, progressPath);
     drawn.reserve(DrawnRoom);
+    taken.reserve(DrawnRoom);
     report.path.reserve(progressPath.size());
-}
-
-int GameSession::SurfaceScale(int scaleQuarters) {
-    // The nearest whole scale, ties to the lower; the glyphs exist for 1 to 4.
-    return std::clamp((scaleQuarters + 1) / 4, 1, 4);
 }
 
 GameSession::Report& GameSession::Begin() {
@@ -47,7 +43,8 @@ GameSession::Report& GameSession::Begin() {
 }
 
 void GameSession::TakeDrawn() {
-    for (const Rect& area : surface.TakeVisibleDirtyAreas())
+    surface.TakeVisibleDirtyAreas(taken);
+    for (const Rect& area : taken)
         if (!area.Empty()) drawn.push_back(area);
     report.drawn = drawn;
     report.whole = drawn.size() == 1 && drawn[0].left == VisiblePicture.left &&
@@ -177,11 +174,7 @@ const GameSession::Report& GameSession::Click(int x, int y, double now) {
     if (!started) return report;
     // The logical pixel that holds the device pixel, rounded down (the
     // picture starts at 0, so a press left of it or above stays outside).
-    const int n = surface.Scale();
-    const auto logical = [n](int device) {
-        return device >= 0 ? device / n : -((-device + n - 1) / n);
-    };
-    lastPress = {logical(x), logical(y)};
+    lastPress = {surface.Logical(x), surface.Logical(y)};
     controller->Click(lastPress.x, lastPress.y);
     WakeAt(now);
     return report;
@@ -192,8 +185,7 @@ const GameSession::Report& GameSession::Rescale(int scaleQuarters) {
     scaleQuarters = std::clamp(scaleQuarters, 4, 16);
     if (scaleQuarters == quarters) return report;
     quarters = scaleQuarters;
-    if (SurfaceScale(quarters) == surface.Scale()) return report;
-    surface = PixelSurface(SurfaceScale(quarters), surface.Order());
+    surface = PixelSurface(quarters, surface.Order());
     if (started) {
         controller->RenderAnew(surface);
         TakeWhole();

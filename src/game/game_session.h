@@ -148,8 +148,6 @@ class GameSession {
     // The surface's pixels, the visible rows first, PixelWidth() a row.
     const std::uint32_t* Pixels() const { return surface.Pixels(); }
     int PixelWidth() const { return surface.PixelWidth(); }
-    // The surface's own whole scale (1 to 4) for a number of quarters.
-    static int SurfaceScale(int quarters);
 
     GameController& Controller() { return *controller; }
     const GameController& Controller() const { return *controller; }
@@ -185,6 +183,7 @@ class GameSession {
     PixelSurface surface;
     Report report;
     std::vector<Rect> drawn;
+    std::vector<Rect> taken;  // the surface's areas, before empty ones are left out
     // The clock: the time the next tick counts from, while awake.
     double origin = 0;
     bool awake = false;

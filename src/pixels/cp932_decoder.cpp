@@ -27,24 +27,22 @@ char32_t Lookup(unsigned code) {
 
 }  // namespace
 
+char32_t Cp932Decoder::Next(std::string_view bytes, std::size_t& at) {
+    const auto b = static_cast<unsigned char>(bytes[at++]);
+    if (b < 0x80) return b;  // ASCII as it stands, 0x5C and 0x7E too
+    if (b >= 0xA1 && b <= 0xDF) return U'\uFF61' + (b - 0xA1);  // half-width katakana
+    if (!IsLead(b)) return Replacement;                         // 0x80, 0xA0, 0xFD to 0xFF
+    if (at < bytes.size() && IsTrail(static_cast<unsigned char>(bytes[at]))) {
+        const auto trail = static_cast<unsigned char>(bytes[at++]);
+        return Lookup(b * 256u + trail);
+    }
+    return Replacement;
+}
+
 std::u32string Cp932Decoder::Decode(std::string_view bytes) {
     std::u32string characters;
     characters.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            characters.push_back(b);  // ASCII as it stands, 0x5C and 0x7E too
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            characters.push_back(U'\uFF61' + (b - 0xA1));  // half-width katakana
-        } else if (!IsLead(b)) {
-            characters.push_back(Replacement);  // 0x80, 0xA0, 0xFD to 0xFF
-        } else if (i + 1 < bytes.size() && IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
-            characters.push_back(Lookup(b * 256u + static_cast<unsigned char>(bytes[i + 1])));
-            ++i;
-        } else {
-            characters.push_back(Replacement);
-        }
-    }
+    for (std::size_t at = 0; at < bytes.size();) characters.push_back(Next(bytes, at));
     return characters;
 }
 

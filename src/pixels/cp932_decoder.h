@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ class Cp932Decoder {
     static constexpr char32_t Replacement = 0xFFFD;
 
     static std::u32string Decode(std::string_view bytes);
+    // The character that starts at byte `at`, and `at` moved past it; with
+    // no memory taken, for the painters.
+    static char32_t Next(std::string_view bytes, std::size_t& at);
 };
 
 }  // namespace kopa

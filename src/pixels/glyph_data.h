@@ -8,9 +8,11 @@
 // characters.
 namespace kopa::glyphs {
 
-// The table holds every glyph at the scales 1 to ScaleCount, each rendered
-// from the font at that many times its pixel size.
-constexpr int ScaleCount = 4;
+// The table holds every glyph at every step from FirstStep to
+// FirstStep + StepCount - 1 quarters (scale 1 to 4 by quarters), each
+// rendered from the font at round(q / 4 times its pixel size).
+constexpr int FirstStep = 4;
+constexpr int StepCount = 13;
 
 // One glyph at one scale, a one-bit image placed with its top-left corner
 // `left` device pixels right of the pen and `top` device pixels above the
@@ -29,9 +31,9 @@ struct Bitmap {
 };
 
 struct Glyph {
-    std::uint32_t code;          // Unicode
-    std::int16_t advance;        // logical pixels, at every scale
-    Bitmap bitmaps[ScaleCount];  // at scale 1, 2, ...
+    std::uint32_t code;         // Unicode
+    std::int16_t advance;       // logical pixels, at every step
+    Bitmap bitmaps[StepCount];  // at 4, 5, ... 16 quarters
 };
 
 struct Face {

@@ -10,7 +10,7 @@ class PixelSurface;
 
 // Draws the game's lines, triangles and ellipses on the pixel surface at its
 // scale, by the rules PixelSurface tells, through the surface's Span (so
-// within its clip). Colours are 0xFFRRGGBB words.
+// within its clip), with no memory of their own. Colours are pixel words.
 class ShapePainter {
   public:
     static void Line(PixelSurface& surface, Point from, Point to, std::uint32_t colour);

@@ -22,15 +22,12 @@ const glyphs::Glyph* FindGlyph(const glyphs::Face& face, char32_t code) {
     return found != end && found->code == code ? found : nullptr;
 }
 
-int Advance(const glyphs::Face& face, const std::u32string& characters) {
+int Advance(const glyphs::Face& face, std::string_view text) {
     int advance = 0;
-    for (const char32_t c : characters)
-        if (const glyphs::Glyph* glyph = FindGlyph(face, c)) advance += glyph->advance;
+    for (std::size_t at = 0; at < text.size();)
+        if (const glyphs::Glyph* glyph = FindGlyph(face, Cp932Decoder::Next(text, at)))
+            advance += glyph->advance;
     return advance;
-}
-
-int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 // The device pixels a glyph's runs cover, grown as they are drawn.
@@ -52,7 +49,7 @@ struct InkBounds {
 }  // namespace
 
 int TextPainter::Width(std::string_view text, FontId font) {
-    return Advance(FaceOf(font), Cp932Decoder::Decode(text));
+    return Advance(FaceOf(font), text);
 }
 
 int TextPainter::LineHeight(FontId font) {
@@ -63,21 +60,22 @@ int TextPainter::LineHeight(FontId font) {
 Rect TextPainter::Paint(PixelSurface& surface, int x, int y, std::string_view text, FontId font,
                         std::uint32_t ink, std::uint32_t background) {
     const glyphs::Face& face = FaceOf(font);
-    const std::u32string characters = Cp932Decoder::Decode(text);
-    const int n = surface.Scale();
-    const Rect cell{x, y, x + Advance(face, characters), y + face.ascent + face.descent};
-    for (int row = cell.top * n; row < cell.bottom * n; ++row)
-        surface.Span(cell.left * n, row, cell.Width() * n, background);
+    const Rect cell{x, y, x + Advance(face, text), y + face.ascent + face.descent};
+    const int cellLeft = surface.Device(cell.left);
+    const int cellWidth = surface.Device(cell.right) - cellLeft;
+    const int cellBottom = std::min(surface.Device(cell.bottom), surface.PixelHeight());
+    for (int row = std::max(surface.Device(cell.top), 0); row < cellBottom; ++row)
+        surface.Span(cellLeft, row, cellWidth, background);
 
-    const int slot = std::clamp(n, 1, glyphs::ScaleCount) - 1;
-    const int baseline = (y + face.ascent) * n;
+    const int slot = surface.Quarters() - glyphs::FirstStep;
+    const int baseline = surface.Device(y + face.ascent);
     InkBounds drawn;
     int pen = x;
-    for (const char32_t c : characters) {
-        const glyphs::Glyph* glyph = FindGlyph(face, c);
+    for (std::size_t character = 0; character < text.size();) {
+        const glyphs::Glyph* glyph = FindGlyph(face, Cp932Decoder::Next(text, character));
         if (glyph == nullptr) continue;
         const glyphs::Bitmap& bitmap = glyph->bitmaps[slot];
-        const int left = pen * n + bitmap.left;
+        const int left = surface.Device(pen) + bitmap.left;
         const std::uint8_t* next = face.runs + bitmap.runs;
         const std::uint8_t* above = next;  // the runs of the row above
         for (int row = 0; row < bitmap.height; ++row) {
@@ -101,10 +99,11 @@ Rect TextPainter::Paint(PixelSurface& surface, int x, int y, std::string_view te
         pen += glyph->advance;
     }
     if (drawn.Empty()) return cell;
-    return {std::min(cell.left, FloorDiv(drawn.left, n)),
-            std::min(cell.top, FloorDiv(drawn.top, n)),
-            std::max(cell.right, -FloorDiv(-drawn.right, n)),
-            std::max(cell.bottom, -FloorDiv(-drawn.bottom, n))};
+    // The logical pixels that hold the ink's first and last device pixels.
+    return {std::min(cell.left, surface.Logical(drawn.left)),
+            std::min(cell.top, surface.Logical(drawn.top)),
+            std::max(cell.right, surface.Logical(drawn.right - 1) + 1),
+            std::max(cell.bottom, surface.Logical(drawn.bottom - 1) + 1)};
 }
 
 }  // namespace kopa

@@ -16,11 +16,12 @@ class PixelSurface;
 // A text's layout is logical and the same at every scale: each character
 // advances the pen by its advance in logical pixels (the font's hinted
 // advance at its own pixel size), and the text's cell, advance by ascent plus
-// descent, covers exactly its n by n blocks at scale n. The glyphs are the
-// font's own at n times its pixel size, hinted and one bit a pixel (never a
-// smaller glyph enlarged), placed on the logical pen and baseline: a glyph's
-// origin sits at device pixel (n * pen, n * (top + ascent)) and its image at
-// the offsets the font gives for that size. So the larger glyphs keep their
+// descent, covers exactly its logical pixels' blocks. At s = q / 4 the glyphs
+// are the font's own at round(s times its pixel size), hinted and one bit a
+// pixel (never a smaller glyph enlarged), placed on the logical pen and
+// baseline: a glyph's origin sits at device pixel (D(pen), D(top + ascent)),
+// D(v) = floor(s v), and its image at the offsets the font gives for that
+// size. So the larger glyphs keep their
 // places in the line and may differ from the scale 1 glyph enlarged by a
 // pixel or two where the font's hinting at the larger size decides so.
 // Characters that the table does not hold (none that the game draws) are left

@@ -25,13 +25,13 @@ namespace kopa {
 
 namespace {
 
-// The steps the surface draws at: the whole scales.
+// The steps the surface draws at: every one.
 int DrawableQuarters(int quarters) {
-    return std::max(QuarterStep::Whole, quarters / QuarterStep::Whole * QuarterStep::Whole);
+    return std::clamp(quarters, QuarterStep::Least, QuarterStep::Most);
 }
 
 std::unique_ptr<PixelSurface> SurfaceAt(int quarters) {
-    return std::make_unique<PixelSurface>(quarters / QuarterStep::Whole);
+    return std::make_unique<PixelSurface>(quarters);
 }
 
 // A device coordinate that Qt hands on divided by the ratio comes back a

@@ -39,7 +39,7 @@ class WebGame {
     const unsigned char* Rgba() const;
     // Why the last save failed, for the player.
     std::string SaveError() const;
-    int Scale() const { return session.Surface().Scale(); }
+    int Scale() const { return session.Surface().Quarters() / QuarterStep::Whole; }
 
     GameSession& Session() { return session; }
     WebRandom& Random() { return random; }

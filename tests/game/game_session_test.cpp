@@ -328,7 +328,7 @@ TEST_F(SessionTest, RescaleDrawsTheWholePictureAtTheNewScale) {
     EXPECT_EQ(session.PixelWidth(), 2 * Surface::Width);
     // The picture is that of a controller at the same moment drawn on a
     // fresh surface of scale 2.
-    PixelSurface fresh(2);
+    PixelSurface fresh(8);
     session.Controller().RenderAnew(fresh);
     const std::size_t visible = static_cast<std::size_t>(fresh.PixelWidth()) * 2 * 550;
     EXPECT_TRUE(std::equal(fresh.Pixels(), fresh.Pixels() + visible, session.Pixels()));

@@ -25,7 +25,7 @@ namespace {
 // band, which every screen showing it draws whole when it becomes current.
 std::string FirstDifference(const PixelSurface& got, const PixelSurface& want) {
     const int width = want.PixelWidth();
-    for (int y = 0; y < Surface::VisibleHeight * want.Scale(); ++y)
+    for (int y = 0; y < want.Device(Surface::VisibleHeight); ++y)
         for (int x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             if (got.Pixels()[i] != want.Pixels()[i])
@@ -43,12 +43,12 @@ struct Moment {
 
 struct AnewCase {
     const Moment* moment;
-    int from;  // the scale drawn at until the moment
-    int to;    // the scale of the fresh surface
+    int from;  // the scale drawn at until the moment, in quarters
+    int to;    // the scale of the fresh surface, in quarters
 };
 
 void PrintTo(const AnewCase& c, std::ostream* out) {
-    *out << c.moment->name << ", scale " << c.from << " to " << c.to;
+    *out << c.moment->name << ", " << c.from << " quarters to " << c.to;
 }
 
 const Moment Moments[] = {
@@ -173,7 +173,7 @@ TEST_P(RenderAnew, DrawsThePictureOfTheNewScaleAndGoesOnFromIt) {
 std::vector<AnewCase> Cases() {
     std::vector<AnewCase> cases;
     for (const Moment& moment : Moments)
-        for (const auto& [from, to] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{1, 1}})
+        for (const auto& [from, to] : {std::pair{4, 8}, std::pair{8, 6}, std::pair{4, 4}})
             cases.push_back({&moment, from, to});
     return cases;
 }

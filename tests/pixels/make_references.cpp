@@ -115,14 +115,14 @@ int WriteScaled(const std::string& folder) {
         std::vector<std::uint32_t> before;
         for (const kopa::test::ReferenceState& state : kopa::test::ReferenceStates) {
             kopa::test::TempDir dir("kopa-references");
-            kopa::PixelSurface surface(n);
+            kopa::PixelSurface surface(kopa::QuarterStep::Whole * n);
             kopa::test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
             state.play(game);
             const int width = surface.PixelWidth();
             const int height = kopa::Surface::VisibleHeight * n;
             if (before.empty()) {
                 kopa::test::TempDir smallDir("kopa-references");
-                kopa::PixelSurface small(1);
+                kopa::PixelSurface small;
                 kopa::test::ReferenceGame smallGame(small, smallDir.path, state.cleared,
                                                     state.best);
                 state.play(smallGame);

@@ -50,7 +50,7 @@ class PixelReferences : public ::testing::TestWithParam<test::ReferenceState> {}
 TEST_P(PixelReferences, EveryVisiblePixelIsTheRecordedOne) {
     const test::ReferenceState& state = GetParam();
     test::TempDir dir("kopa-pixel-references");
-    PixelSurface surface(1);
+    PixelSurface surface;
     test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
     state.play(game);
     EXPECT_EQ(Differences(Recorded(state.name), surface, Surface::VisibleHeight), "")
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(States, PixelReferences, ::testing::ValuesIn(test::Refe
                          StateName);
 
 TEST(PixelTextReferences, EveryTextTheGameDrawsIsTheRecordedOne) {
-    PixelSurface surface(1);
+    PixelSurface surface;
     test::DrawTextSheet(surface);
     EXPECT_EQ(Differences(Recorded("texts"), surface, Surface::Height), "");
 }
@@ -89,7 +89,7 @@ TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOne) {
                                  std::to_string(n) + ".runs";
         ASSERT_TRUE(test::ApplyScaledRuns(file, recorded)) << file;
         test::TempDir dir("kopa-pixel-scaled");
-        PixelSurface surface(n);
+        PixelSurface surface(QuarterStep::Whole * n);
         test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
         state.play(game);
         int differing = 0;

@@ -1,7 +1,8 @@
 // The pixel surface over whole screens at every scale: the game's recorded
-// states played at scales 2, 3 and 4 hold, block for block, the picture of
-// scale 1 but along slanted and curved edges and inside texts; and after
-// every render the dirty areas hold every device pixel that changed.
+// states played at every quarter step from 1.25 to 4 hold, reduced to one
+// colour a logical pixel, the picture of scale 1 but along slanted and
+// curved edges and inside texts; and after every render the dirty areas
+// hold every device pixel that changed.
 #include "pixels/pixel_surface.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,80 +80,102 @@ class DrawnBy : public Surface {
     }
 
   private:
-    PixelSurface mask{1};
+    PixelSurface mask;
 };
 
-// The colour most of the n by n block's device pixels have; `uniform` tells
-// whether they all have it.
+// The colour most of the logical pixel's device pixels have (the first of
+// them to reach the most, on a tie); `uniform` tells whether they all have
+// it.
 std::uint32_t Majority(const PixelSurface& surface, int x, int y, bool& uniform) {
-    const int n = surface.Scale();
-    std::map<std::uint32_t, int> counts;
-    for (int py = y * n; py < y * n + n; ++py)
-        for (int px = x * n; px < x * n + n; ++px)
-            ++counts[surface.Pixels()[static_cast<std::size_t>(py) * surface.PixelWidth() + px]];
-    uniform = counts.size() == 1;
-    return std::max_element(counts.begin(), counts.end(),
-                            [](const auto& a, const auto& b) { return a.second < b.second; })
-        ->first;
-}
-
-class PixelSurfaceScales : public ::testing::TestWithParam<std::tuple<test::ReferenceState, int>> {
-};
-
-TEST_P(PixelSurfaceScales, ReducedByBlocksTheyAreScaleOneButAlongEdgesAndInTexts) {
-    const auto& [state, n] = GetParam();
-    test::TempDir dir("kopa-pixel-scales");
-    std::filesystem::create_directory(dir / "large");
-    std::filesystem::create_directory(dir / "small");
-    std::filesystem::create_directory(dir / "drawn");
-    PixelSurface large(n);
-    PixelSurface small(1);
-    DrawnBy drawnBy;
-    test::ReferenceGame largeGame(large, dir / "large", state.cleared, state.best);
-    test::ReferenceGame smallGame(small, dir / "small", state.cleared, state.best);
-    test::ReferenceGame drawnGame(drawnBy, dir / "drawn", state.cleared, state.best);
-    state.play(largeGame);
-    state.play(smallGame);
-    state.play(drawnGame);
-
-    int excepted = 0;
-    int differing = 0;
-    int mixed = 0;
-    std::ostringstream first;
-    for (int y = 0; y < Surface::VisibleHeight; ++y) {
-        for (int x = 0; x < Surface::Width; ++x) {
-            if (drawnBy.Excepted(x, y)) {
-                ++excepted;
-                continue;
-            }
-            bool uniform = false;
-            const std::uint32_t reduced = Majority(large, x, y, uniform);
-            const std::uint32_t want =
-                small.Pixels()[static_cast<std::size_t>(y) * Surface::Width + x];
-            mixed += !uniform;
-            if (reduced == want) continue;
-            if (differing++ < 5)
-                first << " (" << x << ", " << y << ") is " << std::hex << reduced << " for " << want
-                      << std::dec << ";";
+    std::uint32_t words[16];
+    int count = 0;
+    for (int py = surface.Device(y); py < surface.Device(y + 1); ++py)
+        for (int px = surface.Device(x); px < surface.Device(x + 1); ++px)
+            words[count++] =
+                surface.Pixels()[static_cast<std::size_t>(py) * surface.PixelWidth() + px];
+    uniform = true;
+    std::uint32_t best = words[0];
+    int bestCount = 0;
+    for (int i = 0; i < count; ++i) {
+        uniform = uniform && words[i] == words[0];
+        const int alike = static_cast<int>(std::count(words, words + count, words[i]));
+        if (alike > bestCount) {
+            best = words[i];
+            bestCount = alike;
         }
     }
-    EXPECT_EQ(differing, 0) << state.name << " at scale " << n << ":" << first.str();
-    // Away from the excepted pixels every fill covers whole blocks.
-    EXPECT_EQ(mixed, 0) << state.name << " at scale " << n;
+    return best;
+}
+
+// Every step above 1: the quarter steps, the whole scales among them.
+std::vector<int> StepsAboveOne() {
+    std::vector<int> steps;
+    for (int q = QuarterStep::Least + 1; q <= QuarterStep::Most; ++q) steps.push_back(q);
+    return steps;
+}
+
+class PixelSurfaceScales : public ::testing::TestWithParam<test::ReferenceState> {};
+
+// Each state is played once at scale 1 (with what drew each pixel beside
+// it) and once at every other step.
+TEST_P(PixelSurfaceScales, ReducedByBlocksTheyAreScaleOneButAlongEdgesAndInTexts) {
+    const test::ReferenceState& state = GetParam();
+    test::TempDir dir("kopa-pixel-scales");
+    std::filesystem::create_directory(dir / "small");
+    std::filesystem::create_directory(dir / "drawn");
+    PixelSurface small;
+    DrawnBy drawnBy;
+    test::ReferenceGame smallGame(small, dir / "small", state.cleared, state.best);
+    test::ReferenceGame drawnGame(drawnBy, dir / "drawn", state.cleared, state.best);
+    state.play(smallGame);
+    state.play(drawnGame);
+    int excepted = 0;
+    for (int y = 0; y < Surface::VisibleHeight; ++y)
+        for (int x = 0; x < Surface::Width; ++x) excepted += drawnBy.Excepted(x, y);
     // The exceptions are the few pixels they should be, not the picture.
     EXPECT_LT(excepted, Surface::Width * Surface::VisibleHeight / 4) << state.name;
+
+    for (const int q : StepsAboveOne()) {
+        const std::filesystem::path folder = dir / ("at_" + std::to_string(q));
+        std::filesystem::create_directory(folder);
+        PixelSurface large(q);
+        test::ReferenceGame largeGame(large, folder, state.cleared, state.best);
+        state.play(largeGame);
+        int differing = 0;
+        int mixed = 0;
+        std::ostringstream first;
+        for (int y = 0; y < Surface::VisibleHeight; ++y) {
+            for (int x = 0; x < Surface::Width; ++x) {
+                if (drawnBy.Excepted(x, y)) continue;
+                bool uniform = false;
+                const std::uint32_t reduced = Majority(large, x, y, uniform);
+                const std::uint32_t want =
+                    small.Pixels()[static_cast<std::size_t>(y) * Surface::Width + x];
+                mixed += !uniform;
+                if (reduced == want) continue;
+                if (differing++ < 5)
+                    first << " (" << x << ", " << y << ") is " << std::hex << reduced << " for "
+                          << want << std::dec << ";";
+            }
+        }
+        EXPECT_EQ(differing, 0) << state.name << " at " << q << " quarters:" << first.str();
+        // Away from the excepted pixels every fill covers whole blocks.
+        EXPECT_EQ(mixed, 0) << state.name << " at " << q << " quarters";
+    }
 }
+
+std::string StateName(const ::testing::TestParamInfo<test::ReferenceState>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceScales, ::testing::ValuesIn(test::ReferenceStates),
+                         StateName);
 
 std::string ScaleCaseName(
     const ::testing::TestParamInfo<std::tuple<test::ReferenceState, int>>& info) {
     return std::string(std::get<0>(info.param).name) + "_at_" +
            std::to_string(std::get<1>(info.param));
 }
-
-INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceScales,
-                         ::testing::Combine(::testing::ValuesIn(test::ReferenceStates),
-                                            ::testing::Values(2, 3, 4)),
-                         ScaleCaseName);
 
 // After every render of a state's play, every visible device pixel that
 // changed lies in one of the dirty areas taken, at every scale.
@@ -164,8 +186,8 @@ TEST_P(PixelSurfaceDirty, AreasHoldEveryChangedPixel) {
     test::TempDir dir("kopa-pixel-dirty");
     PixelSurface surface(n);
     test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
-    const std::size_t words =
-        static_cast<std::size_t>(surface.PixelWidth()) * Surface::VisibleHeight * n;
+    const int rows = surface.Device(Surface::VisibleHeight);
+    const std::size_t words = static_cast<std::size_t>(surface.PixelWidth()) * rows;
     std::vector<std::uint32_t> before(surface.Pixels(), surface.Pixels() + words);
     surface.TakeVisibleDirtyAreas();
     int renders = 0;
@@ -175,14 +197,15 @@ TEST_P(PixelSurfaceDirty, AreasHoldEveryChangedPixel) {
         ++renders;
         const std::vector<Rect> areas = surface.TakeVisibleDirtyAreas();
         const int width = surface.PixelWidth();
-        for (int y = 0; y < Surface::VisibleHeight * n; ++y) {
+        for (int y = 0; y < rows; ++y) {
             const std::uint32_t* now = surface.Pixels() + static_cast<std::size_t>(y) * width;
             std::uint32_t* was = before.data() + static_cast<std::size_t>(y) * width;
             if (std::memcmp(now, was, static_cast<std::size_t>(width) * 4) == 0) continue;
             for (int x = 0; x < width; ++x) {
                 if (now[x] == was[x]) continue;
                 const bool held = std::any_of(areas.begin(), areas.end(), [&](const Rect& r) {
-                    return x >= r.left * n && x < r.right * n && y >= r.top * n && y < r.bottom * n;
+                    return x >= surface.Device(r.left) && x < surface.Device(r.right) &&
+                           y >= surface.Device(r.top) && y < surface.Device(r.bottom);
                 });
                 if (!held && outside++ < 5)
                     first << " (" << x << ", " << y << ") in render " << renders << ";";
@@ -192,7 +215,7 @@ TEST_P(PixelSurfaceDirty, AreasHoldEveryChangedPixel) {
     };
     state.play(game);
     EXPECT_GT(renders, 0);
-    EXPECT_EQ(outside, 0) << state.name << " at scale " << n << ":" << first.str();
+    EXPECT_EQ(outside, 0) << state.name << " at " << n << " quarters:" << first.str();
 }
 
 // The states that render after their first picture: all but the fresh title.
@@ -203,9 +226,11 @@ std::vector<test::ReferenceState> StatesWithSteps() {
     return states;
 }
 
+// Whole scales and the steps between them (in quarters), where a copy by a
+// distance that is no multiple of four moves blocks of other sizes.
 INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceDirty,
                          ::testing::Combine(::testing::ValuesIn(StatesWithSteps()),
-                                            ::testing::Values(1, 2, 3, 4)),
+                                            ::testing::Values(4, 5, 6, 7, 8, 10, 12, 16)),
                          ScaleCaseName);
 
 // The page's surface holds a canvas's bytes, the window's RGB32 words: the
@@ -244,16 +269,27 @@ TEST_P(PixelSurfaceOrders, InCanvasOrderTheyHoldTheSamePictureAsCanvasBytes) {
 // The words of both orders are made the same way at every scale.
 INSTANTIATE_TEST_SUITE_P(States, PixelSurfaceOrders,
                          ::testing::Combine(::testing::ValuesIn(test::ReferenceStates),
-                                            ::testing::Values(1, 2)),
+                                            ::testing::Values(4, 6)),
                          ScaleCaseName);
 
-TEST(PixelSurfaceLimits, EveryScaleFromOneUpIsItsOwn) {
-    EXPECT_EQ(PixelSurface(0).Scale(), 1);
-    for (const int n : {1, 2, 3, 4}) {
-        const PixelSurface surface(n);
-        EXPECT_EQ(surface.Scale(), n);
-        EXPECT_EQ(surface.PixelWidth(), Surface::Width * n);
-        EXPECT_EQ(surface.PixelHeight(), Surface::Height * n);
+TEST(PixelSurfaceLimits, EveryQuarterStepFromOneToFourIsItsOwn) {
+    // Quarters asked for, quarters drawn at, and the device size:
+    // floor(550 s) by 1600 s.
+    const struct {
+        int asked;
+        int quarters;
+        int width;
+        int height;
+    } cases[] = {
+        {-3, 4, 550, 1600},   {0, 4, 550, 1600},    {4, 4, 550, 1600},    {5, 5, 687, 2000},
+        {6, 6, 825, 2400},    {7, 7, 962, 2800},    {8, 8, 1100, 3200},   {10, 10, 1375, 4000},
+        {11, 11, 1512, 4400}, {16, 16, 2200, 6400}, {17, 16, 2200, 6400}, {400, 16, 2200, 6400},
+    };
+    for (const auto& c : cases) {
+        const PixelSurface surface(c.asked);
+        EXPECT_EQ(surface.Quarters(), c.quarters) << c.asked;
+        EXPECT_EQ(surface.PixelWidth(), c.width) << c.asked;
+        EXPECT_EQ(surface.PixelHeight(), c.height) << c.asked;
     }
 }
 

@@ -97,7 +97,7 @@ std::string Show(const Picture& picture) {
 // The picture at logical (x, y), with a margin of `margin` logical pixels
 // around it that must stay black.
 void Expect(const ShapeCase& c, int x, int y, int margin) {
-    PixelSurface surface(c.scale);
+    PixelSurface surface(QuarterStep::Whole * c.scale);
     c.draw(surface, x, y);
     const int n = c.scale;
     const int w = static_cast<int>(c.picture.front().size());
@@ -501,7 +501,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
 // corner. The pictures are the quarters of those drawn above.
 TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
     {
-        PixelSurface surface(2);
+        PixelSurface surface(QuarterStep::Whole * 2);
         surface.Ellipse(-3, -3, 3, 3, Fill, Outline);
         EXPECT_EQ(Drawn(surface, 0, 0, 8, 8), Art(R"(
                       oooo##..
@@ -515,7 +515,7 @@ TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
                   )"));
     }
     {
-        PixelSurface surface(3);
+        PixelSurface surface(QuarterStep::Whole * 3);
         surface.Triangle({-1, -1}, {2, -1}, {-1, 2}, Fill, Outline);
         EXPECT_EQ(Drawn(surface, 0, 0, 9, 9), Art(R"(
                       ooo###...
@@ -530,7 +530,7 @@ TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
                   )"));
     }
     {
-        PixelSurface surface(2);
+        PixelSurface surface(QuarterStep::Whole * 2);
         surface.Line(-2, 1, 3, 1, Outline);
         EXPECT_EQ(Drawn(surface, 0, 0, 8, 6), Art(R"(
             ........
@@ -542,7 +542,7 @@ TEST(ShapePainter, ShapesCutByTheSurfaceEdgesKeepThePartOnIt) {
         )"));
     }
     {
-        PixelSurface surface(4);
+        PixelSurface surface(QuarterStep::Whole * 4);
         const int right = Surface::Width;
         const int bottom = Surface::Height;
         surface.FillRect(right - 1, bottom - 2, right + 5, bottom + 5, Fill);

@@ -1,6 +1,6 @@
-// The pixel surface's texts at every scale: glyphs as FreeType renders the
-// fonts themselves at n times their size, placed on the logical pen and
-// baseline; the background cell on exactly its n by n blocks; DrawText's
+// The pixel surface's texts at every quarter step: glyphs as FreeType
+// renders the fonts themselves at s times their size, placed on the logical
+// pen and baseline; the background cell on exactly its blocks; DrawText's
 // alignment and clip; widths that do not depend on the scale.
 
 #include <ft2build.h>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -24,7 +25,8 @@ constexpr Colour Ink = Rgb(0xFF, 0xFF, 0xFF);
 constexpr Colour Back = Rgb(0x00, 0x00, 0xFF);
 constexpr std::uint32_t InkWord = 0xFFFFFFFFu;
 constexpr std::uint32_t BackWord = 0xFF0000FFu;
-constexpr int Scales[] = {1, 2, 3, 4};
+// Every step, in quarters: 1, 1.25, 1.5 ... 4.
+constexpr int Scales[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 // The fonts' lines as the desktop measured them (ascent, descent).
 struct Line {
@@ -118,12 +120,13 @@ const GlyphCase GlyphCases[] = {
 // pen at n * x and the baseline at n * (y + ascent), black elsewhere.
 TEST(TextPainter, GlyphsAreTheFontsOwnAtEveryScale) {
     Fonts fonts;
-    for (const int n : Scales) {
-        PixelSurface surface(n);
-        ASSERT_EQ(surface.Scale(), n);
+    for (const int q : Scales) {
+        PixelSurface surface(q);
+        ASSERT_EQ(surface.Quarters(), q);
+        const auto D = [&surface](int logical) { return surface.Device(logical); };
         // DrawText clips to its box; TextOut does not, and takes only the
         // default font.
-        PixelSurface unclipped(n);
+        PixelSurface unclipped(q);
         for (const GlyphCase& c : GlyphCases) {
             for (PixelSurface* s : {&surface, &unclipped})
                 s->FillRect(0, 0, 200, 200, Rgb(0, 0, 0));
@@ -133,16 +136,18 @@ TEST(TextPainter, GlyphsAreTheFontsOwnAtEveryScale) {
             surface.DrawText(x, y, x + advance, y + c.line.ascent + c.line.descent, c.text,
                              TextAlign::Left, Ink, Back, c.font);
             if (c.font == FontId::Default) unclipped.TextOut(x, y, c.text, Ink, Back);
-            const Rendered glyph = fonts.Render(c.font, c.character, c.pixelSize * n);
-            const int originX = x * n + glyph.left;
-            const int originY = (y + c.line.ascent) * n - glyph.top;
-            const int margin = 12 * n;
+            // The font at its size times q / 4, rounded.
+            const int size = static_cast<int>(std::lround(c.pixelSize * q / 4.0));
+            const Rendered glyph = fonts.Render(c.font, c.character, size);
+            const int originX = D(x) + glyph.left;
+            const int originY = D(y + c.line.ascent) - glyph.top;
+            const int margin = 3 * q;
             int wrong = 0;
             std::ostringstream first;
-            for (int py = y * n - margin; py < (y + 50) * n + margin; ++py) {
-                for (int px = x * n - margin; px < (x + advance) * n + margin; ++px) {
-                    const bool inCell = px >= x * n && px < (x + advance) * n && py >= y * n &&
-                                        py < (y + c.line.ascent + c.line.descent) * n;
+            for (int py = D(y) - margin; py < D(y + 50) + margin; ++py) {
+                for (int px = D(x) - margin; px < D(x + advance) + margin; ++px) {
+                    const bool inCell = px >= D(x) && px < D(x + advance) && py >= D(y) &&
+                                        py < D(y + c.line.ascent + c.line.descent);
                     const int gx = px - originX;
                     const int gy = py - originY;
                     const bool inked = gx >= 0 && gx < glyph.width && gy >= 0 &&
@@ -158,7 +163,7 @@ TEST(TextPainter, GlyphsAreTheFontsOwnAtEveryScale) {
                         first << "(" << px << ", " << py << ")";
                 }
             }
-            EXPECT_EQ(wrong, 0) << c.name << " at scale " << n << ", first at " << first.str();
+            EXPECT_EQ(wrong, 0) << c.name << " at " << q << " quarters, first at " << first.str();
         }
     }
 }
@@ -184,7 +189,7 @@ const WidthCase WidthCases[] = {
 
 TEST(TextPainter, WidthsAreTheLogicalOnesAtEveryScale) {
     const std::vector<std::string> texts = GameTexts::DefaultFont();
-    PixelSurface one(1);
+    PixelSurface one;
     for (const int n : Scales) {
         PixelSurface surface(n);
         for (const WidthCase& c : WidthCases)
@@ -203,21 +208,22 @@ TEST(TextPainter, TheCellCoversExactlyItsBlocks) {
     for (const std::string& text : texts) {
         for (const int n : Scales) {
             PixelSurface surface(n);
+            const auto D = [&surface](int logical) { return surface.Device(logical); };
             surface.TakeVisibleDirty();
             const int x = 101;
             const int y = 57;
             surface.TextOut(x, y, text, Ink, Back);
             const Rect cell{x, y, x + surface.TextWidth(text), y + 17};
             int wrong = 0;
-            for (int py = (y - 10) * n; py < (y + 30) * n; ++py)
-                for (int px = (x - 10) * n; px < (cell.right + 10) * n; ++px) {
-                    const bool inCell = px >= cell.left * n && px < cell.right * n &&
-                                        py >= cell.top * n && py < cell.bottom * n;
+            for (int py = D(y - 10); py < D(y + 30); ++py)
+                for (int px = D(x - 10); px < D(cell.right + 10); ++px) {
+                    const bool inCell = px >= D(cell.left) && px < D(cell.right) &&
+                                        py >= D(cell.top) && py < D(cell.bottom);
                     const std::uint32_t seen = At(surface, px, py);
                     if (inCell ? seen != BackWord && seen != InkWord : seen == BackWord) ++wrong;
                 }
-            EXPECT_EQ(wrong, 0) << text << " at scale " << n;
-            EXPECT_EQ(surface.TakeVisibleDirty(), cell) << text << " at scale " << n;
+            EXPECT_EQ(wrong, 0) << text << " at " << n << " quarters";
+            EXPECT_EQ(surface.TakeVisibleDirty(), cell) << text << " at " << n << " quarters";
         }
     }
 }
@@ -245,24 +251,25 @@ TEST(TextPainter, DrawTextAlignsAndClipsAtEveryScale) {
     for (const Case& c : cases) {
         for (const int n : Scales) {
             PixelSurface surface(n);
+            const auto D = [&surface](int logical) { return surface.Device(logical); };
             surface.FillRect(0, 0, 300, 200, Rgb(0, 0xFF, 0));
             surface.DrawText(c.box.left, c.box.top, c.box.right, c.box.bottom, "START", c.align,
                              Ink, Back);
             const Rect cell{c.cellLeft, c.cellTop, c.cellLeft + 49, c.cellTop + 17};
             int wrong = 0;
-            for (int py = 0; py < 200 * n; ++py)
-                for (int px = 0; px < 300 * n; ++px) {
-                    const bool inBox = px >= c.box.left * n && px < c.box.right * n &&
-                                       py >= c.box.top * n && py < c.box.bottom * n;
-                    const bool inCell = px >= cell.left * n && px < cell.right * n &&
-                                        py >= cell.top * n && py < cell.bottom * n;
+            for (int py = 0; py < D(200); ++py)
+                for (int px = 0; px < D(300); ++px) {
+                    const bool inBox = px >= D(c.box.left) && px < D(c.box.right) &&
+                                       py >= D(c.box.top) && py < D(c.box.bottom);
+                    const bool inCell = px >= D(cell.left) && px < D(cell.right) &&
+                                        py >= D(cell.top) && py < D(cell.bottom);
                     const std::uint32_t seen = At(surface, px, py);
                     bool right = seen == Before;
                     if (inBox && inCell) right = seen == BackWord || seen == InkWord;
                     if (inBox && !inCell) right = seen == Before || seen == InkWord;
                     if (!right) ++wrong;
                 }
-            EXPECT_EQ(wrong, 0) << c.name << " at scale " << n;
+            EXPECT_EQ(wrong, 0) << c.name << " at " << n << " quarters";
         }
     }
 }

@@ -415,7 +415,7 @@ TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
 TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
     const PixelSurface* surface = View().OffscreenSurface();
     ASSERT_NE(surface, nullptr);
-    ASSERT_EQ(surface->Scale(), 1);
+    ASSERT_EQ(surface->Quarters(), QuarterStep::Whole);
     const QRect shownArea(View().mapTo(&frame, QPoint(0, 0)),
                           View().size().boundedTo(QSize(Surface::Width, Surface::VisibleHeight)));
 

@@ -34,7 +34,7 @@ QScreen* ScreenOfRatio(qreal ratio) {
 // window's are compared under Xvfb.)
 int Differing(CKopaView& view) {
     const PixelSurface& surface = *view.OffscreenSurface();
-    const int n = surface.Scale();
+    const int n = surface.Quarters() / QuarterStep::Whole;
     const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int width = std::min(view.width(), Surface::Width) * n;
     const int height = std::min(view.height(), Surface::VisibleHeight) * n;
@@ -73,7 +73,11 @@ TEST(ScreenChange, TheSurfaceFollowsTheScreensRatioAndTheGameGoesOn) {
         frame.move(move.to->geometry().topLeft() + QPoint(20, 20));
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame.screen() == move.to; }, 5000)) << where;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return frame.View()->OffscreenSurface()->Scale() == move.scale; }, 5000))
+            [&] {
+                return frame.View()->OffscreenSurface()->Quarters() ==
+                       QuarterStep::Whole * move.scale;
+            },
+            5000))
             << where;
         // The game went on: the next ticks still paint the picture one to one.
         QTest::qWait(150);

@@ -13,8 +13,9 @@ namespace kopa::test {
 
 // The colour of one logical pixel (its top-left device pixel), as 0x00BBGGRR.
 inline Colour At(const PixelSurface& surface, int x, int y) {
-    const int n = surface.Scale();
-    const QRgb p = surface.Pixels()[static_cast<std::size_t>(y * n) * surface.PixelWidth() + x * n];
+    const QRgb p = surface.Pixels()[static_cast<std::size_t>(surface.Device(y)) *
+                                        static_cast<std::size_t>(surface.PixelWidth()) +
+                                    static_cast<std::size_t>(surface.Device(x))];
     return Rgb(qRed(p), qGreen(p), qBlue(p));
 }
 

@@ -55,7 +55,7 @@ int QtKeyFor(const std::string& name) {
 class Reference {
   public:
     Reference(int scale, const std::string& progressPath)
-        : controller(random, progressPath), surface(scale) {
+        : controller(random, progressPath), surface(QuarterStep::Whole * scale) {
         surface.FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
         controller.LoadProgress();
         controller.Render(surface);
@@ -70,11 +70,11 @@ class Reference {
     }
 
     bool WritePicture(const std::string& path) const {
-        const int n = surface.Scale();
         const QImage buffer(reinterpret_cast<const uchar*>(surface.Pixels()), surface.PixelWidth(),
                             surface.PixelHeight(), QImage::Format_RGB32);
-        const QImage image = buffer.copy(0, 0, Surface::Width * n, Surface::VisibleHeight * n)
-                                 .convertToFormat(QImage::Format_RGB888);
+        const QImage image =
+            buffer.copy(0, 0, surface.PixelWidth(), surface.Device(Surface::VisibleHeight))
+                .convertToFormat(QImage::Format_RGB888);
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (out == nullptr) return false;
         std::fprintf(out, "P6\n%d %d\n255\n", image.width(), image.height());
