@@ -27,7 +27,7 @@ GameSession::GameSession(RandomSource& randomSource, std::string path, int scale
       surface(quarters, order) {
     controller.emplace(random, progressPath);
     drawn.reserve(DrawnRoom);
-    taken.reserve(DrawnRoom);
+    areasTaken.reserve(DrawnRoom);
     report.path.reserve(progressPath.size());
 }
 
@@ -43,8 +43,8 @@ GameSession::Report& GameSession::Begin() {
 }
 
 void GameSession::TakeDrawn() {
-    surface.TakeVisibleDirtyAreas(taken);
-    for (const Rect& area : taken)
+    surface.TakeVisibleDirtyAreas(areasTaken);
+    for (const Rect& area : areasTaken)
         if (!area.Empty()) drawn.push_back(area);
     report.drawn = drawn;
     report.whole = drawn.size() == 1 && drawn[0].left == VisiblePicture.left &&

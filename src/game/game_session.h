@@ -183,7 +183,7 @@ class GameSession {
     PixelSurface surface;
     Report report;
     std::vector<Rect> drawn;
-    std::vector<Rect> taken;  // the surface's areas, before empty ones are left out
+    std::vector<Rect> areasTaken;  // the surface's areas, empty ones among them
     // The clock: the time the next tick counts from, while awake.
     double origin = 0;
     bool awake = false;
