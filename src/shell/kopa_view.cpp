@@ -25,9 +25,9 @@ namespace kopa {
 
 namespace {
 
-// The steps the surface draws at: every one.
+// The steps the window draws at: the whole scales, for now.
 int DrawableQuarters(int quarters) {
-    return std::clamp(quarters, QuarterStep::Least, QuarterStep::Most);
+    return std::max(QuarterStep::Whole, quarters / QuarterStep::Whole * QuarterStep::Whole);
 }
 
 std::unique_ptr<PixelSurface> SurfaceAt(int quarters) {
