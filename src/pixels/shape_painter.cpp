@@ -150,8 +150,12 @@ void ShapePainter::Triangle(PixelSurface& surface, Point a, Point b, Point c, st
         lefts[slot(row)] = INT_MAX;
         rights[slot(row)] = INT_MIN;
     }
+    // Each edge within the blocks of its own end points, as a line is.
+    const auto edgeBox = [&](Point from, Point to) {
+        return Intersect(BlocksOf(surface, {from, to}), rows);
+    };
     for (const auto& [from, to] : edges)
-        Band(surface, from, to, true, box, [&](const Run& run) {
+        Band(surface, from, to, true, edgeBox(from, to), [&](const Run& run) {
             lefts[slot(run.y)] = std::min(lefts[slot(run.y)], run.x);
             rights[slot(run.y)] = std::max(rights[slot(run.y)], run.x + run.length);
         });
@@ -159,7 +163,7 @@ void ShapePainter::Triangle(PixelSurface& surface, Point a, Point b, Point c, st
         if (rights[slot(row)] > lefts[slot(row)])
             surface.Span(lefts[slot(row)], row, rights[slot(row)] - lefts[slot(row)], fill);
     for (const auto& [from, to] : edges)
-        Band(surface, from, to, true, box,
+        Band(surface, from, to, true, edgeBox(from, to),
              [&](const Run& run) { surface.Span(run.x, run.y, run.length, outline); });
 }
 

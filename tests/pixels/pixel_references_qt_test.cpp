@@ -15,6 +15,7 @@
 #include "pixels/scaled_references.h"
 #include "pixels/text_sheet.h"
 #include "support/temp_dir.h"
+#include "title/title_scene.h"
 
 namespace kopa {
 namespace {
@@ -70,11 +71,31 @@ TEST(PixelTextReferences, EveryTextTheGameDrawsIsTheRecordedOne) {
     EXPECT_EQ(Differences(Recorded("texts"), surface, Surface::Height), "");
 }
 
+// Where the pictures at 2, 3 and 4 were mended since they were recorded: a
+// triangle's edges once reached out of the blocks of their own end points
+// into the rest of the triangle's box. On the title with the level selector
+// shown, the right arrow (a black triangle from (128, 8) to (142, 22) in the
+// selector) then covered 1, 3 and 6 device pixels of its box's background
+// more at 2, 3 and 4.
+struct Mend {
+    const char* state;
+    Rect area;      // logical pixels
+    int pixels[3];  // the device pixels that differ at 2, 3, 4
+};
+constexpr Rect RightArrow{TitleScene::SelectorPosition.x + 128, TitleScene::SelectorPosition.y + 8,
+                          TitleScene::SelectorPosition.x + 143,
+                          TitleScene::SelectorPosition.y + 23};
+const Mend Mends[] = {
+    {"title_raising", RightArrow, {1, 3, 6}},
+    {"title_raised", RightArrow, {1, 3, 6}},
+};
+
 // Every state at scale n against the picture recorded at n, each state's
-// picture made from the one before it as the files hold them.
+// picture made from the one before it as the files hold them: alike but for
+// the mends, where only the arrow's black is gone.
 class PixelScaledReferences : public ::testing::TestWithParam<int> {};
 
-TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOne) {
+TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOneButForTheMends) {
     const int n = GetParam();
     const QImage first = Recorded(test::ReferenceStates[0].name);
     ASSERT_EQ(first.width(), Surface::Width);
@@ -88,11 +109,15 @@ TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOne) {
         const std::string file = std::string(KOPA_REFERENCES_DIR "/scaled/") + state.name + "_at_" +
                                  std::to_string(n) + ".runs";
         ASSERT_TRUE(test::ApplyScaledRuns(file, recorded)) << file;
+        const Mend* mend = nullptr;
+        for (const Mend& m : Mends)
+            if (std::string(m.state) == state.name) mend = &m;
         test::TempDir dir("kopa-pixel-scaled");
         PixelSurface surface(QuarterStep::Whole * n);
         test::ReferenceGame game(surface, dir.path, state.cleared, state.best);
         state.play(game);
         int differing = 0;
+        int unmended = 0;
         std::ostringstream listed;
         for (int y = 0; y < recorded.height; ++y)
             for (int x = 0; x < recorded.width; ++x) {
@@ -100,11 +125,18 @@ TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOne) {
                     surface.Pixels()[static_cast<std::size_t>(y) * surface.PixelWidth() + x];
                 const std::uint32_t want =
                     recorded.pixels[static_cast<std::size_t>(y) * recorded.width + x];
-                if (got != want && differing++ < 8)
+                if (got == want) continue;
+                ++differing;
+                const bool mended = mend != nullptr && want == 0xFF000000u &&
+                                    x >= mend->area.left * n && x < mend->area.right * n &&
+                                    y >= mend->area.top * n && y < mend->area.bottom * n;
+                if (!mended && unmended++ < 8)
                     listed << " (" << x << ", " << y << ") is " << std::hex << got << " for "
                            << want << std::dec << ";";
             }
-        EXPECT_EQ(differing, 0) << state.name << " at scale " << n << ":" << listed.str();
+        EXPECT_EQ(unmended, 0) << state.name << " at scale " << n << ":" << listed.str();
+        EXPECT_EQ(differing, mend != nullptr ? mend->pixels[n - 2] : 0)
+            << state.name << " at scale " << n;
     }
 }
 

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,6 +292,88 @@ TEST(PixelSurfaceLimits, EveryQuarterStepFromOneToFourIsItsOwn) {
         EXPECT_EQ(surface.Quarters(), c.quarters) << c.asked;
         EXPECT_EQ(surface.PixelWidth(), c.width) << c.asked;
         EXPECT_EQ(surface.PixelHeight(), c.height) << c.asked;
+    }
+}
+
+// Coordinates far off the surface: a fill takes any and keeps what lies on
+// the surface; a shape within the reach draws its part on the surface; one
+// with a coordinate beyond the reach draws nothing and marks nothing.
+TEST(PixelSurfaceLimits, ShapesFarOffTheSurfaceKeepTheirPartOnItOrAreLeftOut) {
+    constexpr Colour Red = Rgb(255, 0, 0);
+    constexpr Colour White = Rgb(255, 255, 255);
+    constexpr std::uint32_t RedWord = 0xFFFF0000u;
+    constexpr std::uint32_t WhiteWord = 0xFFFFFFFFu;
+    constexpr std::uint32_t Black = 0xFF000000u;
+    const int reach = PixelSurface::Reach;
+    const int beyond = PixelSurface::Reach + 1;
+    struct Probe {
+        Point at;  // logical
+        std::uint32_t word;
+    };
+    const struct {
+        const char* what;
+        std::function<void(PixelSurface&)> draw;
+        std::vector<Probe> probes;
+        Rect dirty;
+    } cases[] = {
+        {"a fill 1.2 billion wide",
+         [](PixelSurface& s) { s.FillRect(-600000000, 10, 600000000, 20, Red); },
+         {{{0, 10}, RedWord}, {{549, 19}, RedWord}, {{300, 20}, Black}},
+         {0, 10, 550, 20}},
+        {"a fill of every coordinate",
+         [](PixelSurface& s) { s.FillRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, Red); },
+         {{{0, 0}, RedWord}, {{549, 1599}, RedWord}},
+         {0, 0, 550, 550}},
+        {"a triangle two million wide",
+         [reach](PixelSurface& s) {
+             s.Triangle({-reach, 0}, {reach, 0}, {0, 100}, White, Red);
+         },
+         {{{275, 0}, RedWord}, {{275, 50}, WhiteWord}, {{2, 95}, WhiteWord}, {{275, 101}, Black}},
+         {0, 0, 550, 101}},
+        {"a triangle with a corner beyond the reach",
+         [beyond](PixelSurface& s) {
+             s.Triangle({-beyond, 0}, {500, 0}, {0, 100}, White, Red);
+         },
+         {{{275, 0}, Black}, {{100, 50}, Black}},
+         {}},
+        {"an ellipse around the whole surface",
+         [reach](PixelSurface& s) { s.Ellipse(-reach, -reach, reach, reach, White, Red); },
+         {{{0, 0}, WhiteWord}, {{549, 549}, WhiteWord}},
+         {0, 0, 550, 550}},
+        {"an ellipse beyond the reach",
+         [beyond](PixelSurface& s) { s.Ellipse(0, 0, beyond, 10, White, Red); },
+         {{{5, 5}, Black}},
+         {}},
+        {"a line from far left to far right",
+         [reach](PixelSurface& s) { s.Line(-reach, 30, reach, 30, Red); },
+         {{{0, 30}, RedWord}, {{549, 30}, RedWord}, {{10, 31}, Black}},
+         {0, 30, 550, 31}},
+        {"a line wholly below the surface",
+         [](PixelSurface& s) { s.Line(0, 5000, 500, 5000, Red); },
+         {},
+         {}},
+        {"a text beyond the reach",
+         [](PixelSurface& s) { s.TextOut(INT_MAX - 5, 10, "START", Red, White); },
+         {{{0, 10}, Black}},
+         {}},
+        {"a copy from beyond the reach",
+         [](PixelSurface& s) { s.BlockCopy(INT_MIN, 0, 100, 100, 0, 0); },
+         {},
+         {}},
+    };
+    for (const int q : {4, 6, 16}) {
+        for (const auto& c : cases) {
+            PixelSurface surface(q);
+            surface.TakeVisibleDirty();
+            c.draw(surface);
+            for (const Probe& p : c.probes)
+                EXPECT_EQ(surface.Pixels()[static_cast<std::size_t>(surface.Device(p.at.y)) *
+                                               surface.PixelWidth() +
+                                           surface.Device(p.at.x)],
+                          p.word)
+                    << c.what << " at " << q << " quarters, (" << p.at.x << ", " << p.at.y << ")";
+            EXPECT_EQ(surface.TakeVisibleDirty(), c.dirty) << c.what << " at " << q << " quarters";
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// The pixel surface's shapes drawn small at scales 1 to 4, each against a
-// picture drawn by hand from the drawing rules: '.' is the black the surface
+// The pixel surface's shapes drawn small at scales 1 to 4 and between them,
+// each against a picture drawn by hand from the drawing rules: '.' is the black the surface
 // starts with, '#' the outline (or the line, or the fill of a plain fill),
 // 'o' the fill. A picture's top-left character is the device pixel at the
 // case's origin, and everything around the picture stays black.
@@ -30,7 +30,7 @@ using Picture = std::vector<std::string>;
 
 struct ShapeCase {
     std::string what;
-    int scale;
+    int quarters;  // the scale: 4 is 1, 6 is 1.5
     // Draws with the picture's top-left corner at logical (x, y).
     std::function<void(Surface&, int x, int y)> draw;
     Picture picture;
@@ -51,14 +51,20 @@ Picture Art(std::string_view text) {
     return out;
 }
 
-// A picture of logical pixels as the device pixels of scale n: each
-// character an n by n block.
-Picture Blocks(const Picture& picture, int n) {
+// A picture of logical pixels, its top-left one at a logical coordinate
+// that is a multiple of four, as the device pixels of q quarters: each
+// character i across (and each row i down) as many device pixels as
+// floor(q (i + 1) / 4) - floor(q i / 4).
+Picture Blocks(const Picture& picture, int q) {
+    const auto size = [q](std::size_t i) {
+        return static_cast<std::size_t>(q * static_cast<int>(i + 1) / 4 -
+                                        q * static_cast<int>(i) / 4);
+    };
     Picture out;
-    for (const std::string& row : picture) {
+    for (std::size_t r = 0; r < picture.size(); ++r) {
         std::string wide;
-        for (const char c : row) wide.append(static_cast<std::size_t>(n), c);
-        for (int i = 0; i < n; ++i) out.push_back(wide);
+        for (std::size_t i = 0; i < picture[r].size(); ++i) wide.append(size(i), picture[r][i]);
+        for (std::size_t k = 0; k < size(r); ++k) out.push_back(wide);
     }
     return out;
 }
@@ -95,29 +101,31 @@ std::string Show(const Picture& picture) {
 }
 
 // The picture at logical (x, y), with a margin of `margin` logical pixels
-// around it that must stay black.
+// (about) around it that must stay black.
 void Expect(const ShapeCase& c, int x, int y, int margin) {
-    PixelSurface surface(QuarterStep::Whole * c.scale);
+    PixelSurface surface(c.quarters);
     c.draw(surface, x, y);
-    const int n = c.scale;
+    const int m = (margin * c.quarters + 3) / 4;  // device pixels
     const int w = static_cast<int>(c.picture.front().size());
     const int h = static_cast<int>(c.picture.size());
+    const int originX = surface.Device(x);
+    const int originY = surface.Device(y);
     Picture expected;
-    for (int row = -margin * n; row < h + margin * n; ++row) {
+    for (int row = -m; row < h + m; ++row) {
         std::string line;
-        for (int col = -margin * n; col < w + margin * n; ++col) {
+        for (int col = -m; col < w + m; ++col) {
             const bool inside = row >= 0 && col >= 0 && row < h && col < w;
-            const int px = x * n + col;
-            const int py = y * n + row;
+            const int px = originX + col;
+            const int py = originY + row;
             const bool on =
                 px >= 0 && py >= 0 && px < surface.PixelWidth() && py < surface.PixelHeight();
             line += !on ? ' ' : inside ? c.picture[row][col] : '.';
         }
         expected.push_back(line);
     }
-    const Picture drawn = Drawn(surface, x * n - margin * n, y * n - margin * n, w + 2 * margin * n,
-                                h + 2 * margin * n);
-    EXPECT_EQ(drawn, expected) << c.what << " at scale " << n << "; drawn:" << Show(drawn)
+    const Picture drawn = Drawn(surface, originX - m, originY - m, w + 2 * m, h + 2 * m);
+    EXPECT_EQ(drawn, expected) << c.what << " at " << c.quarters
+                               << " quarters; drawn:" << Show(drawn)
                                << "\n  expected:" << Show(expected);
 }
 
@@ -126,14 +134,14 @@ void ExpectAll(const std::vector<ShapeCase>& cases) {
 }
 
 // Cases whose rule is whole blocks at every scale: the scale-1 picture
-// enlarged.
+// enlarged, at the whole scales and those between (in quarters).
 std::vector<ShapeCase> AtEveryScale(
     const std::vector<std::pair<std::string, std::function<void(Surface&, int, int)>>>& draws,
     const std::vector<Picture>& pictures) {
     std::vector<ShapeCase> cases;
-    for (int n = 1; n <= 4; ++n)
+    for (const int q : {4, 5, 6, 7, 8, 10, 12, 16})
         for (std::size_t i = 0; i < draws.size(); ++i)
-            cases.push_back({draws[i].first, n, draws[i].second, Blocks(pictures[i], n)});
+            cases.push_back({draws[i].first, q, draws[i].second, Blocks(pictures[i], q)});
     return cases;
 }
 
@@ -228,12 +236,12 @@ TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
         s.Line(x + 3, y, x + 1, y + 4, Outline);
     };
     ExpectAll({
-        {"two down in four across", 1, shallow, Art(R"(
+        {"two down in four across", 4, shallow, Art(R"(
             ##...
             ..##.
             .....
         )")},
-        {"two down in four across", 2, shallow, Art(R"(
+        {"two down in four across", 8, shallow, Art(R"(
              ##........
              ####......
              ..####....
@@ -241,7 +249,7 @@ TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
              ......##..
              ..........
          )")},
-        {"two down in four across", 3, shallow, Art(R"(
+        {"two down in four across", 12, shallow, Art(R"(
              ##.............
              ####...........
              ######.........
@@ -252,7 +260,7 @@ TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
              ..........##...
              ...............
          )")},
-        {"two down in four across", 4, shallow, Art(R"(
+        {"two down in four across", 16, shallow, Art(R"(
              ##..................
              ####................
              ######..............
@@ -266,14 +274,14 @@ TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
              ..............##....
              ....................
          )")},
-        {"four down, two back", 1, steepBack, Art(R"(
+        {"four down, two back", 4, steepBack, Art(R"(
             ...#.
             ..#..
             ..#..
             .#...
             .....
         )")},
-        {"four down, two back", 2, steepBack, Art(R"(
+        {"four down, two back", 8, steepBack, Art(R"(
              ......##..
              .....##...
              .....##...
@@ -284,6 +292,37 @@ TEST(ShapePainter, SlantedLinesAreBandsAsThickAsOnePixelRoundedDown) {
              ..##......
              ..........
              ..........
+         )")},
+        // Between the whole scales a logical row is one or two device rows
+        // (1.25: 1, 1, 1, 2; 1.5: 1, 2; 1.75: 1, 2, 2, 2; 2.5: 2, 3), and
+        // the band at each column is as thick as the row it starts in.
+        {"two down in four across", 5, shallow, Art(R"(
+             ###...
+             ...##.
+             ......
+         )")},
+        {"two down in four across", 6, shallow, Art(R"(
+             ##.....
+             ..##...
+             ..####.
+             ....##.
+             .......
+         )")},
+        {"two down in four across", 7, shallow, Art(R"(
+             ###.....
+             ...##...
+             ...####.
+             .....##.
+             ........
+         )")},
+        {"two down in four across", 10, shallow, Art(R"(
+             ##..........
+             ####........
+             ..####......
+             ....####....
+             ....######..
+             ......####..
+             ........##..
          )")},
     });
 }
@@ -296,14 +335,14 @@ TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
         s.Triangle({x, y}, {x + 3, y}, {x, y + 3}, Fill, Outline);
     };
     ExpectAll({
-        {"an arrow", 1, arrow, Art(R"(
+        {"an arrow", 4, arrow, Art(R"(
             ..#..
             .##..
             .#o#.
             #oo#.
             #####
         )")},
-        {"an arrow", 2, arrow, Art(R"(
+        {"an arrow", 8, arrow, Art(R"(
              ....##....
              ...###....
              ...####...
@@ -315,13 +354,13 @@ TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
              ##########
              ##########
          )")},
-        {"a corner", 1, corner, Art(R"(
+        {"a corner", 4, corner, Art(R"(
             ####
             #o#.
             ##..
             #...
         )")},
-        {"a corner", 3, corner, Art(R"(
+        {"a corner", 12, corner, Art(R"(
              ############
              ############
              ############
@@ -335,7 +374,7 @@ TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
              ###.........
              ###.........
          )")},
-        {"a corner", 4, corner, Art(R"(
+        {"a corner", 16, corner, Art(R"(
              ################
              ################
              ################
@@ -352,6 +391,34 @@ TEST(ShapePainter, TrianglesAreOutlinedCornerToCornerAndFilledBetween) {
              ####............
              ####............
              ####............
+         )")},
+        {"a corner", 6, corner, Art(R"(
+             ######
+             #oo#..
+             #o##..
+             ###...
+             #.....
+             #.....
+         )")},
+        // Each edge stays within the blocks of its own end points: the
+        // edge from (4, 2) to (1, 4) would pass through logical pixel (4, 1)
+        // at device pixel (9, 3), inside the triangle's box but above its
+        // own.
+        {"an edge kept to its own end points", 8,
+         [](Surface& s, int x, int y) {
+             s.Triangle({x + 1, y + 1}, {x + 4, y + 2}, {x + 1, y + 4}, Fill, Outline);
+         },
+         Art(R"(
+             ..........
+             ..........
+             ..###.....
+             ..######..
+             ..##o#####
+             ..##oo####
+             ..#####...
+             ..####....
+             ..##......
+             ..##......
          )")},
     });
     // Degenerate ones are their outline alone, whole blocks at every scale.
@@ -400,7 +467,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
         s.Ellipse(x, y, x + 2, y + 2, Fill, Outline);
     };
     ExpectAll({
-        {"six by six, the pips' size", 1, pip, Art(R"(
+        {"six by six, the pips' size", 4, pip, Art(R"(
              .####.
              #oooo#
              #oooo#
@@ -408,7 +475,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              #oooo#
              .####.
          )")},
-        {"six by six, the pips' size", 2, pip, Art(R"(
+        {"six by six, the pips' size", 8, pip, Art(R"(
              ...######...
              .##########.
              .##oooooo##.
@@ -422,7 +489,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              .##########.
              ...######...
          )")},
-        {"fourteen by fourteen, the piece's head", 1,
+        {"fourteen by fourteen, the piece's head", 4,
          [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 14, y + 14, Fill, Outline); }, Art(R"(
              ....######....
              ..##oooooo##..
@@ -439,7 +506,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              ..##oooooo##..
              ....######....
          )")},
-        {"seven by five", 1,
+        {"seven by five", 4,
          [](Surface& s, int x, int y) { s.Ellipse(x, y, x + 7, y + 5, Fill, Outline); }, Art(R"(
              .#####.
              #ooooo#
@@ -447,13 +514,13 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              #ooooo#
              .#####.
          )")},
-        {"four by four", 1, square, Art(R"(
+        {"four by four", 4, square, Art(R"(
             ####
             #oo#
             #oo#
             ####
         )")},
-        {"four by four", 3, square, Art(R"(
+        {"four by four", 12, square, Art(R"(
              ..########..
              .##########.
              ############
@@ -467,11 +534,23 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              .##########.
              ..########..
          )")},
-        {"two by two", 1, small, Art(R"(
-            ##
-            ##
-        )")},
+        // At 1.5 the box's logical columns and rows are 1, 2, 1, 2 device
+        // pixels: the outline is one device pixel on the left and the top
+        // rows' side, two on the right, and as high as the row's logical
+        // pixel up and down.
+        {"four by four", 6, square, Art(R"(
+             .####.
+             ######
+             #ooo##
+             #ooo##
+             ######
+             .####.
+         )")},
         {"two by two", 4, small, Art(R"(
+            ##
+            ##
+        )")},
+        {"two by two", 16, small, Art(R"(
              .######.
              ########
              ########
@@ -481,7 +560,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              ########
              .######.
          )")},
-        {"an empty box", 2,
+        {"an empty box", 8,
          [](Surface& s, int x, int y) {
              s.Ellipse(x, y, x, y + 3, Fill, Outline);
              s.Ellipse(x + 3, y + 1, x + 1, y + 3, Fill, Outline);
@@ -491,7 +570,7 @@ TEST(ShapePainter, EllipsesFillTheirBoxWithABandInside) {
              ...
              ...
          )"),
-                2)},
+                8)},
     });
 }
 
