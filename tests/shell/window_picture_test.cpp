@@ -1,13 +1,13 @@
 // The real window on a real X server (Xvfb), run at a device pixel ratio
 // given by QT_SCALE_FACTOR or the server's Xft.dpi: what the server holds of
-// the window, read back by ImageMagick's import, is the pixel surface's own
-// buffer one to one at the step the ratio comes to, from the device pixel
-// nearest the view's corner to the window's edges, and black beyond the
-// picture; real clicks (xdotool) land on the game pixel whose device pixels
-// hold the clicked one; a window forced larger or smaller than its picture
-// shows the picture's top-left part and black beyond it. Skipped on any
-// other platform than xcb. KOPA_EXPECT_RATIO names the ratio Qt must take
-// and KOPA_EXPECT_QUARTERS the step the picture must come to.
+// the window, read back over the program's own connection, is the pixel
+// surface's own buffer one to one at the step the ratio comes to, from the
+// device pixel nearest the view's corner to the window's edges, and black
+// beyond the picture; real clicks (xdotool) land on the game pixel whose
+// device pixels hold the clicked one; a window forced larger or smaller than
+// its picture shows the picture's top-left part and black beyond it. Skipped
+// on any other platform than xcb. KOPA_EXPECT_RATIO names the ratio Qt must
+// take and KOPA_EXPECT_QUARTERS the step the picture must come to.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -88,15 +88,14 @@ class RealWindow : public ::testing::Test {
                       static_cast<int>(std::lround(logical.y() * Ratio())));
     }
 
-    // What the X server holds of the window now. A round trip on the
-    // program's own connection first, so that everything it painted has
-    // reached the server; nothing ticks while import runs.
+    // What the X server holds of the window now, in device pixels, read over
+    // the program's own connection (an image request follows everything it
+    // painted); nothing ticks while it is read.
     QImage Screenshot() {
-        frame->screen()->grabWindow(frame->winId(), 0, 0, 1, 1);
-        QImage shot;
-        shot.loadFromData(RunTool(QStringLiteral("import"), {QStringLiteral("-window"), WindowId(),
-                                                             QStringLiteral("png:-")}));
-        return shot.convertToFormat(QImage::Format_RGB32);
+        return frame->screen()
+            ->grabWindow(frame->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     // Expects the view's part of the screenshot, from its corner to the

@@ -12,7 +12,7 @@ set -u
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=xvfb_common.sh
 source "$here/xvfb_common.sh"
-xvfb_reexec "$0" "$1" 100 1600x1400x24 xdotool xwininfo import convert python3
+xvfb_reexec "$0" "$1" 100 1600x1400x24 xdotool xwininfo convert python3 "$KOPA_WINDOW_LOOK"
 kopa=$1
 xvfb_workdir kopa-hidpi
 
@@ -21,7 +21,11 @@ wid=""
 share() { convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$2" \
   -format '%[fx:mean]' info:; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-shot_shows() { import -window "$wid" "$work/$1.png" && above "$(share "$1" "$2")" 0.3; }
+# The window's picture as the X server holds it (window_look), as a PNG.
+shot_shows() {
+  "$KOPA_WINDOW_LOOK" "$wid" save "$work/$1.ppm" && convert "$work/$1.ppm" "$work/$1.png" &&
+    above "$(share "$1" "$2")" 0.3
+}
 
 # run SCALE: screenshots title-SCALE.png and play-SCALE.png.
 run() {
@@ -43,10 +47,8 @@ run() {
     [ -n "$top" ] || { fail "scale $1: no view in the title screenshot"; return 1; }
     xdotool mousemove --window "$wid" $((2 * 270)) $((top + 2 * 325)) click 1
   fi
-  # START waits 10 ticks (0.5 s) before the play screen comes up; the
-  # screenshot is taken before the first choice, while nothing moves but
-  # the gauge.
-  sleep 0.6
+  # The screenshot is taken before the first choice, while nothing moves
+  # but the gauge.
   wait_for 10 shot_shows "play-$1" 'rgb(128,255,255)' || { fail "scale $1: no play screen"; return 1; }
   stop_kopa
 }

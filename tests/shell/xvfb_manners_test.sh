@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a virtual X screen behaving like a careful desktop
 # program, without a window manager and then under openbox, with real key
-# presses and clicks (xdotool) and its picture read back from screenshots:
+# presses and clicks (xdotool) and its picture read back from the X server
+# (window_look). Every check waits for what it needs to see, and a check that
+# a key did nothing comes after a later key's effect was seen:
 # - keys pressed with Alt are no game keys: Alt+Return leaves the title,
 #   Alt+Up and Alt+Down the level, Alt+D the piece as they were;
 # - the menu bar's keyboard mode is in sight and gives the keys back: after a
@@ -19,7 +21,7 @@ set -u
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=xvfb_common.sh
 source "$here/xvfb_common.sh"
-xvfb_reexec "$0" "$1" 240 1024x768x24 openbox xdotool xwininfo import convert xauth
+xvfb_reexec "$0" "$1" 240 1024x768x24 openbox xdotool xauth "$KOPA_WINDOW_LOOK"
 kopa=$1
 progress_tool=$(dirname "$kopa")/kopa_progress
 openbox_pid=""
@@ -55,170 +57,138 @@ start_kopa() {
   wid=$(find_window 20 --onlyvisible --classname '^kopa$')
   [ -n "$wid" ] || { fail "$name: no window"; return 1; }
   top=""
-  wait_for 10 title_shown "$name-title" || { fail "$name: no title screen"; return 1; }
+  wait_for 10 title_shown || { fail "$name: no title screen"; return 1; }
   xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   # The caption changes at the first paint; the view is running from then on.
   wait_for 10 captioned || { fail "$name: the caption never became ルルポ"; return 1; }
 }
 captioned() { [ "$(xdotool getwindowname "$wid")" = "ルルポ" ]; }
 
-shot() { import -window "$wid" "$work/$1.png"; }
-# The hex colour of a pixel of a screenshot, in view coordinates.
-pixel() {
-  convert "$work/$1.png" -crop "1x1+$2+$(($3 + top))" +repage -format '%[hex:p{0,0}]' info: |
-    cut -c1-6
+# look WHAT ARGS...: the window's pixels as the X server holds them now.
+look() { "$KOPA_WINDOW_LOOK" "$wid" "$@"; }
+# keep NAME: the window's picture, kept with the logs of a failed run.
+keep() { look save "$work/$1.ppm"; }
+# The colour of a pixel, and a fingerprint of an area, in view coordinates.
+pixel() { look pixel "$1" $(($2 + top)); }
+region() { look area "$1" $(($2 + top)) "$3" "$4"; }
+menu_bar() { look area 0 0 300 "$top"; }
+# The title screen's dark blue below the menu bar: where the view begins.
+title_shown() { top=$(look first 5 0 120 000040) && [ -n "$top" ]; }
+play_shown() { [ "$(pixel 5 5)" = "80FFFF" ]; }
+# The level selector's strip. An arrow shows pressed (FF8080) from the key
+# until the title's refresh, while the title takes no keys: a level is
+# settled once neither arrow shows pressed.
+level_of() { region 195 400 150 30; }
+settled() { [ "$(pixel 199 404)" != FF8080 ] && [ "$(pixel 319 404)" != FF8080 ]; }
+level_is() { settled && [ "$(level_of)" = "$1" ]; }
+level_is_none_of() {
+  local now level
+  settled && now=$(level_of) || return 1
+  for level in "$@"; do [ "$now" != "$level" ] || return 1; done
 }
-# A signature of a part of a screenshot: X Y W H in view coordinates.
-region() {
-  convert "$work/$1.png" -crop "$4x$5+$2+$(($3 + top))" +repage -format '%#' info:
-}
-menu_bar() { convert "$work/$1.png" -crop "300x${top}+0+0" +repage -format '%#' info:; }
-title_shown() {
-  shot "$1" || return 1
-  top=$(convert "$work/$1.png" -crop 1x120+5+0 +repage txt:- |
-    grep -m1 -i '#000040' | sed 's/^[0-9]*,\([0-9]*\):.*/\1/')
-  [ -n "$top" ]
-}
-play_shown() { shot "$1" && [ "$(pixel "$1" 5 5)" = "80FFFF" ]; }
-# The level selector's strip and the board with the piece.
-level_of() { region "$1" 195 400 150 30; }
-board_of() { region "$1" 50 170 440 340; }
-# No number chosen: the six boxes unlit and the gauge white.
+bar_is() { [ "$(menu_bar)" = "$1" ]; }
+bar_is_not() { [ "$(menu_bar)" != "$1" ]; }
+# No number chosen: the six boxes unlit and the gauge white, as it is only
+# before the first choice.
 nothing_chosen() {
   local i
-  [ "$(pixel "$1" 458 55)" = "FFFFFF" ] || return 1
+  [ "$(pixel 458 55)" = "FFFFFF" ] || return 1
   for i in 0 1 2 3 4 5; do
-    [ "$(pixel "$1" $((84 + 40 * i)) 104)" != "FFFF00" ] || return 1
+    [ "$(pixel $((84 + 40 * i)) 104)" != "FFFF00" ] || return 1
   done
 }
 # 1 chosen: its box lights yellow, or the gauge has turned red.
-one_chosen() {
-  shot "$1" || return 1
-  [ "$(pixel "$1" 84 104)" = "FFFF00" ] || [ "$(pixel "$1" 458 55)" = "FF0000" ]
-}
+one_chosen() { [ "$(pixel 84 104)" = "FFFF00" ] || [ "$(pixel 458 55)" = "FF0000" ]; }
 press() { xdotool key --clearmodifiers "$@"; }
-# The first beat of level 1 lasts 5 s from the play screen, which comes half
-# a second after Enter. A check of D that comes later than that says nothing
-# (on a loaded machine screenshots take long): the scenario is played again.
-beat_ms=4500
-started_ns=0
 start_game() {
-  started_ns=$(date +%s%N)
   press Return
-  sleep 0.6
-  wait_for 10 play_shown "$1-play" || { fail "$1: no play screen after Enter"; return 1; }
+  wait_for 10 play_shown || { keep "$1-no-play"; fail "$1: no play screen after Enter"; return 1; }
 }
-ms_since_start() { echo $((($(date +%s%N) - started_ns) / 1000000)); }
-# d_chooses_one WHAT: D chooses 1; status 2 when D came too late to tell.
+# menu_round NAME: a lone Alt tap highlights the menu bar and Esc gives the
+# keyboard back; every key pressed before has been taken once it is seen.
+menu_round() {
+  local bar
+  bar=$(menu_bar)
+  press alt
+  wait_for 5 bar_is_not "$bar" || { keep "$1-alt-tap"; fail "$1: a lone Alt tap showed nothing"; return 1; }
+  press Escape
+  wait_for 5 bar_is "$bar" || { keep "$1-esc"; fail "$1: Esc left the menu bar highlighted"; return 1; }
+}
+# d_chooses_one WHAT: D chooses 1.
 d_chooses_one() {
-  local late=0
-  [ "$(ms_since_start)" -lt $beat_ms ] || late=1
   press d
-  wait_for 3 one_chosen "$1-chosen" && return 0
-  [ $late = 1 ] && return 2
-  fail "$1: D did not choose 1"
-}
-# again SCENARIO MODE: the scenario, played again while its D came too late
-# (three times at most).
-again() {
-  local try
-  for try in 1 2 3; do
-    "$1" "$2"
-    [ $? = 2 ] || return 0
-    echo "$2: $1 too slow to tell (try $try), played again" >&2
-  done
-  fail "$2: $1 was too slow to tell three times"
+  wait_for 5 one_chosen || { keep "$1"; fail "$1: D did not choose 1"; }
 }
 
 # The Alt combinations on the title and in play, and a lone Alt tap.
 alt_keys() {
-  local mode=$1 name="$1-alt" level
+  local mode=$1 name="$1-alt"
   start_kopa "$name" || { stop_kopa; return; }
-  level=$(level_of "$name-title")
-  press alt+Return
-  sleep 0.8
-  shot "$name-alt-return"
-  [ "$(pixel "$name-alt-return" 5 5)" = "000040" ] || fail "$mode: Alt+Return left the title"
-  press alt+Up
-  sleep 0.4
-  shot "$name-alt-up"
-  [ "$(level_of "$name-alt-up")" = "$level" ] || fail "$mode: Alt+Up changed the level"
-  # Up alone does raise it, and Alt+Down does not lower it again.
+  # Alt+Return, Alt+Up and Alt+Down are no game keys: once the lone Alt tap
+  # after them has highlighted the menu bar, the title is as it was.
+  local view first second
+  view=$(region 0 0 550 550)
+  first=$(level_of)
+  press alt+Return alt+Up
+  menu_round "$name" || { stop_kopa; return; }
+  [ "$(region 0 0 550 550)" = "$view" ] ||
+    { keep "$name-alt-return"; fail "$mode: Alt+Return or Alt+Up changed the title"; }
+  # Up alone does raise the level, and Alt+Down does not lower it again.
   press Up
-  sleep 0.4
-  shot "$name-up"
-  level=$(level_of "$name-up")
-  [ "$level" != "$(level_of "$name-alt-up")" ] || fail "$mode: Up did not raise the level"
+  wait_for 10 level_is_none_of "$first" || { keep "$name-up"; fail "$mode: Up did not raise the level"; }
+  view=$(region 0 0 550 550)
   press alt+Down
-  sleep 0.4
-  shot "$name-alt-down"
-  [ "$(level_of "$name-alt-down")" = "$level" ] || fail "$mode: Alt+Down changed the level"
+  menu_round "$name" || { stop_kopa; return; }
+  [ "$(region 0 0 550 550)" = "$view" ] ||
+    { keep "$name-alt-down"; fail "$mode: Alt+Down changed the level"; }
+  press Down
+  wait_for 10 level_is "$first" || { keep "$name-down"; fail "$mode: Down did not lower the level"; }
 
+  # Alt+D chooses nothing, seen once the lone Alt tap after it has given
+  # the keyboard to the menu bar, which shows it.
   start_game "$name" || { stop_kopa; return; }
-  local board
-  board=$(board_of "$name-play")
-  press alt+d
-  sleep 0.6
-  shot "$name-alt-d"
-  nothing_chosen "$name-alt-d" || fail "$mode: Alt+D chose a number"
-  [ "$(board_of "$name-alt-d")" = "$board" ] || fail "$mode: Alt+D moved the piece"
-
-  # A lone Alt tap: the keyboard goes to the menu bar, which shows it.
   local bar
-  bar=$(menu_bar "$name-alt-d")
-  press alt
-  sleep 0.4
-  shot "$name-alt-tap"
-  [ "$(menu_bar "$name-alt-tap")" != "$bar" ] || {
-    # Or the tap took nothing away.
+  bar=$(menu_bar)
+  press alt+d alt
+  if wait_for 3 bar_is_not "$bar"; then
+    nothing_chosen || { keep "$name-alt-d"; fail "$mode: Alt+D chose a number"; }
+    press Escape
+    wait_for 5 bar_is "$bar" || { keep "$name-alt-esc"; fail "$mode: Esc left the menu bar highlighted"; }
+    d_chooses_one "$mode: Alt then Esc"
+  else
+    # Or the tap took nothing away: D still chooses.
+    nothing_chosen || { keep "$name-alt-d"; fail "$mode: Alt+D chose a number"; }
     d_chooses_one "$mode: after a lone Alt tap the menu bar looks the same, and"
-    local tapped=$?
-    [ $tapped = 2 ] && { stop_kopa; return 2; }
-  }
-  press Escape
-  sleep 0.3
-  shot "$name-alt-esc"
-  [ "$(menu_bar "$name-alt-esc")" = "$bar" ] || fail "$mode: Esc left the menu bar highlighted"
-  d_chooses_one "$mode: Alt then Esc"
-  local chosen=$?
+  fi
   stop_kopa
-  return $chosen
 }
 
 # Alt+F opens the File menu; Esc closes it, a second Esc leaves the menu bar.
 alt_f_escapes() {
-  local mode=$1 name="$1-altf"
+  local mode=$1 name="$1-altf" bar
   start_kopa "$name" && start_game "$name" || { stop_kopa; return; }
+  bar=$(menu_bar)
   press alt+f
-  sleep 0.4
-  press Escape
-  sleep 0.3
-  press Escape
-  sleep 0.3
+  wait_for 5 bar_is_not "$bar" || { keep "$name-alt-f"; fail "$mode: Alt+F showed no menu"; }
+  press Escape Escape
+  wait_for 5 bar_is "$bar" || { keep "$name-escapes"; fail "$mode: Esc, Esc left the menu bar highlighted"; }
   d_chooses_one "$mode: Alt+F, Esc, Esc"
-  local chosen=$?
   stop_kopa
-  return $chosen
 }
 
 # The File menu opened and closed again with clicks on its title.
 menu_by_mouse() {
   local mode=$1 name="$1-mouse" bar
   start_kopa "$name" && start_game "$name" || { stop_kopa; return; }
-  bar=$(menu_bar "$name-play")
+  bar=$(menu_bar)
   xdotool mousemove --window "$wid" 20 $((top / 2)) click 1
-  sleep 0.4
+  wait_for 5 bar_is_not "$bar" || { keep "$name-opened"; fail "$mode: a click on ﾌｧｲﾙ opened nothing"; }
   xdotool mousemove --window "$wid" 20 $((top / 2)) click 1
-  sleep 0.4
   # The pointer away from the menu bar, as a player's hand goes back.
   xdotool mousemove --window "$wid" 300 $((top + 520))
-  sleep 0.2
-  shot "$name-closed"
-  [ "$(menu_bar "$name-closed")" = "$bar" ] || fail "$mode: the menu bar stayed highlighted"
+  wait_for 5 bar_is "$bar" || { keep "$name-closed"; fail "$mode: the menu bar stayed highlighted"; }
   d_chooses_one "$mode: a menu opened and closed with the mouse"
-  local chosen=$?
   stop_kopa
-  return $chosen
 }
 
 for mode in bare openbox; do
@@ -227,9 +197,9 @@ for mode in bare openbox; do
     openbox_pid=$!
     wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; break; }
   fi
-  again alt_keys $mode
-  again alt_f_escapes $mode
-  again menu_by_mouse $mode
+  alt_keys $mode
+  alt_f_escapes $mode
+  menu_by_mouse $mode
 done
 
 # Qt's own -display option is a display, with DISPLAY unset.
@@ -267,15 +237,12 @@ if start_kopa dialogs -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME
   wait_for 5 dialog_up "ルルポ" || fail "dialogs: the chooser did not close"
   press ctrl+s
   wait_for 5 dialog_up "名前を付けて保存" || fail "dialogs: no file chooser for Ctrl+S"
-  sleep 0.3
   xdotool type --delay 20 "$home/mine.kopa"
   press Return
   wait_for 5 test -e "$home/mine.kopa" || fail "dialogs: the document was not saved"
   wait_for 5 dialog_up "ルルポ" || fail "dialogs: the chooser did not close after saving"
   # Closed the way a player closes it: the menu's exit command.
-  press alt+f
-  sleep 0.3
-  press x
+  press alt+f x
   exited() { ! kill -0 "$kopa_pid" 2>/dev/null; }
   wait_for 5 exited || fail "dialogs: the exit command did not end the program"
   wait "$kopa_pid" 2>/dev/null

@@ -12,7 +12,7 @@ set -u
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=xvfb_common.sh
 source "$here/xvfb_common.sh"
-xvfb_reexec "$0" "$1" 150 1024x768x24 openbox xdotool xwininfo xprop import convert
+xvfb_reexec "$0" "$1" 150 1024x768x24 openbox xdotool xwininfo xprop "$KOPA_WINDOW_LOOK"
 kopa=$1
 openbox_pid=""
 extra_cleanup() {
@@ -44,22 +44,16 @@ outer_size() {
 }
 outer_is_550() { [ "$(outer_size)" = "550x550" ]; }
 
-shot() { import -window "$wid" "$work/$1.png"; }
-# Row of the screenshot where the view begins: the title screen's dark
-# blue (0, 0, 64) below the menu bar.
-view_top() {
-  convert "$work/$1.png" -crop 1x120+5+0 +repage txt:- |
-    grep -m1 -i '#000040' | sed 's/^[0-9]*,\([0-9]*\):.*/\1/'
-}
+# look WHAT ARGS...: the window's pixels as the X server holds them now
+# (window_look); keep NAME keeps its picture with the logs of a failed run.
+look() { "$KOPA_WINDOW_LOOK" "$wid" "$@"; }
+keep() { look save "$work/$1.ppm"; }
 # Share (0 to 1) of the view's pixels that are exactly the play screen's cyan.
-cyan_share() {
-  convert "$work/$1.png" -crop "550x400+0+$2" +repage \
-    -fill black +opaque 'rgb(128,255,255)' -fill white -opaque 'rgb(128,255,255)' \
-    -format '%[fx:mean]' info:
-}
+cyan_share() { look share 0 "$top" 550 400 80FFFF; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-title_shown() { shot "$1" && top=$(view_top "$1") && [ -n "$top" ]; }
-play_shown() { shot "$1" && above "$(cyan_share "$1" "$top")" 0.3; }
+# The title screen's dark blue below the menu bar: where the view begins.
+title_shown() { top=$(look first 5 0 120 000040) && [ -n "$top" ]; }
+play_shown() { above "$(cyan_share)" 0.3; }
 
 # First run: the frame, then Enter.
 if start_kopa enter; then
@@ -73,20 +67,16 @@ if start_kopa enter; then
   grep -q _NET_WM_ACTION_MINIMIZE <<<"$actions" || fail "window cannot be minimised ($actions)"
 
   top=""
-  wait_for 10 title_shown enter-title || fail "enter: no title screen in the window"
+  wait_for 10 title_shown || { keep enter-title; fail "enter: no title screen in the window"; }
   if [ -n "$top" ]; then
-    above "$(cyan_share enter-title "$top")" 0.01 && fail "enter: cyan before the key"
+    above "$(cyan_share)" 0.01 && fail "enter: cyan before the key"
     # A real key press (XTEST) into the focused window.
     xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
     xdotool key --clearmodifiers Return
-    # START waits 10 ticks (0.5 s) before the play screen comes up.
-    sleep 0.6
-    wait_for 10 play_shown enter-play || fail "enter: no play screen after Enter"
+    wait_for 10 play_shown || { keep enter-play; fail "enter: no play screen after Enter"; }
   fi
   # Alt+F opens the File menu, X in it is the exit command: the program ends.
-  xdotool key --clearmodifiers alt+f
-  sleep 0.3
-  xdotool key --clearmodifiers x
+  xdotool key --clearmodifiers alt+f x
   exited() { ! kill -0 "$kopa_pid"; }
   if wait_for 5 exited; then
     wait "$kopa_pid"
@@ -102,42 +92,52 @@ fi
 # Second run: a click on START, the rectangle (170, 300)-(370, 350) of the view.
 if start_kopa click; then
   top=""
-  wait_for 10 title_shown click-title || fail "click: no title screen in the window"
+  wait_for 10 title_shown || { keep click-title; fail "click: no title screen in the window"; }
   if [ -n "$top" ]; then
     xdotool mousemove --window "$wid" 270 $((top + 325)) click 1
-    sleep 0.6
-    wait_for 10 play_shown click-play || fail "click: no play screen after the click on START"
+    wait_for 10 play_shown || { keep click-play; fail "click: no play screen after the click on START"; }
     # The gauge's bar, white before the first choice, shrinks from the left
     # a strip a tick: along a row through it, black and then white only. A
     # window that showed its old picture after being restored would keep the
     # old bar beside the black strips painted since (white, black, white).
     gauge_whole() {
-      shot "$1" && convert "$work/$1.png" -crop "80x1+380+$((top + 55))" +repage txt:- |
-        awk 'NR > 1 {
-               if ($0 ~ /#FFFFFF/) white = 1
-               else if ($0 !~ /#000000/) other = 1
+      look runs 380 $((top + 55)) 80 | tr ' ' '\n' |
+        awk -F x '{
+               if ($1 == "FFFFFF") white = 1
+               else if ($1 != "000000") other = 1
                else if (white) mixed = 1
              }
-             END { exit mixed || other }'
+             END { exit mixed || other }' || { keep "$1"; return 1; }
     }
     gauge_whole click-play || fail "play: the gauge is not a black track and one white bar"
     # The game ticks on, unpainted, while minimised: it writes nothing to the
     # X server then (the bytes the process writes, from /proc), where in
     # sight each tick sends the strip it painted. Restored, it is painted
-    # whole.
+    # whole. The two seconds counted are real time, which is what is
+    # measured: twenty ticks each.
     written() { awk '/^wchar:/ {print $2}' "/proc/$kopa_pid/io"; }
+    # Nothing written for a tenth of a second: the paints in flight are done.
+    quiet() {
+      local before
+      before=$(written)
+      sleep 0.1
+      [ "$(written)" = "$before" ]
+    }
     shown_writes=$(written)
     sleep 1
     shown_writes=$(($(written) - shown_writes))
     [ "$shown_writes" -gt 0 ] || fail "play: a second in sight wrote nothing"
+    gauge=$(look runs 380 $((top + 55)) 80)
     timeout 10 xdotool windowminimize --sync "$wid" || fail "the window could not be minimised"
-    sleep 0.3
+    wait_for 5 quiet || fail "minimised: the program never stopped writing"
     hidden_writes=$(written)
     sleep 1
     hidden_writes=$(($(written) - hidden_writes))
     [ "$hidden_writes" -eq 0 ] || fail "minimised: $hidden_writes bytes written in a second"
     timeout 10 xdotool windowactivate --sync "$wid" || fail "the window could not be restored"
-    sleep 0.3
+    # Painted again since: the gauge has moved on from where it was hidden.
+    gauge_moved() { [ "$(look runs 380 $((top + 55)) 80)" != "$gauge" ]; }
+    wait_for 5 gauge_moved || { keep restored; fail "restored: the gauge stands still"; }
     gauge_whole restored || fail "restored: the window shows its old gauge beside new strips"
   fi
   stop_kopa
