@@ -172,7 +172,7 @@ const GameSession::Report& GameSession::Key(CommandCode code, double now) {
 const GameSession::Report& GameSession::Click(int x, int y, double now) {
     Begin();
     if (!started) return report;
-    // The logical pixel that holds the device pixel, rounded down (the
+    // The logical pixel whose device pixels hold the device pixel (the
     // picture starts at 0, so a press left of it or above stays outside).
     lastPress = {surface.Logical(x), surface.Logical(y)};
     controller->Click(lastPress.x, lastPress.y);

@@ -53,9 +53,10 @@ EMSCRIPTEN_KEEPALIVE unsigned char* kopa_exchange_data() {
     return exchange.data();
 }
 
-// Starts the game at `scale` with the record now in the exchange (empty: none).
-EMSCRIPTEN_KEEPALIVE int kopa_start(int scale, double now) {
-    game = std::make_unique<kopa::WebGame>(scale);
+// Starts the game at a step of `quarters` (4 is 1, 6 is 1.5) with the record
+// now in the exchange (empty: none).
+EMSCRIPTEN_KEEPALIVE int kopa_start(int quarters, double now) {
+    game = std::make_unique<kopa::WebGame>(quarters);
     return static_cast<int>(game->Start(exchange, now));
 }
 
@@ -114,15 +115,15 @@ EMSCRIPTEN_KEEPALIVE const int* kopa_dirty() {
     return dirtyAreas.data();
 }
 
-// The game drawn anew at another scale.
-EMSCRIPTEN_KEEPALIVE void kopa_rescale(int scale) {
-    Session().Rescale(4 * scale);
+// The game drawn anew at another step, in quarters.
+EMSCRIPTEN_KEEPALIVE void kopa_rescale(int quarters) {
+    Session().Rescale(quarters);
 }
 
-// The scale the game draws at: the device pixel ratio asked for, within
-// what the glyphs were made for.
+// The step the picture is drawn at, in quarters: the one asked for, within
+// what the surface draws.
 EMSCRIPTEN_KEEPALIVE int kopa_scale() {
-    return game->Scale();
+    return game->Quarters();
 }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* kopa_rgba() {

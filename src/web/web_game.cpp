@@ -5,7 +5,7 @@
 
 namespace kopa {
 
-WebGame::WebGame(int scale) : session(random, ProgressPath, 4 * scale, PixelOrder::Rgba) {
+WebGame::WebGame(int quarters) : session(random, ProgressPath, quarters, PixelOrder::Rgba) {
     // The controller's first track was laid out with the generator unseeded,
     // and that one is never played.
     StdRandom::SeedFromClock();

@@ -28,8 +28,8 @@ class WebGame {
         SaveDeferred = 8,
     };
 
-    // At `scale` (a whole one, as the page asks for it).
-    explicit WebGame(int scale);
+    // At a step of `quarters` (4 is 1, 6 is 1.5).
+    explicit WebGame(int quarters);
 
     // The stored record (empty: none) as brb.dat, then the first picture.
     ProgressFile::LoadResult Start(std::span<const unsigned char> stored, double now);
@@ -39,7 +39,8 @@ class WebGame {
     const unsigned char* Rgba() const;
     // Why the last save failed, for the player.
     std::string SaveError() const;
-    int Scale() const { return session.Surface().Quarters() / QuarterStep::Whole; }
+    // The step the surface draws at, in quarters.
+    int Quarters() const { return session.Surface().Quarters(); }
 
     GameSession& Session() { return session; }
     WebRandom& Random() { return random; }

@@ -110,9 +110,10 @@ def write_ppm(path, picture):
 
 
 class Reference:
-    """The desktop's side: web_reference on a script, in a directory of its own."""
+    """The desktop's side: web_reference on a script, in a directory of its own,
+    at a whole scale or at a step of `quarters` (4 is 1, 6 is 1.5)."""
 
-    def __init__(self, scale, script, progress=None):
+    def __init__(self, scale, script, progress=None, quarters=None):
         self.dir = tempfile.mkdtemp(prefix="kopa-web-reference-")
         self.path = os.path.join(self.dir, "brb.dat")
         if progress is not None:
@@ -122,7 +123,8 @@ class Reference:
             if line.startswith("picture "):
                 line = "picture " + os.path.join(self.dir, line.split()[1] + ".ppm")
             lines.append(line)
-        result = subprocess.run([ARGS.reference, "run", str(scale), self.path],
+        steps = quarters if quarters is not None else round(4 * scale)
+        result = subprocess.run([ARGS.reference, "run", str(steps), self.path],
                                 input="\n".join(lines) + "\n", capture_output=True, text=True,
                                 timeout=120)
         if result.returncode != 0:
@@ -144,6 +146,18 @@ def plan_whole_game():
         result = subprocess.run([ARGS.reference, "plan", os.path.join(d, "brb.dat")],
                                 capture_output=True, text=True, timeout=120, check=True)
     return result.stdout.splitlines()
+
+
+def edge(x, quarters):
+    """The device pixel where game pixel x begins at a step of `quarters`."""
+    return x * quarters // 4
+
+
+def drawn_step(wanted, offered):
+    """The step the page must draw at for `wanted`: that one, or while the
+    pixel surface draws whole scales only, the whole one below it."""
+    whole = max(4, wanted // 4 * 4)
+    return offered if offered in (wanted, whole) else wanted
 
 
 class PageTest(unittest.TestCase):
@@ -1275,13 +1289,18 @@ class PhoneTest(PageTest):
         return right - left
 
     def test_the_page_fits_a_phone_at_the_largest_crisp_scale(self):
-        # (device pixel ratio, scale, shown CSS width)
-        cases = [(1, 1, 360), (2, 1, 275), (3, 1, 550 / 3), (4, 2, 275)]
-        for ratio, scale, width in cases:
+        # (device pixel ratio, step in quarters, shown CSS width): the largest
+        # step at which the picture and the thumb buttons under it fit 360 by
+        # 740; at a ratio of 1 the picture is shrunk to the width, whole.
+        cases = [(1, 4, 360), (2, 5, 687 / 2), (3, 7, 962 / 3), (4, 10, 1375 / 4)]
+        for ratio, wanted, width in cases:
             with self.subTest(ratio=ratio):
                 self.phone(ratio)
                 self.open()
-                self.assertEqual(scale, self.js("return kopaTest.Scale()"))
+                step = drawn_step(wanted, self.js("return kopaTest.Scale()"))
+                self.assertEqual(step, self.js("return kopaTest.Scale()"))
+                if step != wanted:
+                    width = min(360, edge(550, step) / ratio)
                 self.assertAlmostEqual(width, self.assertFitsWhole(), delta=0.02)
                 # Two quick taps zoom nothing.
                 self.tap_game(10, 10)
@@ -1315,6 +1334,96 @@ class PhoneTest(PageTest):
         for name in ("down", "up"):
             self.assertSamePicture(reference.pictures[name], pictures[name], name)
         self.assertNotEqual(pictures["down"], pictures["up"])
+
+
+class PhoneScreensTest(PageTest):
+    """The screens of real phones, held upright and sideways: the board at
+    the largest step at which it and the thumb buttons fit, all of them on
+    the screen at once without scrolling, the buttons beside the board when
+    the phone is held sideways; the canvas is the desktop's buffer at that
+    step; a turn of the phone mid-game lays the page out anew."""
+
+    GROUP = "phone"
+    DPR = 1
+
+    # (name, CSS width, height, device pixel ratio, step in quarters)
+    SCREENS = [("Pixel 7", 412, 915, 2.625, 7), ("Pixel 7 sideways", 915, 412, 2.625, 7),
+               ("iPhone SE", 375, 667, 2, 5), ("iPhone SE sideways", 667, 375, 2, 5)]
+
+    def screen(self, width, height, ratio):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 5})
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        super().tearDown()
+
+    def boxes(self):
+        """The viewport, the scroll, and the boxes of the canvas and the thumb buttons."""
+        return self.js("""const box = (e) => { const b = e.getBoundingClientRect();
+              return [b.left, b.top, b.right, b.bottom]; };
+            return [innerWidth, innerHeight, scrollX, scrollY, box(kopaPage.canvas),
+                    [...document.querySelectorAll('[data-key]')].map(box)];""")
+
+    def assertAllOnScreen(self, what, width, height, sideways):
+        seen_width, seen_height, scroll_x, scroll_y, canvas, buttons = self.boxes()
+        self.assertEqual([width, height, 0, 0], [seen_width, seen_height, scroll_x, scroll_y],
+                         what)
+        for name, (left, top, right, bottom) in [("the board", canvas)] + list(
+                zip(("up", "down", "enter"), buttons)):
+            self.assertGreaterEqual(left, 0, f"{what}: {name}")
+            self.assertGreaterEqual(top, 0, f"{what}: {name}")
+            self.assertLessEqual(right, width, f"{what}: {name}")
+            self.assertLessEqual(bottom, height, f"{what}: {name}")
+            self.assertGreater(right - left, 40, f"{what}: {name} too narrow")
+            self.assertGreater(bottom - top, 40, f"{what}: {name} too low")
+        for left, top, right, bottom in buttons:
+            if sideways:
+                self.assertGreaterEqual(left, canvas[2], f"{what}: a button beside the board")
+            else:
+                self.assertGreaterEqual(top, canvas[3], f"{what}: a button under the board")
+        return canvas[2] - canvas[0]
+
+    def test_each_phone_shows_the_board_and_its_buttons_at_once(self):
+        for name, width, height, ratio, wanted in self.SCREENS:
+            with self.subTest(screen=name):
+                self.screen(width, height, ratio)
+                self.open()
+                step = drawn_step(wanted, self.js("return kopaTest.Scale()"))
+                self.assertEqual(step, self.js("return kopaTest.Scale()"), name)
+                board = self.assertAllOnScreen(name, width, height, width > height)
+                self.assertAlmostEqual(edge(550, step) / ratio, board, delta=0.02, msg=name)
+                if step == wanted and width < height:
+                    self.assertGreater(board / width, 0.85, f"{name}: the board's share")
+                canvas = self.js("return [kopaPage.canvas.width, kopaPage.canvas.height]")
+                self.assertEqual([edge(550, step)] * 2, canvas, name)
+                expected = Reference(1, ["picture title"], quarters=step).pictures["title"]
+                self.assertSamePicture(expected, self.picture(), f"{name}: canvas")
+
+    def test_a_turn_mid_game_lays_the_page_out_anew(self):
+        script = ["draws 0 1 2", "key Enter", "tick 12", "key f", "tick 7"]
+        name, width, height, ratio, wanted = self.SCREENS[0]
+        self.screen(width, height, ratio)
+        self.open()
+        self.play(script)
+        played = list(script)
+        for turned, (w, h) in enumerate([(height, width), (width, height)]):
+            self.screen(w, h, ratio)
+            self.js("window.dispatchEvent(new Event('resize'))")
+            self.driver.execute_async_script(
+                "const done = arguments[0];"
+                "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+            self.play(["tick 3"])
+            played.append("tick 3")
+            what = f"turned {'sideways' if w > h else 'upright'}"
+            step = self.js("return kopaTest.Scale()")
+            self.assertEqual(drawn_step(wanted, step), step, what)
+            self.assertAllOnScreen(what, w, h, w > h)
+            expected = Reference(1, played + ["picture now"], quarters=step).pictures["now"]
+            self.assertSamePicture(expected, self.picture(), what)
 
 
 class Site:
@@ -1621,10 +1730,11 @@ class WorkerTest(PageTest):
 
 
 class RatioTest(PageTest):
-    """A device pixel ratio (DPR) and a zoom: the picture at the rounded
-    ratio, one canvas pixel per device pixel on whole device pixels, as the
-    desktop's buffer at that scale, and clicks on the game pixel under them.
-    The class runs at a ratio of 1; those below at the others."""
+    """A device pixel ratio (DPR) and a zoom: the picture at the ratio's
+    nearest quarter step, one canvas pixel per device pixel on whole device
+    pixels, as the desktop's buffer at that step, and clicks on the game
+    pixel whose device pixels hold them. The class runs at a ratio of 1;
+    those below at the others."""
 
     GROUP = "ratios"
 
@@ -1653,13 +1763,15 @@ class RatioTest(PageTest):
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         super().tearDown()
 
-    def scale_for(self, ratio):
-        """The rounded ratio, or the largest the pixel surface offers."""
-        wanted = max(1, round(ratio + 1e-9))
+    # The step of each ratio, in quarters: the nearest, a tie to the lower.
+    STEPS = {1: 4, 1.25: 5, 1.5: 6, 1.75: 7, 2: 8, 2.625: 10, 3: 12}
+
+    def step_for(self, ratio):
+        """The ratio's step, as the page draws it."""
         offered = self.js("return kopaTest.Scale()")
-        if offered < wanted:
-            self.skipTest(f"the pixel surface offers no scale {wanted} yet")
-        return wanted
+        step = drawn_step(self.STEPS[ratio], offered)
+        self.assertEqual(step, offered, f"the step at ratio {ratio}")
+        return step
 
     def box(self):
         """The canvas's size in canvas pixels and its box in device pixels."""
@@ -1667,13 +1779,13 @@ class RatioTest(PageTest):
             const r = devicePixelRatio;
             return [c.width, c.height, b.left * r, b.top * r, b.width * r, b.height * r];""")
 
-    def assertOnWholeDevicePixels(self, n, what):
+    def assertOnWholeDevicePixels(self, q, what):
         width, height, left, top, box_width, box_height = self.box()
-        self.assertEqual([550 * n, 550 * n], [width, height], f"{what}: canvas pixels")
+        self.assertEqual([edge(550, q)] * 2, [width, height], f"{what}: canvas pixels")
         for name, value in (("left", left), ("top", top), ("width", box_width),
                             ("height", box_height)):
             self.assertAlmostEqual(round(value), value, delta=0.02, msg=f"{what}: {name}")
-        self.assertAlmostEqual(550 * n, box_width, delta=0.02, msg=f"{what}: one to one")
+        self.assertAlmostEqual(edge(550, q), box_width, delta=0.02, msg=f"{what}: one to one")
         return round(left), round(top)
 
     def on_screen(self, left, top, width, height):
@@ -1711,27 +1823,29 @@ class RatioTest(PageTest):
 
     def test_the_screen_shows_the_desktops_pixels_one_to_one(self):
         self.open()
-        n = self.scale_for(self.DPR)
-        left, top = self.assertOnWholeDevicePixels(n, f"ratio {self.DPR}")
-        expected = Reference(n, ["picture title"]).pictures["title"]
+        q = self.step_for(self.DPR)
+        left, top = self.assertOnWholeDevicePixels(q, f"ratio {self.DPR}")
+        expected = Reference(1, ["picture title"], quarters=q).pictures["title"]
         self.assertSamePicture(expected, self.picture(), f"ratio {self.DPR}: canvas")
-        shown = self.on_screen(left, top, 550 * n, 550 * n)
+        shown = self.on_screen(left, top, edge(550, q), edge(550, q))
         self.assertSamePicture(expected, shown, f"ratio {self.DPR}: on the screen")
 
     def test_every_click_lands_on_the_game_pixel_under_it(self):
         grid = [0, 1, 2, 137, 274, 275, 411, 548, 549]
         self.open()
-        n = self.scale_for(self.DPR)
-        left, top = self.assertOnWholeDevicePixels(n, f"ratio {self.DPR}")
+        q = self.step_for(self.DPR)
+        left, top = self.assertOnWholeDevicePixels(q, f"ratio {self.DPR}")
         missed = []
         for gy in grid:
             for gx in grid:
                 # The first and the last device pixel of the game pixel.
-                for dx, dy in ((0, 0), (n - 1, n - 1)):
-                    self.click_device(left + gx * n + dx, top + gy * n + dy)
+                for first in (True, False):
+                    x = edge(gx, q) if first else edge(gx + 1, q) - 1
+                    y = edge(gy, q) if first else edge(gy + 1, q) - 1
+                    self.click_device(left + x, top + y)
                     landed = self.js("return kopaTest.LastClick()")
                     if landed != [gx, gy]:
-                        missed.append(((gx, gy), (dx, dy), landed))
+                        missed.append(((gx, gy), (x, y), landed))
         self.assertEqual([], missed)
 
     def test_a_zoom_mid_game_draws_the_game_anew_at_the_new_scale(self):
@@ -1739,22 +1853,22 @@ class RatioTest(PageTest):
             self.skipTest("once, at a ratio of 1")
         start = ["draws 0 1 2", "key Enter", "tick 12", "key f", "tick 7"]
         steps = [(1, start), (2, ["key ArrowDown", "tick 3"]), (1.25, ["tick 40"]),
-                 (3, ["key ArrowUp", "tick 3"]), (1.5, ["tick 5"])]
+                 (3, ["key ArrowUp", "tick 3"]), (1.5, ["tick 5"]), (2.625, ["tick 2"])]
         self.open()
         self.set_ratio(1)
         played = []
         for ratio, script in steps:
             with self.subTest(ratio=ratio):
                 self.set_ratio(ratio)
-                n = self.scale_for(ratio)
+                q = self.step_for(ratio)
                 self.play(script)
                 played += script
-                self.assertOnWholeDevicePixels(n, f"ratio {ratio}")
-                expected = Reference(n, played + ["picture now"]).pictures["now"]
+                self.assertOnWholeDevicePixels(q, f"ratio {ratio}")
+                expected = Reference(1, played + ["picture now"], quarters=q).pictures["now"]
                 self.assertSamePicture(expected, self.picture(), f"ratio {ratio}")
 
 
-for _ratio in (1.25, 1.5, 1.75, 2, 3):
+for _ratio in (1.25, 1.5, 1.75, 2, 2.625, 3):
     _name = "RatioTest_" + str(_ratio).replace(".", "_")
     globals()[_name] = type(_name, (RatioTest,), {"DPR": _ratio})
 

@@ -2,7 +2,7 @@
 // the pixel surface, as the window shows it, driven by a script of steps that the tests also play
 // on the page, with pictures written where the script asks for them.
 //
-//   web_reference run SCALE PROGRESS_FILE < SCRIPT
+//   web_reference run QUARTERS PROGRESS_FILE < SCRIPT   (the step: 4 is 1, 6 is 1.5)
 //   web_reference plan PROGRESS_FILE
 //
 // Script lines (one step each):
@@ -54,8 +54,9 @@ int QtKeyFor(const std::string& name) {
 // The game as the window runs it, on a surface of its own.
 class Reference {
   public:
-    Reference(int scale, const std::string& progressPath)
-        : controller(random, progressPath), surface(QuarterStep::Whole * scale) {
+    // At a step of `quarters` (4 is 1, 6 is 1.5).
+    Reference(int quarters, const std::string& progressPath)
+        : controller(random, progressPath), surface(quarters) {
         surface.FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
         controller.LoadProgress();
         controller.Render(surface);
@@ -89,8 +90,8 @@ class Reference {
     PixelSurface surface;
 };
 
-int Run(int scale, const std::string& progressPath) {
-    Reference game(scale, progressPath);
+int Run(int quarters, const std::string& progressPath) {
+    Reference game(quarters, progressPath);
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);

@@ -14,6 +14,16 @@
   // Set when the page reloaded itself to get an engine of its own build.
   const ReloadKey = 'kopa.reloaded';
   const Logical = 550;  // the visible picture, in game pixels
+  // Scales are steps of a quarter, carried as a number of quarters: 4 is 1,
+  // 6 is 1.5, 16 is 4.
+  const Whole = 4;
+  const MostQuarters = 16;
+  // The page's room around the picture, in CSS pixels (the style sheet's):
+  // the gap above it, and the thumb buttons under it (a row) or beside it
+  // (a column, on a screen held sideways).
+  const Gap = 8;
+  const ThumbRow = 8 + 48;
+  const ThumbColumn = 8 + 96;
   const TickFlags = { Drew: 1, Saved: 2, SaveFailed: 4 };
   // What to do with a picked file (kopa_plan_pick): its check in the low
   // bits, then the questions to ask before taking it.
@@ -122,6 +132,23 @@
     return start;
   }
 
+  // The step nearest to a device pixel ratio, a tie going to the lower one
+  // (1.125 is 1, 2.625 is 2.5), within 1 and 4.
+  function nearestStep(ratio) {
+    const quarters = Math.ceil(ratio * Whole - 0.5 - 1e-6);
+    return Math.min(MostQuarters, Math.max(Whole, quarters));
+  }
+
+  // The device pixel where logical pixel x begins at a step.
+  function deviceEdge(x, quarters) {
+    return Math.floor(x * quarters / Whole);
+  }
+
+  // The steps the game's surface draws: the whole ones for now.
+  function drawn(quarters) {
+    return quarters % Whole === 0;
+  }
+
   function say(text, isError) {
     const message = document.getElementById('message');
     message.textContent = text;
@@ -133,6 +160,10 @@
       this.module = module;
       this.canvas = document.getElementById('game');
       this.main = document.querySelector('main');
+      this.thumbs = document.querySelector('.thumbs');
+      // Thumb buttons where there is no keyboard to speak of.
+      this.touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+      document.body.classList.toggle('touch', this.touch);
       this.timer = null;
       // The clock the ticks follow.
       this.now = () => performance.now();
@@ -232,51 +263,73 @@
       return this.Write();
     }
 
-    // The scale the device pixel ratio calls for, rounded, at least 1, or
-    // the largest below it whose picture fits the page's width.
+    // The room the page has, in CSS pixels, and how the thumb buttons go: a
+    // screen held sideways has them beside the picture.
+    Room() {
+      const width = Math.max(1, document.documentElement.clientWidth);
+      const height = Math.max(1, window.innerHeight || document.documentElement.clientHeight);
+      const sideways = this.touch && width > height;
+      const besides = sideways ? ThumbColumn : 0;
+      const below = Gap + (this.touch && !sideways ? ThumbRow : 0);
+      return { width, height, sideways, besides, below };
+    }
+
+    // The step the device pixel ratio calls for (the nearest, at least 1),
+    // or the largest below it at which the picture and the controls a player
+    // needs fit the page's width and height.
     ChooseScale() {
       const ratio = window.devicePixelRatio || 1;
-      const room = Math.max(1, document.documentElement.clientWidth);
-      let scale = Math.max(1, Math.round(ratio));
-      while (scale > 1 && Logical * scale > room * ratio) --scale;
-      return scale;
+      const room = this.Room();
+      const fits = (quarters) => {
+        const size = deviceEdge(Logical, quarters) / ratio;
+        return size + room.besides <= room.width && size + room.below <= room.height;
+      };
+      let quarters = nearestStep(ratio);
+      while (quarters > Whole && !(drawn(quarters) && fits(quarters))) --quarters;
+      return quarters;
     }
 
     // The canvas sized and placed so that one canvas pixel is one device
-    // pixel on whole device pixels, at the largest scale that fits the
-    // page's width; when not even scale 1 fits, the picture is shown whole,
+    // pixel on whole device pixels, at the largest step that fits the page;
+    // when not even scale 1 fits its width, the picture is shown whole,
     // shrunk.
     Layout() {
       const ratio = window.devicePixelRatio || 1;
-      const room = Math.max(1, document.documentElement.clientWidth);
-      const scale = this.ChooseScale();
-      if (scale !== this.asked) {
-        this.asked = scale;
-        this.module._kopa_rescale(scale);
+      const room = this.Room();
+      const quarters = this.ChooseScale();
+      if (quarters !== this.asked) {
+        this.asked = quarters;
+        this.module._kopa_rescale(quarters);
         this.scale = this.module._kopa_scale();
       }
-      const pixels = Logical * this.scale;
+      const pixels = deviceEdge(Logical, this.scale);
       if (this.canvas.width !== pixels || this.context === null) {
         this.canvas.width = pixels;
         this.canvas.height = pixels;
         this.context = this.canvas.getContext('2d', { alpha: false });
         this.context.imageSmoothingEnabled = false;
       }
-      const shrunk = pixels > room * ratio;
+      const across = Math.max(1, room.width - room.besides);
+      const shrunk = pixels > across * ratio;
       // CSS lengths come in 64ths of a pixel: the browser snaps the box to
       // the device pixels it covers, which are the canvas's own.
-      const size = shrunk ? room : Math.floor(pixels / ratio * 64) / 64;
+      const size = shrunk ? across : Math.floor(pixels / ratio * 64) / 64;
       this.canvas.classList.toggle('shrunk', shrunk);
       this.canvas.style.width = `${size}px`;
       this.canvas.style.height = `${size}px`;
+      document.body.classList.toggle('sideways', room.sideways);
+      // The thumb buttons beside a picture held sideways run its height.
+      this.thumbs.style.height = room.sideways ? `${size}px` : '';
       // The page's column is as wide as the game's picture at 550 CSS pixels
-      // (or the page, if narrower), the picture centred in it; both are
-      // placed on whole CSS pixels that are whole device pixels too.
-      const column = Math.max(size, Math.min(room, Logical));
+      // (or the page, if narrower), the picture centred in it; sideways, the
+      // picture and its thumb buttons. Both are placed on whole CSS pixels
+      // that are whole device pixels too.
+      const board = size + room.besides;
+      const column = Math.max(board, Math.min(room.width, Logical));
       this.main.style.width = `${column}px`;
-      this.main.style.marginLeft = `${wholeAt(Math.max(0, (room - column) / 2), ratio)}px`;
-      this.canvas.style.marginLeft = `${wholeAt((column - size) / 2, ratio)}px`;
-      document.body.style.paddingTop = `${wholeAt(8, ratio)}px`;
+      this.main.style.marginLeft = `${wholeAt(Math.max(0, (room.width - column) / 2), ratio)}px`;
+      this.canvas.style.marginLeft = `${wholeAt((column - board) / 2, ratio)}px`;
+      document.body.style.paddingTop = `${wholeAt(Gap, ratio)}px`;
       this.ratio = ratio;
     }
 
@@ -294,14 +347,16 @@
       const count = m.HEAP32[at];
       if (count === 0) return;
       ++this.pictures;
-      const n = this.scale;
-      const width = Logical * n;
+      const q = this.scale;
+      const width = deviceEdge(Logical, q);
       const pixels = new Uint8ClampedArray(m.HEAPU8.buffer, m._kopa_rgba(), width * width * 4);
       const image = new ImageData(pixels, width, width);
       for (let i = 0; i < count; ++i) {
         const [left, top, right, bottom] = m.HEAP32.subarray(at + 1 + 4 * i, at + 5 + 4 * i);
-        this.context.putImageData(image, 0, 0, left * n, top * n, (right - left) * n,
-          (bottom - top) * n);
+        const x = deviceEdge(left, q);
+        const y = deviceEdge(top, q);
+        this.context.putImageData(image, 0, 0, x, y, deviceEdge(right, q) - x,
+          deviceEdge(bottom, q) - y);
       }
     }
 
@@ -534,10 +589,6 @@
         file.value = '';
         if (picked) this.Upload(picked);
       });
-      // Thumb buttons where there is no keyboard to speak of.
-      if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) {
-        document.body.classList.add('touch');
-      }
       for (const button of document.querySelectorAll('button')) button.disabled = false;
       this.canvas.focus({ preventScroll: true, focusVisible: false });
     }
