@@ -228,6 +228,48 @@ TEST_F(Document, SaveNeverWritesOverTheProgressFile) {
     EXPECT_TRUE(doc.PathName().isEmpty());
 }
 
+// Nor is any file a save keeps beside it, or the progress file of the other
+// location, which another run of the player's may use: the backup under
+// each of its names, the lock file in the runtime folder, and the other
+// brb.dat.
+TEST_F(Document, SaveNeverWritesOverTheBackupsTheLockFileOrTheOtherLocationsFile) {
+    const QString progress = Path("brb.dat");
+    const QByteArray held("progress that must stay");
+    Write(progress, held);
+    QDir(dir.path()).mkpath(QStringLiteral("runtime"));
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("runtime")).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("runtime")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(progress).constData(), &st), 0);
+    const QString lock = Path("runtime") + QStringLiteral("/kopa-%1-%2.lock")
+                                               .arg(static_cast<qulonglong>(st.st_dev), 0, 16)
+                                               .arg(static_cast<qulonglong>(st.st_ino), 0, 16);
+    const QString other = Path("elsewhere/brb.dat");
+    const QStringList kept = {Path(".brb.dat.kopa-backup"), Path(".brb.dat.kopa-backup-3"), lock,
+                              other};
+    for (const QString& path : kept) Write(path, held);
+    doc.SetProgressFile(QFile::encodeName(progress).toStdString());
+    doc.AddOtherProgressFile(QFile::encodeName(other).toStdString());
+    for (const QString& path : kept) {
+        QString shown;
+        ModalWatch watch([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
+            modal->close();
+        });
+        EXPECT_FALSE(doc.OnSaveDocument(path)) << path.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("ゲームの進行状況のファイル")))
+            << shown.toStdString();
+        EXPECT_EQ(Read(path), held) << path.toStdString();
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    // A file of the same name beside neither is the document's to write.
+    ModalWatch watch([&](QWidget* modal) { modal->close(); });
+    QDir(dir.path()).mkpath(QStringLiteral("plain"));
+    EXPECT_TRUE(doc.OnSaveDocument(Path("plain/.brb.dat.kopa-backup")))
+        << doc.LastError().toStdString();
+}
+
 // Another program swaps the chosen name between a file of its own and a link
 // to the progress file as fast as it can while the document is saved to it
 // again and again: whatever the name is when Save opens it, the progress file
