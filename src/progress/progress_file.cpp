@@ -166,7 +166,12 @@ ProgressFile::LoadResult ProgressFile::Load(ProgressCodec::Values& values, Rando
             return LoadResult::Ignored;
         }
         if (fd) {
-            const ProgressLock lock(fd.Get(), st, FileLock::Kind::Shared, FileLock::TickPatience);
+            // Taken at once or not at all: the first picture never waits for
+            // another copy. A record read while a save writes it is torn
+            // between the two that save's backup knows, and the backup is
+            // taken.
+            const ProgressLock lock(fd.Get(), st, FileLock::Kind::Shared,
+                                    std::chrono::milliseconds(0));
             const ProgressBackup backup(folder, st.st_uid);
             const RecordIo::Head head = RecordIo::ReadHead(fd.Get());
             std::optional<ProgressCodec::Values> sound = Sound(head);

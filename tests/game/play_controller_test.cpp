@@ -1,4 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <chrono>
+#include <optional>
 
 #include <filesystem>
 #include <ostream>
@@ -7,7 +15,10 @@
 
 #include "game/game_controller.h"
 #include "play/scene_result.h"
+#include "progress/progress_lock.h"
+#include "progress/save_checks.h"
 #include "scene/command_code.h"
+#include "support/progress_values.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 #include "widgets/caption.h"
@@ -30,8 +41,13 @@ class PlayController : public ::testing::Test {
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
     }
+    // A tick with something to tell the player (a save) only where a test
+    // allows it.
     void Tick() {
-        ASSERT_TRUE(controller.Tick());
+        if (!controller.Tick()) {
+            ASSERT_TRUE(allowTold) << "a save failed";
+            ++told;
+        }
         ++ticks;
     }
     // START by the Enter key; the play screen comes 10 ticks later.
@@ -71,6 +87,8 @@ class PlayController : public ::testing::Test {
     GameController controller;
     int ticks = 0;
     int endedAt = 0;
+    bool allowTold = false;
+    int told = 0;
 };
 
 TEST_F(PlayController, StartShowsAFreshGameThatIsUpdatedAtOnce) {
@@ -179,6 +197,75 @@ TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
     Ticks(1);
     controller.KeyCommand(CommandCode::Number1);
     EXPECT_TRUE(controller.Game().Pad().IsLit(0));
+}
+
+// Holds the lock the saves of `path` take, as a copy of the game stopped in
+// its save would, until `release` is closed; true once it holds it.
+bool HoldTheLock(const std::string& path, int& release, pid_t& child) {
+    int ready[2];
+    int stop[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return false;
+    child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(stop[1]);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        std::optional<ProgressLock> lock;
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            lock.emplace(fd, st, FileLock::Kind::Exclusive, std::chrono::milliseconds(0));
+        const char answer = lock && lock->Got() == FileLock::State::Held ? 'y' : 'n';
+        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+        char c;
+        while (::read(stop[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    release = stop[1];
+    char answer = 'n';
+    const bool told = ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+    return told && answer == 'y';
+}
+
+// A clear while another copy holds the lock: told once, the game goes on
+// and stays awake while the save waits, and the save lands, merged, within
+// a few ticks of the lock going.
+TEST_F(PlayController, AClearWhileAnotherCopyHoldsTheLockIsSavedOnceItGoes) {
+    ASSERT_EQ(controller.LoadProgress(), ProgressFile::LoadResult::WroteDefaults);
+    int release = -1;
+    pid_t holder = -1;
+    const bool held = HoldTheLock(path, release, holder);
+    allowTold = true;
+    StartWithEnter();
+    const int ended = Play({5, 6, 5, 6});
+    Ticks(80);
+    const ProgressFile::SaveResult deferred = controller.SaveFailure();
+    const bool waited = controller.UnsavedProgress();
+    const bool restedMeanwhile = controller.AtRest();
+    ProgressCodec::Values during;
+    const bool soundDuring = test::Holds(path, during);
+    ::close(release);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(held) << "the lock could not be taken";
+    ASSERT_NE(ended, 0);
+    EXPECT_EQ(told, 1) << "told the player other than once";
+    EXPECT_TRUE(deferred.deferred()) << deferred.error.message();
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(restedMeanwhile) << "the game slept with its progress unsaved";
+    ASSERT_TRUE(soundDuring);
+    EXPECT_EQ(during.record.clearedLevels, 0) << "written while another copy held the lock";
+    EXPECT_EQ(controller.Mode(), ControllerMode::Title);
+
+    Ticks(GameController::RetryTicks);
+    EXPECT_FALSE(controller.UnsavedProgress());
+    EXPECT_TRUE(controller.AtRest());
+    EXPECT_EQ(told, 1);
+    ProgressCodec::Values now;
+    ASSERT_TRUE(test::Holds(path, now));
+    EXPECT_TRUE(test::SameValues(now, test::MakeValues(1, {40}))) << test::Show(now);
 }
 
 TEST_F(PlayController, ASecondGameStartsAfresh) {
