@@ -39,6 +39,24 @@ GameSession::Report& GameSession::Begin() {
     report.progress = Progress::Unchanged;
     report.path.clear();
     report.error.clear();
+    report.withoutBackup = false;
+    return report;
+}
+
+void GameSession::Tell(const ProgressFile::SaveResult& result) {
+    lastSave = result;
+    report.progress = result.deferred() ? Progress::Deferred
+                      : result.ok()     ? Progress::Saved
+                                        : Progress::Failed;
+    report.path = result.path;
+    report.error = result.error;
+    report.withoutBackup = result.withoutBackup;
+}
+
+const GameSession::Report& GameSession::Flush() {
+    Begin();
+    if (!controller->UnsavedProgress()) return report;
+    Tell(controller->FlushProgress());
     return report;
 }
 
@@ -71,8 +89,9 @@ ProgressFile::LoadResult GameSession::Start(double now) {
         controller->Render(surface);
         TakeWhole();
     }
-    // On the title screen at rest the clock waits for the first input.
-    awake = !controller->AtRest();
+    // On the title screen at rest the clock waits for the first input; but
+    // a picture that could not be drawn yet waits for the next tick.
+    awake = result == ProgressFile::LoadResult::SaveFailed || !controller->AtRest();
     origin = now;
     return result;
 }
@@ -92,14 +111,9 @@ bool GameSession::RunOne() {
     const int savesBefore = controller->SaveCount();
     ++report.ticks;
     if (!controller->Tick()) {
-        const ProgressFile::SaveResult& failure = controller->SaveFailure();
         // A save deferred as it begins to wait, or one written without a
         // backup, has something to tell as a failed one has.
-        report.progress = failure.deferred() ? Progress::Deferred
-                          : failure.ok()     ? Progress::Saved
-                                             : Progress::Failed;
-        report.path = failure.path;
-        report.error = failure.error;
+        Tell(controller->SaveFailure());
         return false;
     }
     if (controller->SaveCount() != savesBefore) report.progress = Progress::Saved;
@@ -108,7 +122,8 @@ bool GameSession::RunOne() {
 }
 
 void GameSession::SleepIfAtRest() {
-    if (controller->AtRest()) awake = false;
+    // Awake again too when the controller was changed from outside.
+    awake = !controller->AtRest();
 }
 
 bool GameSession::RunTicks(int count) {

@@ -66,9 +66,12 @@ class GameSession {
         // The ticks this call ran.
         int ticks = 0;
         Progress progress = Progress::Unchanged;
-        // The file a failed save was writing, and why it failed.
+        // The file a save with something to tell (failed, deferred, or
+        // written without a backup) was writing, and why.
         std::string path;
         std::error_code error;
+        // Saved, but with no backup of the old record beside it.
+        bool withoutBackup = false;
     };
 
     // `random` lays out the tracks and draws the file's filler; `progressPath`
@@ -140,6 +143,15 @@ class GameSession {
     // is sound, else the progress in memory.
     std::vector<unsigned char> Export();
 
+    // Whether progress waits to be saved (a save deferred while another copy
+    // of the game saves).
+    bool UnsavedProgress() const { return controller->UnsavedProgress(); }
+    // Tries the deferred save once, without waiting (for a front end that
+    // quits: it calls this until the report says Saved, or gives up).
+    const Report& Flush();
+    // The last save that had something to tell, in full.
+    const ProgressFile::SaveResult& LastSave() const { return lastSave; }
+
     // The report of the last call.
     const Report& Last() const { return report; }
 
@@ -156,6 +168,8 @@ class GameSession {
   private:
     // Begins a report with nothing drawn.
     Report& Begin();
+    // A save's result into the report.
+    void Tell(const ProgressFile::SaveResult& result);
     // Takes the areas the surface drew into the report.
     void TakeDrawn();
     void TakeWhole();
@@ -170,7 +184,7 @@ class GameSession {
     void Render();
     // After an input: a game that was asleep starts its clock from `now`.
     void WakeAt(double now);
-    // After ticks: asleep at rest.
+    // After ticks: asleep at rest, else awake.
     void SleepIfAtRest();
 
     RandomSource& random;
@@ -182,6 +196,7 @@ class GameSession {
     int quarters;
     PixelSurface surface;
     Report report;
+    ProgressFile::SaveResult lastSave;
     std::vector<Rect> drawn;
     std::vector<Rect> areasTaken;  // the surface's areas, empty ones among them
     // The clock: the time the next tick counts from, while awake.

@@ -30,10 +30,6 @@ int DrawableQuarters(int quarters) {
     return std::max(QuarterStep::Whole, quarters / QuarterStep::Whole * QuarterStep::Whole);
 }
 
-std::unique_ptr<PixelSurface> SurfaceAt(int quarters) {
-    return std::make_unique<PixelSurface>(quarters);
-}
-
 // A device coordinate that Qt hands on divided by the ratio comes back a
 // hair's breadth off its whole number.
 int DevicePixel(qreal device) {
@@ -43,7 +39,8 @@ int DevicePixel(qreal device) {
 }  // namespace
 
 CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* random)
-    : QWidget(parent), controller(random ? *random : clockRandom, std::move(progressPath)) {
+    : QWidget(parent),
+      session(random ? *random : clockRandom, std::move(progressPath), QuarterStep::Whole) {
     // Building the controller already laid out a first track with the
     // generator unseeded; that one is never played.
     StdRandom::SeedFromClock();
@@ -80,41 +77,31 @@ CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
     return systemKey ? CommandCode::None : CommandForKey(key);
 }
 
-bool CKopaView::FirstPaint() {
-    firstPaintPending = false;
-    NewSurface(WantedQuarters());
-    surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
-    Wake();
-    // Being shown again is told to the window (exposure) and to the main
-    // window (leaving the minimised state), in either order.
-    if (QWindow* handle = window()->windowHandle()) handle->installEventFilter(this);
-    if (window() != this) window()->installEventFilter(this);
-    window()->setWindowTitle(QStringLiteral("ルルポ"));
-    return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
-}
-
-void CKopaView::NewSurface(int quarters) {
-    // One surface pixel per screen pixel: at a device pixel ratio of 1.5 the
-    // game draws its fills on alternate one- and two-pixel columns and rows
-    // and its texts at one and a half times the size.
-    const bool changed = surface != nullptr && quarters != askedQuarters;
-    askedQuarters = quarters;
-    surface = SurfaceAt(quarters);
-    // The window's picture is the surface's visible rows themselves, read in
-    // place at every paint: nothing is copied in between.
-    picture = QImage(reinterpret_cast<const uchar*>(surface->Pixels()), surface->PixelWidth(),
-                     QuarterStep::DeviceEdge(Surface::VisibleHeight, quarters),
-                     surface->PixelWidth() * 4, QImage::Format_RGB32);
-    if (changed) emit QuartersChanged(quarters);
+void CKopaView::TakePicture() {
+    // The window's picture is the session's visible rows themselves, read
+    // in place at every paint: nothing is copied in between.
+    picture = QImage(reinterpret_cast<const uchar*>(session.Pixels()), session.PixelWidth(),
+                     QuarterStep::DeviceEdge(Surface::VisibleHeight, session.Quarters()),
+                     session.PixelWidth() * 4, QImage::Format_RGB32);
 }
 
 bool CKopaView::FollowScale() {
     const int wanted = WantedQuarters();
-    if (wanted == askedQuarters) return false;
-    NewSurface(wanted);
-    controller.RenderAnew(*surface);
-    surface->TakeVisibleDirtyAreas();  // the caller paints the whole view
+    if (wanted == session.Quarters()) return false;
+    // One surface pixel per screen pixel: at a device pixel ratio of 1.5 the
+    // game draws its fills on alternate one- and two-pixel columns and rows
+    // and its texts at one and a half times the size.
+    session.Rescale(wanted);
+    TakePicture();
+    emit QuartersChanged(wanted);
     return true;
+}
+
+void CKopaView::FollowClock() {
+    if (!session.NextDue())
+        clock.stop();
+    else if (!clock.isActive())
+        clock.start(tickMilliseconds, Qt::PreciseTimer, this);
 }
 
 int CKopaView::QuartersAt(qreal ratio) const {
@@ -154,30 +141,30 @@ QRect CKopaView::ViewArea(const Rect& area) const {
     const QPointF corner = QPointF(DeviceCorner()) - origin;
     const auto logical = [&](int device, qreal from) { return (device + from) / ratio; };
     const int left = static_cast<int>(
-        std::floor(logical(QuarterStep::DeviceEdge(area.left, askedQuarters), corner.x())));
+        std::floor(logical(QuarterStep::DeviceEdge(area.left, session.Quarters()), corner.x())));
     const int top = static_cast<int>(
-        std::floor(logical(QuarterStep::DeviceEdge(area.top, askedQuarters), corner.y())));
+        std::floor(logical(QuarterStep::DeviceEdge(area.top, session.Quarters()), corner.y())));
     const int right = static_cast<int>(
-        std::ceil(logical(QuarterStep::DeviceEdge(area.right, askedQuarters), corner.x())));
+        std::ceil(logical(QuarterStep::DeviceEdge(area.right, session.Quarters()), corner.x())));
     const int bottom = static_cast<int>(
-        std::ceil(logical(QuarterStep::DeviceEdge(area.bottom, askedQuarters), corner.y())));
+        std::ceil(logical(QuarterStep::DeviceEdge(area.bottom, session.Quarters()), corner.y())));
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-QPoint CKopaView::GamePixelAt(QPointF windowDevice) const {
-    const QPoint corner = DeviceCorner();
-    return QPoint(
-        QuarterStep::LogicalAt(DevicePixel(windowDevice.x()) - corner.x(), askedQuarters),
-        QuarterStep::LogicalAt(DevicePixel(windowDevice.y()) - corner.y(), askedQuarters));
-}
-
 void CKopaView::paintEvent(QPaintEvent* event) {
-    // A progress file that can be neither read nor written leaves the first
-    // paint early; the next tick renders and asks for the picture.
-    if (firstPaintPending) {
-        if (!FirstPaint()) return;
-        controller.Render(*surface);
-        surface->TakeVisibleDirtyAreas();  // the whole view is painted below
+    if (!Started()) {
+        session.Rescale(WantedQuarters());
+        TakePicture();
+        // Being shown again is told to the window (exposure) and to the main
+        // window (leaving the minimised state), in either order.
+        if (QWindow* handle = window()->windowHandle()) handle->installEventFilter(this);
+        if (window() != this) window()->installEventFilter(this);
+        window()->setWindowTitle(QStringLiteral("ルルポ"));
+        session.Start();
+        FollowClock();
+        // A progress file that can be neither read nor written leaves the
+        // first picture to the next tick.
+        if (session.Last().drawn.empty()) return;
     } else if (FollowScale()) {
         // The window went to a screen of another scale, which repaints it
         // whole; should this paint cover less, the rest follows at once.
@@ -226,29 +213,34 @@ void CKopaView::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
-    if (!controller.Tick()) {
-        ReportSaveError();
-        return;
-    }
-    // Only what this tick drew on the visible screen is shown anew, painted
+    const GameSession::Report& report = session.Tick();
+    // A save failed or deferred, or written without a backup: the player is
+    // told, and the game goes on.
+    if (report.progress == GameSession::Progress::Failed ||
+        report.progress == GameSession::Progress::Deferred || report.withoutBackup)
+        ReportSave(session.LastSave());
+    // A move to a screen of another scale draws the whole picture anew, and
+    // the report says so.
+    FollowScale();
+    Show(session.Last());
+    FollowClock();
+}
+
+void CKopaView::Show(const GameSession::Report& report) {
+    // Only what the tick drew on the visible screen is shown anew, painted
     // now rather than asked for: a posted paint request would cost the
     // process another wake-up each tick.
     QRegion dirty;
-    if (FollowScale()) {
+    if (report.whole)
         dirty = rect();
-    } else {
-        controller.Render(*surface);
-        for (const Rect& area : surface->TakeVisibleDirtyAreas()) dirty += ViewArea(area);
-        dirty &= rect();
-    }
-    if (!dirty.isEmpty()) {
-        if (Shown())
-            repaint(dirty);
-        else
-            drawnWhileHidden = true;
-    }
-    // Nothing can change until the player acts: sleep until then.
-    if (controller.AtRest()) clock.stop();
+    else
+        for (const Rect& area : report.drawn) dirty += ViewArea(area);
+    dirty &= rect();
+    if (dirty.isEmpty()) return;
+    if (Shown())
+        repaint(dirty);
+    else
+        drawnWhileHidden = true;
 }
 
 void CKopaView::Wake() {
@@ -294,21 +286,23 @@ QString CKopaView::SaveMessage(const ProgressFile::SaveResult& result) {
 }
 
 void CKopaView::SaveBeforeQuit() {
-    if (savingBeforeQuit || !controller.UnsavedProgress()) return;
+    if (savingBeforeQuit || !session.UnsavedProgress()) return;
     savingBeforeQuit = true;
     clock.stop();
     QElapsedTimer waited;
     waited.start();
-    ProgressFile::SaveResult result = controller.FlushProgress();
-    while (result.deferred() && waited.elapsed() < QuitPatienceMilliseconds) {
+    session.Flush();
+    while (session.Last().progress == GameSession::Progress::Deferred &&
+           waited.elapsed() < QuitPatienceMilliseconds) {
         // The window goes on being drawn and answering while it waits.
         QEventLoop pause;
         QTimer::singleShot(TickMilliseconds, &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
-        result = controller.FlushProgress();
+        session.Flush();
     }
     savingBeforeQuit = false;
-    if (result.ok()) return;
+    const ProgressFile::SaveResult& result = session.LastSave();
+    if (session.Last().progress == GameSession::Progress::Saved) return;
     const QString text = result.deferred()
                              ? QStringLiteral(
                                    "%1 を保存できませんでした: ほかのルルポの保存が終わらないため、"
@@ -318,8 +312,8 @@ void CKopaView::SaveBeforeQuit() {
     QMessageBox::warning(this, QStringLiteral("Kopa"), text);
 }
 
-void CKopaView::ReportSaveError() {
-    const QString text = SaveMessage(controller.SaveFailure());
+void CKopaView::ReportSave(const ProgressFile::SaveResult& result) {
+    const QString text = SaveMessage(result);
     if (saveErrorBox) {
         saveErrorBox->setText(text);
         return;
@@ -344,8 +338,10 @@ void CKopaView::mousePressEvent(QMouseEvent* event) {
         if (windowPressKnown && std::abs(windowPress.x() - at.x()) <= 0.5 &&
             std::abs(windowPress.y() - at.y()) <= 0.5)
             at = windowPress;
-        const QPoint game = GamePixelAt(at * Ratio());
-        controller.Click(game.x(), game.y());
+        // The device pixel, counted from the picture's corner.
+        const QPoint corner = DeviceCorner();
+        session.Click(DevicePixel(at.x() * Ratio()) - corner.x(),
+                      DevicePixel(at.y() * Ratio()) - corner.y());
     }
     windowPressKnown = false;
     QWidget::mousePressEvent(event);
@@ -360,9 +356,9 @@ void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CKopaView::keyPressEvent(QKeyEvent* event) {
     // Auto-repeats count like first presses; of the modifiers only Alt
     // without Control is looked at.
-    Wake();
     const CommandCode code = CommandForKey(event->key(), event->modifiers());
-    controller.KeyCommand(code);
+    session.Key(code);
+    FollowClock();
     emit KeyCommandSent(static_cast<int>(code));
     if (code == CommandCode::None) QWidget::keyPressEvent(event);
 }

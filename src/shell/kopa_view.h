@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/game_controller.h"
+#include "game/game_session.h"
 #include "gfx/std_random.h"
 #include "scene/command_code.h"
 
@@ -16,24 +17,17 @@ class QMessageBox;
 
 namespace kopa {
 
-class PixelSurface;
-
-// The game view, filling the main window below the menu bar. It owns the game
-// (the controller and its random source), the off-screen surface the game
-// draws into and the 50 ms clock. Nothing runs before the first paint, which
-// sets up the surface, starts the clock, gives the window its title, loads
-// the player's progress and renders the first picture. Each tick advances the
-// game, renders what changed into the surface and paints just the part of
-// the screen that was drawn, if any, at once, in the tick's own turn of the
-// event loop; each paint copies its area of the visible screen out of the
-// surface.
-//
-// A game at rest sleeps: when a tick leaves the title or records screen with
-// nothing scheduled, the clock stops, and the next key or click starts it
-// again, so every delay still counts its ticks from the input that set it.
-// In play the clock never stops. While the window cannot be seen (minimised)
-// the ticks go on but nothing is painted; the first paint after the window
-// shows again draws the whole picture.
+// The game view, filling the main window below the menu bar: the game's
+// session (GameSession, with its random source) shown in Qt. Nothing runs
+// before the first paint, which starts the session and gives the window its
+// title. The view's 50 ms timer is the session's beat: one tick a timer
+// event, and the part of the screen the tick drew, if any, painted at once,
+// in the tick's own turn of the event loop; each paint copies its area of the
+// visible screen out of the session's pixels. The timer runs while the
+// session says a tick is due and stops when the game is at rest, until the
+// next key or click. While the window cannot be seen (minimised) the ticks
+// go on but nothing is painted; the first paint after the window shows
+// again draws the whole picture.
 //
 // The surface has one pixel per screen pixel. Its scale is the step of the
 // screen's device pixel ratio (QuarterStep::Nearest: 1.25 at 125 %, 1.5 at
@@ -67,13 +61,15 @@ class CKopaView : public QWidget {
     // and Shift and Control alone change nothing.
     static CommandCode CommandForKey(int key, Qt::KeyboardModifiers modifiers);
 
-    GameController& Controller() { return controller; }
+    GameController& Controller() { return session.Controller(); }
     // True once the first paint has set everything up and the clock runs.
-    bool Started() const { return !firstPaintPending; }
+    bool Started() const { return session.Started(); }
     // The surface the game draws into; null before the first paint.
-    const PixelSurface* OffscreenSurface() const { return surface.get(); }
+    const PixelSurface* OffscreenSurface() const {
+        return Started() ? &session.Surface() : nullptr;
+    }
     // The step the picture is drawn at, in quarters; 0 before the first paint.
-    int Quarters() const { return surface ? askedQuarters : 0; }
+    int Quarters() const { return Started() ? session.Quarters() : 0; }
     // The step the view draws at on its screen now, in quarters: the nearest
     // to the device pixel ratio, at most the largest one allowed.
     int WantedQuarters() const { return QuartersAt(Ratio()); }
@@ -128,32 +124,29 @@ class CKopaView : public QWidget {
     // tick by tick; nothing else can change its length.
     friend struct TestAccess;
 
-    // Returns false when the progress file could be neither read nor written.
-    bool FirstPaint();
-    // A fresh surface asked for at `quarters`, and the picture over its
-    // pixels.
-    void NewSurface(int quarters);
+    // The picture over the session's pixels, at its step.
+    void TakePicture();
+    // Paints at once what a report says was drawn (or the whole view), and
+    // tells the player what a save has to tell.
+    void Show(const GameSession::Report& report);
     // The view's logical pixels that show a logical area of the picture.
     QRect ViewArea(const Rect& area) const;
-    // The game pixel under a device pixel of the window.
-    QPoint GamePixelAt(QPointF windowDevice) const;
-    // When the window's scale is no longer the surface's, the whole picture
-    // drawn anew on a fresh surface; true then.
+    // When the window's scale is no longer the picture's, the whole picture
+    // drawn anew at the new one; true then.
     bool FollowScale();
-    void ReportSaveError();
+    // The timer runs while a tick is due.
+    void FollowClock();
+    void ReportSave(const ProgressFile::SaveResult& result);
     // False while the window cannot be seen: minimised or not yet shown.
     bool Shown() const;
 
     StdRandom clockRandom;
-    GameController controller;
-    std::unique_ptr<PixelSurface> surface;
-    int askedQuarters = 0;
+    GameSession session;
     int largestQuarters = 16;
     // The surface's visible rows, in place, as an image in device pixels.
     QImage picture;
     QBasicTimer clock;
     int tickMilliseconds = TickMilliseconds;
-    bool firstPaintPending = true;
     // A tick drew while the window could not be seen: the next time it is
     // shown, the whole view is painted.
     bool drawnWhileHidden = false;

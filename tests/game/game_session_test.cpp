@@ -211,6 +211,7 @@ TEST(SessionSave, AFailedSaveIsReportedAndThePictureFollows) {
     GameSession session(random, path, 4);
     EXPECT_EQ(session.Start(0), ProgressFile::LoadResult::SaveFailed);
     EXPECT_TRUE(session.Last().drawn.empty()) << "nothing to show yet";
+    EXPECT_EQ(session.NextDue(), 50.0) << "the next tick draws the first picture";
     const GameSession::Report& first = session.Tick();
     EXPECT_TRUE(first.whole) << "the first tick shows the first picture";
     // Cleared by hand: the tick that ends the game saves, and fails.
