@@ -5,6 +5,10 @@
 
 - Page weight: everything the page a player opens loads (build-web/page/), as the
   browser counts it before compression. Target: at most 300 KB.
+- First visit: every file the server sends on a first visit, the worker's
+  install and what it keeps included, each gzipped at level 9 (as a host
+  that compresses would send it), and how many were sent whole more than
+  once. Target: at most 80 KB, none twice.
 - First picture: from navigation to the title's first picture on the canvas
   in headless Chromium, against loading an empty page in the same run (the
   median of several loads each, the browser's cache off). Target: within 1 s.
@@ -18,6 +22,7 @@ build (frame_bench, tests/web/web_reference).
 """
 
 import functools
+import gzip
 import http.server
 import json
 import os
@@ -64,7 +69,39 @@ def serve(directory):
     return server, f"http://127.0.0.1:{server.server_address[1]}"
 
 
-def browser(dpr, flags=()):
+class CountingHandler(Handler):
+    """Notes the body of every answer: (path, bytes)."""
+    sent = None
+
+    def copyfile(self, source, outputfile):
+        data = source.read()
+        outputfile.write(data)
+        self.sent.append((self.path.split("?")[0], data))
+
+
+def first_visit(directory):
+    """The bodies a first visit in a fresh browser fetched, its worker's
+    install and keeping included: [(path, bytes)]."""
+    sent = []
+    handler = type("Counting", (CountingHandler,), {"sent": sent})
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(handler, directory=str(directory)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    driver = browser(1, cache=True)
+    try:
+        driver.get(url)
+        wait_for(driver, "return window.kopaPage ? true : null")
+        driver.set_script_timeout(30)
+        driver.execute_async_script("""const done = arguments[0];
+            navigator.serviceWorker.ready.then(() => setTimeout(done, 1000));""")
+    finally:
+        driver.quit()
+        server.shutdown()
+    return sent
+
+
+def browser(dpr, flags=(), cache=False):
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
@@ -74,7 +111,8 @@ def browser(dpr, flags=()):
                      f"--force-device-scale-factor={dpr}", "--window-size=800,900", *flags):
         options.add_argument(argument)
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    if not cache:
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     return driver
 
 
@@ -207,6 +245,18 @@ def main():
             print(f"  {name or 'index.html':<16} {size:>8,} bytes")
         print(f"  total            {total:>8,} bytes = {total / 1000:.1f} KB "
               f"(target at most 300 KB: {'met' if total <= 300_000 else 'NOT met'})")
+
+        sent = first_visit(ROOT / "build-web" / "page")
+        paths = [path for path, _ in sent]
+        twice = sorted({path for path in paths if paths.count(path) > 1})
+        packed = {path: len(gzip.compress(data, 9)) for path, data in sent}
+        print("First visit (every file sent, gzip -9 each):")
+        for path, size in sorted(packed.items()):
+            print(f"  {path:<32} {size:>8,} bytes")
+        weight = sum(packed.values())
+        print(f"  total {len(packed)} files      {weight:>8,} bytes = {weight / 1000:.1f} KB "
+              f"(target at most 80 KB: {'met' if weight <= 80_000 else 'NOT met'}); "
+              f"sent whole twice: {', '.join(twice) or 'none'}")
 
         game, empty = first_pictures(driver, player_url)
         print(f"First picture of the title: {game:.0f} ms after navigation "

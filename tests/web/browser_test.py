@@ -1644,14 +1644,17 @@ class WorkerTest(PageTest):
         shutil.copytree(one, beta)
         site = self.site({"/kopa/": main, "/kopa-beta/": beta})
         main_url, beta_url = site.url("/kopa/"), site.url("/kopa-beta/")
-        # Caches that the page's first worker left, one of each copy.
-        self.driver.get(main_url)
+        # Caches that the page's first worker left, one of each copy, put
+        # from a file of the site that is not the page (which would bring
+        # its worker at once).
+        self.driver.get(main_url + "LICENSE.txt")
         self.driver.execute_async_script("""const [main, beta, done] = arguments;
             Promise.all([['kopa-0123456789abcdef', main], ['kopa-fedcba9876543210', beta]]
               .map(([name, at]) => caches.open(name).then((cache) => Promise.all(
                 ['', 'kopa.js', 'kopa.wasm'].map((file) => cache.put(at + file,
                   new Response('an old build')))))))
               .then(done);""", main_url, beta_url)
+        self.console_errors()  # the site has no favicon.ico for the text file
         self.plays(main_url, "the main copy")
         self.wait_for_worker()
         self.wait_for_caches([self.cache_name(main_url, build_of(one)), "kopa-fedcba9876543210"],
