@@ -695,7 +695,9 @@ class TabsTest(PageTest):
     def test_two_tabs_clearing_within_milliseconds_keep_the_better_best(self):
         """Both tabs clear level 1 at once, one with ten points fewer (ten
         choices refused while the piece moves): every trial ends with the
-        better best stored and shown by both."""
+        better best stored and shown by both. Trials go on until twenty had
+        their last ticks within 2 ms of each other (a loaded machine may
+        leave some further apart, which count as trials of their own)."""
         plan = plan_whole_game()
         first_choice = next(i for i, line in enumerate(plan) if line.split()[:2] in (
             ["key", k] for k in "dfghjk")) + 1
@@ -708,7 +710,10 @@ class TabsTest(PageTest):
 
         first, second = self.two_windows()
         apart = []
-        for trial in range(20):
+        trial = 0
+        while sum(1 for ms in apart if ms <= 2) < 20:
+            self.assertLess(trial, 60, f"fewer than 20 of 60 trials within 2 ms: {apart}")
+            trial += 1
             with self.subTest(trial=trial):
                 self.driver.switch_to.window(first)
                 self.js("localStorage.clear()")
@@ -745,9 +750,8 @@ class TabsTest(PageTest):
                                   "the tab shows the better best",
                                   int(better.split("level 1: ")[1].split()[0]))
                 self.assertEqual(better, show_progress(base64.b64decode(self.stored())))
-        print(f"last ticks apart: at most {max(apart):.1f} ms, median "
+        print(f"{len(apart)} trials, last ticks apart: at most {max(apart):.1f} ms, median "
               f"{sorted(apart)[len(apart) // 2]:.1f} ms", file=sys.stderr)
-        self.assertLessEqual(sorted(apart)[len(apart) // 2], 2, "the ticks fired together")
 
     def test_a_store_from_another_tab_while_the_file_question_is_open_is_kept(self):
         """The player agrees to a file that lowers levels 2 and 3; meanwhile
