@@ -21,12 +21,14 @@
 #include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
+#include "state_check.h"
 #include "support/test_access.h"
 
 namespace {
 
 using namespace kopa;
 
+using bench::InState;
 using bench::SeededRandom;
 
 // The window's backing store: what a paint draws into.
@@ -71,52 +73,79 @@ struct PlayRig {
 
     void Frame() { TickFrame(controller, surface, window); }
     // A fresh game on level 0, drawn whole, before its first choice: the
-    // turn clock runs and the piece stands.
-    void FreshGame() {
+    // turn clock runs and the piece stands. False if the play screen never
+    // came.
+    bool FreshGame() {
         if (controller.Mode() != ControllerMode::Playing) {
             controller.KeyCommand(CommandCode::Enter);
-            while (controller.Mode() != ControllerMode::Playing) Frame();
+            for (int i = 0; i < 100 && controller.Mode() != ControllerMode::Playing; ++i) Frame();
         }
+        if (controller.Mode() != ControllerMode::Playing) return false;
         TestAccess::GameOf(controller).StartGame();
         TestAccess::GameOf(controller).Invalidate();
         Frame();
+        return !controller.Game().Track().Moving();
     }
     // A fresh game with the piece just set off on a move of one, the
-    // slowest glide, so that many frames fall inside it.
-    void StartMoving() {
-        FreshGame();
+    // slowest glide, so that many frames fall inside it. False if the piece
+    // does not move.
+    bool StartMoving() {
+        if (!FreshGame()) return false;
         controller.KeyCommand(CommandCode::Number1);
         Frame();
+        return controller.Game().Track().Moving();
     }
 };
 
 void BM_PlayMidMove(benchmark::State& state) {
     PlayRig rig;
     Painted& painted = PaintedBy()["BM_PlayMidMove"];
-    rig.StartMoving();
+    if (!InState(state, rig.StartMoving(), "the piece did not set off")) return;
+    int drawn = 0;
     for (auto _ : state) {
         if (!rig.controller.Game().Track().Moving()) {
             state.PauseTiming();
-            rig.StartMoving();
+            const bool moving = rig.StartMoving();
             state.ResumeTiming();
+            if (!InState(state, moving, "the piece did not set off again")) return;
         }
-        painted.Add(TickFrame(rig.controller, rig.surface, rig.window));
+        const QRect area = TickFrame(rig.controller, rig.surface, rig.window);
+        drawn += area.isEmpty() ? 0 : 1;
+        painted.Add(area);
     }
+    // Every tick of a glide moves the piece: each frame drew something.
+    InState(state, drawn == static_cast<int>(state.iterations()), "a tick mid-move drew nothing");
 }
 BENCHMARK(BM_PlayMidMove);
 
 void BM_PlayBetweenMoves(benchmark::State& state) {
     PlayRig rig;
     Painted& painted = PaintedBy()["BM_PlayBetweenMoves"];
-    rig.FreshGame();
-    for (auto _ : state) painted.Add(TickFrame(rig.controller, rig.surface, rig.window));
+    if (!InState(state, rig.FreshGame(), "no fresh game on the play screen")) return;
+    int drawn = 0;
+    for (auto _ : state) {
+        const QRect area = TickFrame(rig.controller, rig.surface, rig.window);
+        drawn += area.isEmpty() ? 0 : 1;
+        painted.Add(area);
+    }
+    // Before the first choice the piece stands and the turn clock's gauge
+    // gives up a strip a tick.
+    InState(
+        state,
+        rig.controller.Mode() == ControllerMode::Playing && !rig.controller.Game().Track().Moving(),
+        "the game left the wait for the first choice");
+    InState(state, drawn > 0, "the turn clock never drew: no tick counted");
 }
 BENCHMARK(BM_PlayBetweenMoves);
 
 // At rest the clock stands and no tick runs: what is left is the paint an
 // uncovered window asks for, the whole view copied out of the surface with
 // nothing rendered.
-void RestFrames(benchmark::State& state, GameController& controller, const char* name) {
+void RestFrames(benchmark::State& state, GameController& controller, const char* name,
+                ControllerMode mode) {
+    if (!InState(state, controller.Mode() == mode && controller.AtRest(),
+                 "not at rest on its screen"))
+        return;
     QPainterSurface surface;
     QImage window = WindowImage();
     controller.Render(surface);
@@ -134,7 +163,7 @@ void RestFrames(benchmark::State& state, GameController& controller, const char*
 void BM_TitleAtRest(benchmark::State& state) {
     SeededRandom random(3);
     GameController controller(random, bench::BenchFile("title-brb.dat"));
-    RestFrames(state, controller, "BM_TitleAtRest");
+    RestFrames(state, controller, "BM_TitleAtRest", ControllerMode::Title);
 }
 BENCHMARK(BM_TitleAtRest);
 
@@ -142,8 +171,8 @@ void BM_RecordsAtRest(benchmark::State& state) {
     SeededRandom random(5);
     GameController controller(random, bench::BenchFile("records-brb.dat"));
     controller.Dispatch(CommandCode::Records);
-    while (controller.Mode() != ControllerMode::Records) controller.Tick();
-    RestFrames(state, controller, "BM_RecordsAtRest");
+    for (int i = 0; i < 100 && controller.Mode() != ControllerMode::Records; ++i) controller.Tick();
+    RestFrames(state, controller, "BM_RecordsAtRest", ControllerMode::Records);
 }
 BENCHMARK(BM_RecordsAtRest);
 
@@ -233,5 +262,5 @@ int main(int argc, char** argv) {
                     frame->second / floor->second, frame->second / 1000.0, floor->second / 1000.0);
     }
     benchmark::Shutdown();
-    return 0;
+    return bench::RunStatus();
 }

@@ -24,6 +24,7 @@
 #include "ratio_reporter.h"
 #include "scene/command_code.h"
 #include "seeded_random.h"
+#include "state_check.h"
 #include "support/test_access.h"
 
 namespace {
@@ -90,23 +91,28 @@ void PlayTicks(benchmark::State& state, bool full) {
         controller.Render(frame.surface);
         frame.PaintOut();
     };
+    // A fresh game with the piece set off on a move of one; false if the
+    // play screen never came or the piece stands.
     auto startMoving = [&]() {
         if (controller.Mode() != ControllerMode::Playing) {
             controller.KeyCommand(CommandCode::Enter);
-            while (controller.Mode() != ControllerMode::Playing) tick();
+            for (int i = 0; i < 100 && controller.Mode() != ControllerMode::Playing; ++i) tick();
         }
+        if (controller.Mode() != ControllerMode::Playing) return false;
         TestAccess::GameOf(controller).StartGame();
         TestAccess::GameOf(controller).Invalidate();
         controller.KeyCommand(CommandCode::Number1);
         tick();
+        return controller.Game().Track().Moving();
     };
     controller.Render(frame.surface);
-    startMoving();
+    if (!bench::InState(state, startMoving(), "the piece did not set off")) return;
     for (auto _ : state) {
         if (!controller.Game().Track().Moving()) {
             state.PauseTiming();
-            startMoving();
+            const bool moving = startMoving();
             state.ResumeTiming();
+            if (!bench::InState(state, moving, "the piece did not set off again")) return;
         }
         if (full) TestAccess::GameOf(controller).Invalidate();
         tick();
@@ -161,5 +167,5 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "play tick", "BM_PixelPlayTick/6", "BM_PixelPlayTick/8");
     PrintRatio(reporter, "full redraw", "BM_PixelPlayFullRedraw/6", "BM_PixelPlayFullRedraw/8");
     benchmark::Shutdown();
-    return 0;
+    return bench::RunStatus();
 }

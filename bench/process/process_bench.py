@@ -17,7 +17,15 @@ each is a time the program was put back on a CPU.
 With --wayland both programs are Wayland clients of weston (its X11 backend,
 inside the private Xvfb, so that first_picture sees its output and xdotool's
 real keys reach the programs through the compositor; qt6-wayland and weston
-installed); the server's CPU is then weston's.
+installed); the server's CPU is then weston's. The game's window, which
+weston's shell gives the keyboard as it maps it, is found in weston's output
+by its title screen's colour; no click is sent, as weston takes a click
+where it last saw the pointer.
+
+Every figure is taken in the state it names, checked on the screen as the X
+server holds it (window_look, built with the tests): the title screen at
+rest, or the play screen with its gauge moving tick by tick. A run that is
+not there stops with an error and prints no figures.
 
 Usage: process_bench.py BUILD_DIR [--seconds 10] [--starts 5] [--wayland]
 """
@@ -36,6 +44,60 @@ from xvfb_display import Display  # noqa: E402
 # The title screen's ground, which the baseline window shows too: the first
 # picture is the first moment a main window shows it.
 TITLE_COLOUR = "000040"
+# The play screen's ground.
+PLAY_COLOUR = "80FFFF"
+LOOK = None  # window_look, found in the build
+
+
+class OutOfState(RuntimeError):
+    """The program is not in the state a figure is taken in."""
+
+
+def look(display, *arguments):
+    """window_look on the display's root window: its output, or None."""
+    env = dict(os.environ, DISPLAY=display.x_name)
+    result = subprocess.run([LOOK, "root", *arguments], env=env, capture_output=True, text=True,
+                            timeout=10)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def screen_box(display, colour):
+    """The box of the screen that holds the colour, where that is 500 by 400
+    or larger, as (x, y, w, h); else None."""
+    found = look(display, "bounds", colour)
+    if not found:
+        return None
+    box = tuple(int(n) for n in found.split())
+    return box if box[2] >= 500 and box[3] >= 400 else None
+
+
+def wait_for(seconds, check):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.05)
+    return None
+
+
+def expect_title(display):
+    """The title screen, shown; its box."""
+    box = wait_for(10, lambda: screen_box(display, TITLE_COLOUR))
+    if not box:
+        raise OutOfState("no title screen on the display")
+    return box
+
+
+def expect_play(display):
+    """The play screen, and the game ticking: its gauge moves."""
+    box = wait_for(10, lambda: screen_box(display, PLAY_COLOUR))
+    if not box:
+        raise OutOfState("no play screen on the display after Enter")
+    area = [str(n) for n in box]
+    first = look(display, "area", *area)
+    if not wait_for(5, lambda: look(display, "area", *area) != first):
+        raise OutOfState("the play screen stands still: no tick is counted")
 
 
 def cpu_ns(pid):
@@ -85,9 +147,11 @@ class XDisplay(Display):
         env.pop("QT_QPA_PLATFORM", None)
 
     def press_enter(self):
+        expect_title(self)
         env = dict(os.environ, DISPLAY=self.name)
         subprocess.run(["xdotool", "search", "--sync", "--name", "ルルポ", "windowfocus",
                         "--sync", "key", "Return"], env=env, check=True, timeout=10)
+        expect_play(self)
 
 
 class WestonDisplay:
@@ -124,16 +188,13 @@ class WestonDisplay:
 
     def press_enter(self):
         env = dict(os.environ, DISPLAY=self.x.name)
-        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, check=True,
-                              capture_output=True, text=True, timeout=10).stdout
-        window = next(line.split()[0] for line in tree.splitlines()
-                      if "Weston Compositor" in line)
-        # A click inside the game's window (where the title has no control)
-        # makes sure weston gives it the keyboard.
-        subprocess.run(["xdotool", "windowfocus", "--sync", window, "mousemove", "--window",
-                        window, "350", "350", "click", "1"], env=env, check=True, timeout=10)
-        time.sleep(0.3)
+        # weston's shell gives a new window the keyboard: no click, which
+        # weston would take where it last saw the pointer (at its top-left
+        # corner it opens weston's terminal, which then takes the keys). The
+        # game's window is found in weston's output by its title screen.
+        expect_title(self)
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True, timeout=10)
+        expect_play(self)
 
     def close(self):
         self.proc.terminate()
@@ -156,7 +217,7 @@ def launch(cmd, display, workdir, watcher):
     if not display.watchable:
         proc = subprocess.Popen(cmd, env=env, cwd=workdir, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        time.sleep(2.0)
+        expect_title(display)
         return proc, None
     watch = subprocess.Popen([watcher, TITLE_COLOUR, "20"], env=watch_env,
                              stdout=subprocess.PIPE, text=True)
@@ -218,8 +279,14 @@ def steady(cmd, seconds, workdir, press_enter, watcher, make_display):
         time.sleep(3.5)
         if press_enter:
             display.press_enter()
-            time.sleep(1.5)  # the switch to the play screen takes 0.5 s
+        else:
+            expect_title(display)
         own, server, wakeups = cpu_share(proc, display, seconds)
+        # Still where the figures were meant to be taken.
+        if press_enter:
+            expect_play(display)
+        else:
+            expect_title(display)
         rss = peak_rss_kb(proc.pid)
         stop(proc)
         return own, server, wakeups, rss
@@ -239,6 +306,8 @@ def main():
     game = [os.path.abspath(os.path.join(args.build, "kopa"))]
     base = [os.path.abspath(os.path.join(args.build, "bench", "baseline_window"))]
     watcher = os.path.abspath(os.path.join(args.build, "tests", "first_picture"))
+    global LOOK
+    LOOK = os.path.abspath(os.path.join(args.build, "tests", "window_look"))
     workdir = tempfile.mkdtemp(prefix="kopa-bench-")
     try:
         if shown.watchable:
@@ -247,6 +316,9 @@ def main():
         b_cpu, b_x, b_wake, b_rss = steady(base, args.seconds, workdir, False, watcher, shown)
         t_cpu, t_x, t_wake, t_rss = steady(game, args.seconds, workdir, False, watcher, shown)
         p_cpu, p_x, p_wake, p_rss = steady(game, args.seconds, workdir, True, watcher, shown)
+    except OutOfState as error:
+        print(f"FAIL: {error}: no figures", file=sys.stderr)
+        return 1
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

@@ -180,6 +180,8 @@ const start = () => {
   kopaTest.Script([0, 0, 0]);
   key('Enter');
   for (let i = 0; i < 200 && mode() !== 4; ++i) page.RunTicks(1);
+  // A figure taken anywhere but on the play screen is no figure.
+  if (mode() !== 4) throw new Error('no play screen after Enter (mode ' + mode() + ')');
 };
 start();
 for (let round = 0; round < arguments[0]; ++round) {
@@ -210,6 +212,11 @@ def play_ticks(driver, url):
         wait_for(driver, "return window.kopaTest && kopaTest.Ready() ? true : null")
         driver.execute_script("localStorage.clear()")
         (mid_ms, mid_n), (between_ms, between_n) = driver.execute_script(PLAY, ROUNDS, WARM_UP)
+        # Each measured round chose 1 and ran 30 ticks: both kinds of tick
+        # must have been counted, mid-move ones in most rounds.
+        if mid_n < ROUNDS - WARM_UP or between_n == 0:
+            sys.exit(f"FAIL: the page's ticks were not in play as measured: {mid_n} mid-move, "
+                     f"{between_n} between moves in {ROUNDS - WARM_UP} rounds")
         mid.append(mid_ms / mid_n * 1000.0)
         between.append(between_ms / between_n * 1000.0)
     return statistics.median(mid), mid_n, statistics.median(between), between_n

@@ -11,10 +11,14 @@
 //                                           has that colour (status 1: none)
 //   window_look WINDOW runs X Y W           prints the colours along a row as
 //                                           runs, "RRGGBBxN ..."
+//   window_look WINDOW bounds RRGGBB        prints "X Y W H", the smallest
+//                                           box holding every pixel of that
+//                                           colour (status 1: none)
 //   window_look WINDOW save FILE            writes the window's picture as a
 //                                           binary PPM
 //
-// WINDOW is an X window id (decimal or 0x hex), coordinates are the window's
+// WINDOW is an X window id (decimal or 0x hex) or "root", the screen's root
+// window (where a compositor's output shows its clients); coordinates are the window's
 // own; an area is cut to the window. Status 2 for a wrong command line, an unknown window or a
 // display it cannot open.
 #include <xcb/xcb.h>
@@ -69,7 +73,7 @@ bool Number(const char* text, long& value, int base = 10) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: window_look WINDOW pixel X Y | area X Y W H | share X Y W H RRGGBB |\n"
-                 "       first X Y0 Y1 RRGGBB | runs X Y W | save FILE\n");
+                 "       first X Y0 Y1 RRGGBB | runs X Y W | bounds RRGGBB | save FILE\n");
     return 2;
 }
 
@@ -79,22 +83,25 @@ int main(int argc, char** argv) {
     if (argc < 4) return Usage();
     long id = 0;
     const std::string what = argv[2];
-    if (!Number(argv[1], id, 0)) return Usage();
+    const bool root = std::strcmp(argv[1], "root") == 0;
+    if (!root && !Number(argv[1], id, 0)) return Usage();
     std::vector<long> n;
     for (int i = 3; i < argc; ++i) {
         long value = 0;
-        const bool colour = (what == "share" && i == 7) || (what == "first" && i == 6);
+        const bool colour =
+            (what == "share" && i == 7) || (what == "first" && i == 6) || what == "bounds";
         if (what == "save") break;
         if (!Number(argv[i], value, colour ? 16 : 10)) return Usage();
         n.push_back(value);
     }
-    const std::size_t wanted = what == "pixel"   ? 2
-                               : what == "area"  ? 4
-                               : what == "share" ? 5
-                               : what == "first" ? 4
-                               : what == "runs"  ? 3
-                               : what == "save"  ? 0
-                                                 : 99;
+    const std::size_t wanted = what == "pixel"    ? 2
+                               : what == "area"   ? 4
+                               : what == "share"  ? 5
+                               : what == "first"  ? 4
+                               : what == "runs"   ? 3
+                               : what == "bounds" ? 1
+                               : what == "save"   ? 0
+                                                  : 99;
     if (wanted == 99 || n.size() != wanted || (what == "save" && argc != 4)) return Usage();
 
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -102,7 +109,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_look: cannot open the display\n");
         return 2;
     }
-    const xcb_window_t window = static_cast<xcb_window_t>(id);
+    const xcb_window_t window = root
+                                    ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root
+                                    : static_cast<xcb_window_t>(id);
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
         &std::free);
@@ -124,7 +133,7 @@ int main(int argc, char** argv) {
             static_cast<int>(n[0]), static_cast<int>(n[1]), 1, static_cast<int>(n[2] - n[1]), {}};
     } else if (what == "runs") {
         area = {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), 1, {}};
-    } else {
+    } else {  // bounds, save: the whole window
         area = {0, 0, geometry->width, geometry->height, {}};
     }
     // Only what lies inside the window, as a screenshot cut to it would.
@@ -170,6 +179,18 @@ int main(int argc, char** argv) {
             x = end;
         }
         std::printf("%s\n", line.c_str());
+    } else if (what == "bounds") {
+        int left = area.width, top = area.height, right = -1, bottom = -1;
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x)
+                if (area.At(x, y) == static_cast<std::uint32_t>(n[0])) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < 0) return 1;
+        std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
     } else {
         std::FILE* file = std::fopen(argv[3], "wb");
         if (!file) return 2;
