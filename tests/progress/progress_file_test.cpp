@@ -27,6 +27,7 @@
 #include "support/process_state.h"
 #include "support/progress_values.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 #include "title/title_scene.h"
 
 namespace kopa {
@@ -45,21 +46,7 @@ using LoadResult = ProgressFile::LoadResult;
 // Two screens and a brb.dat in a directory of the test's own.
 class ProgressFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kopa-progress-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        path = (dir / "brb.dat").string();
-    }
-
-    void TearDown() override {
-        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
-            ::umount2(it->c_str(), MNT_DETACH);
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(dir, error))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(dir, error);
-    }
+    void SetUp() override { path = (dir / "brb.dat").string(); }
 
     // Values in memory that no load may touch.
     void FillScenes() {
@@ -90,16 +77,16 @@ class ProgressFileTest : public testing::Test {
         }
         // Root writes through any permission bits, but not into a read-only mount.
         if (::mount(sub.c_str(), sub.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-        mounts.push_back(sub);
+        folder.Mounted(sub);
         return ::mount(nullptr, sub.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
                0;
     }
 
     ProgressFile::SaveResult Save() { return ScreenProgress::Save(title, records, random, path); }
 
-    fs::path dir;
+    test::TempDir folder{"kopa-progress"};
+    const fs::path dir = folder.path;
     std::string path;
-    std::vector<fs::path> mounts;
     TitleScene title;
     RecordsScene records;
     test::ScriptedRandom random;
@@ -374,7 +361,7 @@ TEST_F(ProgressFileTest, SaveOntoAFullDiskWritesOverTheOldRecord) {
         fs::create_directory(sub);
         if (::mount("tmpfs", sub.c_str(), "tmpfs", 0, c.options) != 0)
             GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-        mounts.push_back(sub);
+        folder.Mounted(sub);
         path = (sub / "brb.dat").string();
         const Bytes old = SoundFile(MakeValues(3, {44}), 138);
         WriteBytes(path, old);

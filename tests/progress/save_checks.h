@@ -17,6 +17,7 @@
 #include "progress/progress_codec.h"
 #include "progress/progress_file.h"
 #include "support/file_bytes.h"
+#include "support/progress_values.h"
 
 namespace kopa::test {
 
@@ -24,10 +25,6 @@ namespace kopa::test {
 // that owns files in some cases.
 constexpr uid_t Nobody = 65534;
 constexpr uid_t SecondUser = 64001;
-
-inline bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
-    return a.record.clearedLevels == b.record.clearedLevels && a.best == b.best;
-}
 
 inline std::string Show(const ProgressCodec::Values& values) {
     std::string text = "cleared " + std::to_string(values.record.clearedLevels) + ", best";

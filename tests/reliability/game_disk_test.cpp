@@ -31,7 +31,9 @@
 #include "progress/save_checks.h"
 #include "reliability/test_programs.h"
 #include "support/file_bytes.h"
+#include "support/progress_values.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 
 namespace kopa {
 namespace {
@@ -45,15 +47,7 @@ using namespace std::chrono_literals;
 
 // A sound file with every level cleared and a tail after its 162 bytes.
 Bytes SoundFile() {
-    ProgressCodec::Values values;
-    values.record.clearedLevels = 5;
-    values.best = ByLevel({31, 42, 53, 64, 75});
-    test::ScriptedRandom random;
-    random.fallback = 777;
-    const ProgressCodec::Bytes bytes = ProgressCodec::Encode(values, random);
-    Bytes file(bytes.begin(), bytes.end());
-    for (int i = 0; i < 40; ++i) file.push_back(static_cast<unsigned char>(i * 11));
-    return file;
+    return test::SoundFile(test::MakeValues(5, {31, 42, 53, 64, 75}), 40);
 }
 
 Bytes DamagedFile() {
@@ -105,19 +99,9 @@ class GameDiskTest : public testing::Test {
     void SetUp() override {
         game = test::GameProgram();
         if (!fs::is_regular_file(game)) GTEST_SKIP() << "no game binary in this build";
-        std::string pattern = (fs::temp_directory_path() / "kopa-game-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         work = root / "work";
         fs::create_directory(work);
         fs::create_directory(root / "runtime");
-    }
-
-    void TearDown() override {
-        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
-            ::umount2(it->c_str(), MNT_DETACH);
-        std::error_code error;
-        if (!root.empty()) fs::remove_all(root, error);
     }
 
     // `work` becomes a tiny tmpfs holding `file` as brb.dat (if any), then
@@ -126,7 +110,7 @@ class GameDiskTest : public testing::Test {
     bool MountFullDisk(const std::optional<Bytes>& file, bool inodes, Names& filling) {
         const char* options = inodes ? "nr_inodes=16,mode=0755" : "size=64k,mode=0755";
         if (::mount("tmpfs", work.c_str(), "tmpfs", 0, options) != 0) return false;
-        mounts.push_back(work);
+        folder.Mounted(work);
         if (file) WriteBytes(work / "brb.dat", *file);
         filling = test::FillDisk(work, inodes);
         return true;
@@ -137,7 +121,7 @@ class GameDiskTest : public testing::Test {
     bool MountReadOnly(const std::optional<Bytes>& file) {
         if (file) WriteBytes(work / "brb.dat", *file);
         if (::mount(work.c_str(), work.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-        mounts.push_back(work);
+        folder.Mounted(work);
         return ::mount(nullptr, work.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
                0;
     }
@@ -211,9 +195,9 @@ class GameDiskTest : public testing::Test {
     }
 
     fs::path game;
-    fs::path root;
+    test::TempDir folder{"kopa-game"};
+    const fs::path root = folder.path;
     fs::path work;
-    std::vector<fs::path> mounts;
 };
 
 enum class Disk { Good, NoFreeBlock, NoFreeInode, ReadOnly };

@@ -35,6 +35,7 @@
 #include "reliability/test_programs.h"
 #include "support/file_bytes.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 #include "title/title_scene.h"
 
 namespace kopa {
@@ -43,17 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::ReadBytes;
-
-bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
-    return a.record.clearedLevels == b.record.clearedLevels && a.best == b.best;
-}
-
-// Which of save_loop's sets the values are, or -1 for none.
-int WhichSet(const ProgressCodec::Values& values) {
-    for (int k = 0; k < test::SaveLoopSteps; ++k)
-        if (SameValues(values, test::SaveLoopValues(k))) return k;
-    return -1;
-}
 
 // What a save keeps beside the file while it runs: a temporary file or the
 // backup of the record it writes over.
@@ -75,14 +65,7 @@ class KilledSaveTest : public testing::Test {
     void SetUp() override {
         helper = test::SaveLoopProgram();
         ASSERT_TRUE(fs::is_regular_file(helper)) << helper << " is built with the tests";
-        std::string pattern = (fs::temp_directory_path() / "kopa-killed-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         path = dir / "brb.dat";
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(dir, error);
     }
 
     // Starts save_loop on `dir` (for `count` saves, or until killed when
@@ -165,7 +148,7 @@ class KilledSaveTest : public testing::Test {
             ADD_FAILURE() << "brb.dat is damaged";
             return -1;
         }
-        const int which = WhichSet(decoded.values);
+        const int which = test::WhichSet(decoded.values);
         EXPECT_NE(which, -1) << "brb.dat holds values no save wrote";
 
         TitleScene title;
@@ -176,13 +159,14 @@ class KilledSaveTest : public testing::Test {
         ProgressCodec::Values loaded;
         loaded.record = title.GetProgress();
         records.CopyBestTo(loaded.best);
-        EXPECT_EQ(WhichSet(loaded), which) << "Load and Decode disagree";
+        EXPECT_EQ(test::WhichSet(loaded), which) << "Load and Decode disagree";
         EXPECT_EQ(ReadBytes(path), bytes) << "Load changed a sound file";
         return which;
     }
 
     fs::path helper;
-    fs::path dir;
+    test::TempDir folder{"kopa-killed"};
+    const fs::path dir = folder.path;
     fs::path path;
 };
 

@@ -87,11 +87,6 @@ int RunTraced(const fs::path& dir, const std::string& options, const fs::path& l
 }
 
 // Which of save_loop's sets the values are, or -1 for none.
-int WhichSet(const ProgressCodec::Values& values) {
-    for (int k = 0; k < test::SaveLoopSteps; ++k)
-        if (test::SameValues(values, test::SaveLoopValues(k))) return k;
-    return -1;
-}
 
 enum class Start { WithTheFile, WithNoFile };
 
@@ -143,7 +138,7 @@ class SaveFaultTest : public testing::Test {
                         loaded == ProgressFile::LoadResult::WroteDefaults)
                 << static_cast<int>(loaded);
         }
-        const int which = WhichSet(values);
+        const int which = test::WhichSet(values);
         EXPECT_TRUE(which == 0 || which == 1) << "loaded " << test::Show(values);
         for (const auto& entry : fs::directory_iterator(dir.path)) {
             const std::string name = entry.path().filename();
@@ -156,7 +151,7 @@ class SaveFaultTest : public testing::Test {
         EXPECT_EQ(test::Listing(dir.path), (Names{"brb.dat"}));
         ProgressCodec::Values after;
         EXPECT_TRUE(test::Holds(path, after));
-        EXPECT_EQ(WhichSet(after), 1) << test::Show(after);
+        EXPECT_EQ(test::WhichSet(after), 1) << test::Show(after);
     }
 
     test::TempDir dir{"kopa-fault"};
@@ -235,9 +230,9 @@ TEST_F(SaveFaultTest, ARecordTornByAPowerCutLeavesTheOldRecordInTheBackup) {
         EXPECT_EQ(ProgressFile::Load(values, random, path.string()),
                   ProgressFile::LoadResult::Applied);
         if (sound) {
-            EXPECT_EQ(WhichSet(values), WhichSet(decoded.values));
+            EXPECT_EQ(test::WhichSet(values), test::WhichSet(decoded.values));
         } else {
-            EXPECT_EQ(WhichSet(values), 0) << "not the old record: " << test::Show(values);
+            EXPECT_EQ(test::WhichSet(values), 0) << "not the old record: " << test::Show(values);
         }
         EXPECT_EQ(ReadBytes(path), now) << "loading wrote the file";
         ExpectOldOrNew(Start::WithTheFile, "torn at " + std::to_string(split));

@@ -20,6 +20,7 @@
 #include "progress/progress_file.h"
 #include "records/records_scene.h"
 #include "support/scripted_random.h"
+#include "support/temp_dir.h"
 #include "title/title_scene.h"
 
 namespace kopa {
@@ -30,15 +31,6 @@ using Names = std::vector<std::string>;
 
 class SaveLeftoversTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kopa-leftovers-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(dir, error);
-    }
     void Touch(const std::string& name) {
         std::ofstream out(dir / name, std::ios::binary);
         out << "half a save";
@@ -55,7 +47,8 @@ class SaveLeftoversTest : public testing::Test {
         return ScreenProgress::Save(title, records, random, (dir / "brb.dat").string()).ok();
     }
 
-    fs::path dir;
+    test::TempDir folder{"kopa-leftovers"};
+    const fs::path dir = folder.path;
     TitleScene title;
     RecordsScene records;
     test::ScriptedRandom random;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "gfx/levels.h"
 #include "progress/progress_codec.h"
+#include "support/progress_values.h"
 
 namespace kopa::test {
 
@@ -16,10 +18,17 @@ constexpr int SaveLoopSteps = 500;
 // which save wrote it.
 inline ProgressCodec::Values SaveLoopValues(int k) {
     ProgressCodec::Values values;
-    values.record.clearedLevels = std::min(5, k);
-    for (int level = 0; level < 5; ++level)
+    values.record.clearedLevels = std::min(LevelCount, k);
+    for (int level = 0; level < LevelCount; ++level)
         values.best[level] = std::clamp(k - 1 - 100 * level, -1, 99);
     return values;
+}
+
+// Which of the sets the values are, or -1 for none.
+inline int WhichSet(const ProgressCodec::Values& values) {
+    for (int k = 0; k < SaveLoopSteps; ++k)
+        if (SameValues(values, SaveLoopValues(k))) return k;
+    return -1;
 }
 
 }  // namespace kopa::test

@@ -19,6 +19,11 @@ inline ProgressCodec::Values MakeValues(int cleared, std::initializer_list<int> 
     return values;
 }
 
+// Whether two sets of values hold the same levels cleared and best scores.
+inline bool SameValues(const ProgressCodec::Values& a, const ProgressCodec::Values& b) {
+    return a.record.clearedLevels == b.record.clearedLevels && a.best == b.best;
+}
+
 // A sound file of `values` with `tail` bytes of a pattern after its 162.
 inline Bytes SoundFile(const ProgressCodec::Values& values, std::size_t tail = 0) {
     ScriptedRandom random;
