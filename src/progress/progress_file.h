@@ -23,13 +23,18 @@ namespace kopa {
 //   program appends meanwhile). On most file systems that needs no new
 //   space; on copy-on-write ones (btrfs, ZFS) it takes new blocks, and a
 //   save onto a full disk there fails (ENOSPC) with the old record kept.
+//   Held by KeepTest.TheSavedFileIsTheSameFileWithNewValues,
+//   SurroundingsTest.WhatAnotherProgramAppendsDuringSavesStays and
+//   ProgressFileTest.SaveOntoAFullDiskWritesOverTheOldRecord.
 // - The name is followed through its links to the file (ProgressFolder),
 //   whose own name is then opened without following links. Another user's
 //   link is followed only to a file of that user (EACCES otherwise). Only a
 //   regular file is ever opened, never in a way that can wait; anything else
 //   makes a save fail and a load ignore it. A file the player may not write,
 //   or may write but not read (a save could not merge with it), fails the
-//   save and stays as it is.
+//   save and stays as it is. Held by StickyFolder.AnotherUsersLinkIsNotFollowed,
+//   SurroundingsTest.ASaveGoesThroughLinksToTheirFinalTarget and
+//   SpecialFileTest.IsNeitherReadNorWrittenAndNothingWaits.
 // - Crash safety: before writing over a sound record, the save keeps it in a
 //   backup beside the file (ProgressBackup), with the record it writes,
 //   synced, and removes the backup once the new record is on the disk. A
@@ -41,7 +46,10 @@ namespace kopa {
 //   newer file. Where no backup can be made (a folder the player may not
 //   write in, a full disk), the record is written by one write within the
 //   file's first disk sector; where other users' files take every backup
-//   name, the same, and the result says so.
+//   name, the same, and the result says so. Held by
+//   KilledSaveTest.AKillAtAnyMomentLeavesOneOfTheTwoSoundFiles,
+//   InjectedFaultTest.AtEveryCallOfASaveLeavesTheOldOrTheNewRecord and
+//   SaveFaultTest.ARecordTornByAPowerCutLeavesTheOldRecordInTheBackup.
 // - A missing file is made whole beside its name and then given the name,
 //   never over a file that appeared meanwhile, so it is there complete or not
 //   at all. A link to nothing is written through: its target is made.
@@ -53,13 +61,17 @@ namespace kopa {
 //   and never waited for longer than the patience given (a tick's, at
 //   most): the save is deferred instead, writes nothing, and its caller
 //   keeps the values (ProgressSaver). Where the file system has no locks
-//   (the web page's memory), the save goes on without one.
+//   (the web page's memory), the save goes on without one. Held by
+//   CopiesTest.SavingAtOnceKeepEverySave,
+//   SurroundingsTest.ASaveNeverLowersWhatTheFileHolds and
+//   LockHolderTest.DefersTheSaveOnlyForTheLockOfACopy.
 // - Run as root in another user's folder, the files a save makes there (the
 //   new file, its backup, the lock file in the user's runtime folder) are
 //   given to that user.
 // - Temporary files that killed saves left are removed at start-up and
 //   before each save, where the folder can be listed: only regular files of
-//   the player's with exactly that name that no save holds.
+//   the player's with exactly that name that no save holds. Held by
+//   SaveLeftoversTest.
 class ProgressFile {
   public:
     // What became of a save.
