@@ -25,9 +25,9 @@ namespace kopa {
 
 namespace {
 
-// The steps the window draws at: the whole scales, for now.
+// The steps the window draws at: every one.
 int DrawableQuarters(int quarters) {
-    return std::max(QuarterStep::Whole, quarters / QuarterStep::Whole * QuarterStep::Whole);
+    return std::clamp(quarters, QuarterStep::Least, QuarterStep::Most);
 }
 
 // A device coordinate that Qt hands on divided by the ratio comes back a

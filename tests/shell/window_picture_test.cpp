@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -100,7 +101,10 @@ class RealWindow : public ::testing::Test {
 
     // Expects the view's part of the screenshot, from its corner to the
     // window's right and bottom edges, to be the surface's visible rows pixel
-    // for pixel where they overlap, and black elsewhere.
+    // for pixel where they overlap, and black elsewhere. At a ratio that is
+    // no step the view's logical edges fall inside device pixels: a last row
+    // or column only partly in the view is the picture's or the black
+    // sliver's (Qt paints it or leaves it, as its rounding has it).
     void ExpectPictureAndBlack(const char* when) {
         const QImage shot = Screenshot();
         ASSERT_FALSE(shot.isNull()) << when;
@@ -115,6 +119,17 @@ class RealWindow : public ::testing::Test {
         const int pictureWidth = surface->PixelWidth();
         ASSERT_EQ(pictureWidth, Edge(Surface::Width));
         const int pictureHeight = Edge(Surface::VisibleHeight);
+        const QPoint logicalCorner = View().mapTo(frame.get(), QPoint(0, 0));
+        // The device row or column the view's logical end falls inside, if
+        // it falls inside one; -1 when the end is on a device pixel's edge.
+        const auto partly = [&](int logicalEnd, int from) {
+            const double end = logicalEnd * Ratio();
+            return std::abs(end - std::round(end)) < 1e-6
+                       ? -1
+                       : static_cast<int>(std::floor(end)) - from;
+        };
+        const int partRow = partly(logicalCorner.y() + View().height(), corner.y());
+        const int partColumn = partly(logicalCorner.x() + View().width(), corner.x());
         int differing = 0;
         std::string first;
         for (int y = 0; y < height; ++y) {
@@ -126,6 +141,7 @@ class RealWindow : public ::testing::Test {
                     inside ? surface->Pixels()[static_cast<std::size_t>(y) * pictureWidth + x]
                            : 0xFF000000u;
                 if (got == want) continue;
+                if ((y == partRow || x == partColumn) && got == 0xFF000000u) continue;
                 if (differing++ == 0)
                     first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
             }

@@ -153,13 +153,6 @@ def edge(x, quarters):
     return x * quarters // 4
 
 
-def drawn_step(wanted, offered):
-    """The step the page must draw at for `wanted`: that one, or while the
-    pixel surface draws whole scales only, the whole one below it."""
-    whole = max(4, wanted // 4 * 4)
-    return offered if offered in (wanted, whole) else wanted
-
-
 class PageTest(unittest.TestCase):
     """One Chromium for the class at device pixel ratio DPR."""
 
@@ -1301,11 +1294,8 @@ class PhoneTest(PageTest):
             with self.subTest(ratio=ratio):
                 self.phone(ratio)
                 self.open()
-                step = drawn_step(wanted, self.js("return kopaTest.Scale()"))
-                self.assertEqual(step, self.js("return kopaTest.Scale()"))
-                if step != wanted:
-                    width = min(360, edge(550, step) / ratio)
-                self.assertAlmostEqual(width, self.assertFitsWhole(), delta=0.02)
+                self.assertEqual(wanted, self.js("return kopaTest.Scale()"))
+                self.assertAlmostEqual(width, self.assertFitsWhole(), delta=ratio / 64 + 1e-3)
                 # Two quick taps zoom nothing.
                 self.tap_game(10, 10)
                 self.tap_game(10, 10)
@@ -1319,7 +1309,7 @@ class PhoneTest(PageTest):
         script = plan[:ended] + ["picture ended"] + plan[ended:] + ["picture title"]
         self.open()
         self.assertFitsWhole()
-        reference = Reference(1, script)
+        reference = Reference(1, script, quarters=self.js("return kopaTest.Scale()"))
         modes, pictures = self.play_by_taps(script)
         self.assertEqual(reference.modes, modes)
         self.assertEqual(GAME_ENDED, modes[0][0])
@@ -1333,7 +1323,7 @@ class PhoneTest(PageTest):
         script = ["draws 0 1 2", "key Enter", "tick 12", "key ArrowDown", "tick 3",
                   "picture down", "key ArrowUp", "tick 3", "picture up"]
         self.open()
-        reference = Reference(1, script)
+        reference = Reference(1, script, quarters=self.js("return kopaTest.Scale()"))
         _, pictures = self.play_by_taps(script)
         for name in ("down", "up"):
             self.assertSamePicture(reference.pictures[name], pictures[name], name)
@@ -1396,11 +1386,12 @@ class PhoneScreensTest(PageTest):
             with self.subTest(screen=name):
                 self.screen(width, height, ratio)
                 self.open()
-                step = drawn_step(wanted, self.js("return kopaTest.Scale()"))
+                step = wanted
                 self.assertEqual(step, self.js("return kopaTest.Scale()"), name)
                 board = self.assertAllOnScreen(name, width, height, width > height)
-                self.assertAlmostEqual(edge(550, step) / ratio, board, delta=0.02, msg=name)
-                if step == wanted and width < height:
+                self.assertAlmostEqual(edge(550, step) / ratio, board, delta=1 / 64 + 1e-3,
+                                       msg=name)
+                if width < height:
                     self.assertGreater(board / width, 0.85, f"{name}: the board's share")
                 canvas = self.js("return [kopaPage.canvas.width, kopaPage.canvas.height]")
                 self.assertEqual([edge(550, step)] * 2, canvas, name)
@@ -1424,7 +1415,7 @@ class PhoneScreensTest(PageTest):
             played.append("tick 3")
             what = f"turned {'sideways' if w > h else 'upright'}"
             step = self.js("return kopaTest.Scale()")
-            self.assertEqual(drawn_step(wanted, step), step, what)
+            self.assertEqual(wanted, step, what)
             self.assertAllOnScreen(what, w, h, w > h)
             expected = Reference(1, played + ["picture now"], quarters=step).pictures["now"]
             self.assertSamePicture(expected, self.picture(), what)
@@ -1774,10 +1765,9 @@ class RatioTest(PageTest):
     STEPS = {1: 4, 1.25: 5, 1.5: 6, 1.75: 7, 2: 8, 2.625: 10, 3: 12}
 
     def step_for(self, ratio):
-        """The ratio's step, as the page draws it."""
-        offered = self.js("return kopaTest.Scale()")
-        step = drawn_step(self.STEPS[ratio], offered)
-        self.assertEqual(step, offered, f"the step at ratio {ratio}")
+        """The ratio's step, which the page must draw at."""
+        step = self.STEPS[ratio]
+        self.assertEqual(step, self.js("return kopaTest.Scale()"), f"the step at ratio {ratio}")
         return step
 
     def box(self):
@@ -1788,11 +1778,15 @@ class RatioTest(PageTest):
 
     def assertOnWholeDevicePixels(self, q, what):
         width, height, left, top, box_width, box_height = self.box()
+        # CSS lengths come in 64ths of a CSS pixel, the canvas's rounded down:
+        # a box is within two of them of the device pixels it covers, which
+        # the browser snaps it to.
+        slack = 2 * self.js("return devicePixelRatio") / 64 + 1e-3
         self.assertEqual([edge(550, q)] * 2, [width, height], f"{what}: canvas pixels")
         for name, value in (("left", left), ("top", top), ("width", box_width),
                             ("height", box_height)):
-            self.assertAlmostEqual(round(value), value, delta=0.02, msg=f"{what}: {name}")
-        self.assertAlmostEqual(edge(550, q), box_width, delta=0.02, msg=f"{what}: one to one")
+            self.assertAlmostEqual(round(value), value, delta=slack, msg=f"{what}: {name}")
+        self.assertAlmostEqual(edge(550, q), box_width, delta=slack, msg=f"{what}: one to one")
         return round(left), round(top)
 
     def on_screen(self, left, top, width, height):

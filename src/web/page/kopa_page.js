@@ -144,11 +144,6 @@
     return Math.floor(x * quarters / Whole);
   }
 
-  // The steps the game's surface draws: the whole ones for now.
-  function drawn(quarters) {
-    return quarters % Whole === 0;
-  }
-
   function say(text, isError) {
     const message = document.getElementById('message');
     message.textContent = text;
@@ -285,7 +280,7 @@
         return size + room.besides <= room.width && size + room.below <= room.height;
       };
       let quarters = nearestStep(ratio);
-      while (quarters > Whole && !(drawn(quarters) && fits(quarters))) --quarters;
+      while (quarters > Whole && !fits(quarters)) --quarters;
       return quarters;
     }
 
