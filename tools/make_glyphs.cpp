@@ -3,7 +3,11 @@
 // quarters). Each step's glyphs are rendered by FreeType from the font itself
 // at q / 4 times the font's pixel size, rounded, hinted and monochrome (never
 // one step enlarged from another), and stored as runs of ink, row by row. The table also holds the
-// code page 932 code of each two-byte character.
+// code page 932 code of each two-byte character. Beside OUT.cpp it writes
+// glyph_codes.cpp, the table without any step's images, and glyphs/
+// glyphs-Q.bin, the images of step Q (4 to 16) as a file of their own: the
+// web page carries the codes and fetches a step's file when it first draws
+// at that step.
 //
 // make_glyphs OUT.cpp GOTHIC.ttf MINCHO.ttf
 
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -184,22 +189,117 @@ void WriteBytes(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
         out << (i % 24 == 0 ? "\n    " : " ") << static_cast<int>(bytes[i]) << ",";
 }
 
-void WriteFont(std::ostream& out, const Font& font, int id) {
+// One step's images of one font: the bitmaps in glyph order and their runs.
+struct StepFont {
+    std::vector<kopa::glyphs::Bitmap> bitmaps;
     std::vector<std::uint8_t> runs;
-    std::ostringstream glyphs;
+};
+
+StepFont ImagesAt(const Font& font, int step) {
+    StepFont out;
     for (const Character& c : font.characters) {
-        glyphs << "    {0x" << std::hex << c.code << std::dec << ", " << c.advance << ", {";
-        for (int s = 0; s < kopa::glyphs::StepCount; ++s) {
-            const Image& image = c.images[s];
-            glyphs << (s == 0 ? "" : ", ") << "{" << image.left << ", " << image.top << ", "
-                   << image.width << ", " << image.height << ", " << runs.size() << "}";
-            runs.insert(runs.end(), image.runs.begin(), image.runs.end());
-        }
-        glyphs << "}},\n";
+        const Image& image = c.images[step];
+        out.bitmaps.push_back(
+            {static_cast<std::int16_t>(image.left), static_cast<std::int16_t>(image.top),
+             static_cast<std::uint16_t>(image.width), static_cast<std::uint16_t>(image.height),
+             static_cast<std::uint32_t>(out.runs.size())});
+        out.runs.insert(out.runs.end(), image.runs.begin(), image.runs.end());
     }
-    out << "const std::uint8_t Runs" << id << "[] = {";
-    WriteBytes(out, runs);
-    out << "\n};\nconst Glyph Glyphs" << id << "[] = {\n" << glyphs.str() << "};\n\n";
+    return out;
+}
+
+// The table's faces, codes and advances, and with `steps` every step's
+// images built in.
+std::string Table(const Font (&fonts)[2], const std::map<unsigned, std::uint32_t>& allCodes,
+                  bool steps) {
+    std::ostringstream out;
+    out << "// Made by tools/make_glyphs from the IPA fonts (IPA Font License Agreement\n"
+           "// v1.0); do not edit.\n"
+           "#include \"pixels/glyph_data.h\"\n\n"
+           "namespace kopa::glyphs {\n\nnamespace {\n\n";
+    for (int id = 0; id < 2; ++id) {
+        out << "const Glyph Glyphs" << id << "[] = {\n";
+        for (const Character& c : fonts[id].characters)
+            out << "    {0x" << std::hex << c.code << std::dec << ", " << c.advance << "},\n";
+        out << "};\n\n";
+    }
+    if (steps) {
+        for (int step = 0; step < kopa::glyphs::StepCount; ++step) {
+            for (int id = 0; id < 2; ++id) {
+                const StepFont images = ImagesAt(fonts[id], step);
+                out << "const Bitmap Bitmaps" << step << "_" << id << "[] = {\n";
+                for (const kopa::glyphs::Bitmap& b : images.bitmaps)
+                    out << "    {" << b.left << ", " << b.top << ", " << b.width << ", " << b.height
+                        << ", " << b.runs << "},\n";
+                out << "};\nconst std::uint8_t Runs" << step << "_" << id << "[] = {";
+                WriteBytes(out, images.runs);
+                out << "\n};\n";
+            }
+            out << "const StepImages Step" << step << "{{Bitmaps" << step << "_0, Bitmaps" << step
+                << "_1}, {Runs" << step << "_0, Runs" << step << "_1}};\n\n";
+        }
+    }
+    out << "}  // namespace\n\nconst Face Faces[2] = {\n";
+    for (int id = 0; id < 2; ++id)
+        out << "    {" << fonts[id].ascent << ", " << fonts[id].descent << ", Glyphs" << id << ", "
+            << fonts[id].characters.size() << "},\n";
+    out << "};\n\nconst StepImages* const BuiltInSteps[StepCount] = {";
+    for (int step = 0; step < kopa::glyphs::StepCount; ++step)
+        out << (step == 0 ? "" : ", ") << (steps ? "&Step" + std::to_string(step) : "nullptr");
+    out << "};\n\nconst Cp932Code Cp932Codes[] = {\n";
+    int twoByteCodes = 0;
+    for (const auto& [code, character] : allCodes) {
+        if (code < 256) continue;  // single bytes need no table
+        out << "    {0x" << std::hex << code << ", 0x" << character << std::dec << "},\n";
+        ++twoByteCodes;
+    }
+    out << "};\nconst int Cp932CodeCount = " << twoByteCodes
+        << ";\n\n}  // namespace kopa::glyphs\n";
+    return out.str();
+}
+
+// One step's file, as GlyphSteps::Load reads it (glyph_steps.h tells the
+// bytes).
+std::string StepFile(const Font (&fonts)[2], int step) {
+    std::string out = "KGLY";
+    const auto put16 = [&out](unsigned v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    };
+    const auto put32 = [&](unsigned v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    out += static_cast<char>(1);
+    out += static_cast<char>(kopa::glyphs::FirstStep + step);
+    for (const Font& font : fonts) {
+        const StepFont images = ImagesAt(font, step);
+        put32(static_cast<unsigned>(images.bitmaps.size()));
+        put32(static_cast<unsigned>(images.runs.size()));
+        for (const kopa::glyphs::Bitmap& b : images.bitmaps) {
+            put16(static_cast<std::uint16_t>(b.left));
+            put16(static_cast<std::uint16_t>(b.top));
+            put16(b.width);
+            put16(b.height);
+            put32(b.runs);
+        }
+        out.append(images.runs.begin(), images.runs.end());
+    }
+    return out;
+}
+
+// Writes `text` to `path` only when it changed, so that a rebuild compiles
+// nothing anew; false when it cannot.
+bool WriteIfChanged(const std::string& path, const std::string& text) {
+    {
+        std::ifstream old(path, std::ios::binary);
+        std::ostringstream held;
+        held << old.rdbuf();
+        if (old && held.str() == text) return true;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -220,35 +320,17 @@ int main(int argc, char** argv) {
                            Render(library, argv[3], 40, titleCodes)};
     FT_Done_FreeType(library);
 
-    std::ostringstream out;
-    out << "// Made by tools/make_glyphs from the IPA fonts (IPA Font License Agreement\n"
-           "// v1.0); do not edit.\n"
-           "#include \"pixels/glyph_data.h\"\n\n"
-           "namespace kopa::glyphs {\n\nnamespace {\n\n";
-    for (int id = 0; id < 2; ++id) WriteFont(out, fonts[id], id);
-    out << "}  // namespace\n\nconst Face Faces[2] = {\n";
-    for (int id = 0; id < 2; ++id)
-        out << "    {" << fonts[id].ascent << ", " << fonts[id].descent << ", Glyphs" << id << ", "
-            << fonts[id].characters.size() << ", Runs" << id << "},\n";
-    out << "};\n\nconst Cp932Code Cp932Codes[] = {\n";
-    int twoByteCodes = 0;
-    for (const auto& [code, character] : allCodes) {
-        if (code < 256) continue;  // single bytes need no table
-        out << "    {0x" << std::hex << code << ", 0x" << character << std::dec << "},\n";
-        ++twoByteCodes;
-    }
-    out << "};\nconst int Cp932CodeCount = " << twoByteCodes
-        << ";\n\n}  // namespace kopa::glyphs\n";
-
-    // Written only when it changed, so that a rebuild compiles nothing anew.
-    const std::string text = out.str();
-    {
-        std::ifstream old(argv[1], std::ios::binary);
-        std::ostringstream held;
-        held << old.rdbuf();
-        if (old && held.str() == text) return 0;
-    }
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << text;
-    return file ? 0 : 1;
+    // Beside the table: the same without the steps' images (the page's,
+    // glyph_codes.cpp) and each step's file (glyphs/glyphs-Q.bin).
+    const std::string table = argv[1];
+    const std::string folder = table.substr(0, table.find_last_of('/') + 1);
+    bool written = WriteIfChanged(table, Table(fonts, allCodes, true)) &&
+                   WriteIfChanged(folder + "glyph_codes.cpp", Table(fonts, allCodes, false));
+    std::filesystem::create_directories(folder + "glyphs");
+    for (int step = 0; step < kopa::glyphs::StepCount; ++step)
+        written =
+            written && WriteIfChanged(folder + "glyphs/glyphs-" +
+                                          std::to_string(kopa::glyphs::FirstStep + step) + ".bin",
+                                      StepFile(fonts, step));
+    return written ? 0 : 1;
 }

@@ -8,19 +8,19 @@
 // characters.
 namespace kopa::glyphs {
 
-// The table holds every glyph at every step from FirstStep to
-// FirstStep + StepCount - 1 quarters (scale 1 to 4 by quarters), each
-// rendered from the font at round(q / 4 times its pixel size).
+// The glyphs exist at every step from FirstStep to FirstStep + StepCount - 1
+// quarters (scale 1 to 4 by quarters), each rendered from the font at
+// round(q / 4 times its pixel size).
 constexpr int FirstStep = 4;
 constexpr int StepCount = 13;
 
-// One glyph at one scale, a one-bit image placed with its top-left corner
+// One glyph at one step, a one-bit image placed with its top-left corner
 // `left` device pixels right of the pen and `top` device pixels above the
 // baseline. Its ink is stored as runs, row by row from the top, starting at
-// `runs` in Face::runs: each row is a count of runs, then for each run two
-// bytes, the blank pixels before it (from the end of the run before, or from
-// the image's left edge) and its length; or, for a row that repeats the one
-// above it, the single byte SameRow.
+// `runs` in its step's runs of the face: each row is a count of runs, then
+// for each run two bytes, the blank pixels before it (from the end of the
+// run before, or from the image's left edge) and its length; or, for a row
+// that repeats the one above it, the single byte SameRow.
 constexpr std::uint8_t SameRow = 0xFF;
 struct Bitmap {
     std::int16_t left;
@@ -31,9 +31,8 @@ struct Bitmap {
 };
 
 struct Glyph {
-    std::uint32_t code;         // Unicode
-    std::int16_t advance;       // logical pixels, at every step
-    Bitmap bitmaps[StepCount];  // at 4, 5, ... 16 quarters
+    std::uint32_t code;    // Unicode
+    std::int16_t advance;  // logical pixels, at every step
 };
 
 struct Face {
@@ -41,11 +40,22 @@ struct Face {
     int descent;          // logical pixels
     const Glyph* glyphs;  // by code, ascending
     int count;
-    const std::uint8_t* runs;
 };
 
 // By FontId.
 extern const Face Faces[2];
+
+// The images of both faces at one step: bitmaps[f][i] is that of
+// Faces[f].glyphs[i], its runs in runs[f].
+struct StepImages {
+    const Bitmap* bitmaps[2];
+    const std::uint8_t* runs[2];
+};
+
+// The steps built into the program, by quarters - FirstStep: the desktop's
+// table holds them all; the page's none, each loaded from a file of its own
+// (GlyphSteps).
+extern const StepImages* const BuiltInSteps[StepCount];
 
 // The two-byte code page 932 codes the texts use, lead * 256 + trail, with
 // their characters, by code.

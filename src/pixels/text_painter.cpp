@@ -5,6 +5,7 @@
 
 #include "pixels/cp932_decoder.h"
 #include "pixels/glyph_data.h"
+#include "pixels/glyph_steps.h"
 #include "pixels/pixel_surface.h"
 
 namespace kopa {
@@ -67,16 +68,19 @@ Rect TextPainter::Paint(PixelSurface& surface, int x, int y, std::string_view te
     for (int row = std::max(surface.Device(cell.top), 0); row < cellBottom; ++row)
         surface.Span(cellLeft, row, cellWidth, background);
 
-    const int slot = surface.Quarters() - glyphs::FirstStep;
+    // A step whose images are not loaded yet draws the cells alone.
+    const glyphs::StepImages* images = GlyphSteps::At(surface.Quarters());
+    if (images == nullptr) return cell;
+    const int faceIndex = &face == &glyphs::Faces[1] ? 1 : 0;
     const int baseline = surface.Device(y + face.ascent);
     InkBounds drawn;
     int pen = x;
     for (std::size_t character = 0; character < text.size();) {
         const glyphs::Glyph* glyph = FindGlyph(face, Cp932Decoder::Next(text, character));
         if (glyph == nullptr) continue;
-        const glyphs::Bitmap& bitmap = glyph->bitmaps[slot];
+        const glyphs::Bitmap& bitmap = images->bitmaps[faceIndex][glyph - face.glyphs];
         const int left = surface.Device(pen) + bitmap.left;
-        const std::uint8_t* next = face.runs + bitmap.runs;
+        const std::uint8_t* next = images->runs[faceIndex] + bitmap.runs;
         const std::uint8_t* above = next;  // the runs of the row above
         for (int row = 0; row < bitmap.height; ++row) {
             const int gy = baseline - bitmap.top + row;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/glyph_steps.h"
 #include "progress/progress_exchange.h"
 #include "web/web_game.h"
 #include "web/web_keys.h"
@@ -43,6 +44,19 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE unsigned char* kopa_exchange(int size) {
     exchange.assign(static_cast<std::size_t>(size > 0 ? size : 0), 0);
     return exchange.data();
+}
+
+// Takes the glyphs of step `quarters` (in quarters: 6 is 1.5) from the
+// exchange, which holds the step's file as the page fetched it: 1 when they
+// were taken, 0 when the bytes are not that step's file.
+EMSCRIPTEN_KEEPALIVE int kopa_load_glyphs(int quarters) {
+    return kopa::GlyphSteps::Load(quarters, exchange) ? 1 : 0;
+}
+
+// Whether the engine holds the glyphs of step `quarters`, so that it may
+// draw at it.
+EMSCRIPTEN_KEEPALIVE int kopa_has_glyphs(int quarters) {
+    return kopa::GlyphSteps::At(quarters) != nullptr ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kopa_exchange_size() {

@@ -1749,6 +1749,11 @@ class RatioTest(PageTest):
         # A real zoom or a move to another screen sends a resize (and a change
         # of the resolution's media query); the emulated change may not.
         self.js("window.dispatchEvent(new Event('resize'))")
+        # A step drawn for the first time waits for its glyphs.
+        deadline = time.monotonic() + 10
+        while self.js("return kopaPage.fetching !== null"):
+            self.assertLess(time.monotonic(), deadline, "the step's glyphs did not come")
+            time.sleep(0.02)
         self.frames()
 
     def frames(self):
@@ -1825,6 +1830,11 @@ class RatioTest(PageTest):
     def test_the_screen_shows_the_desktops_pixels_one_to_one(self):
         self.open()
         q = self.step_for(self.DPR)
+        # The page fetched the glyphs of its own step alone.
+        fetched = self.js("return performance.getEntriesByType('resource')"
+                          ".map((e) => e.name).filter((name) => name.includes('/glyphs-'))")
+        self.assertEqual(1, len(fetched), fetched)
+        self.assertIn(f"/glyphs-{q}.", fetched[0])
         left, top = self.assertOnWholeDevicePixels(q, f"ratio {self.DPR}")
         expected = Reference(1, ["picture title"], quarters=q).pictures["title"]
         self.assertSamePicture(expected, self.picture(), f"ratio {self.DPR}: canvas")

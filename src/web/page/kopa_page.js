@@ -157,7 +157,7 @@
       this.main = document.querySelector('main');
       this.thumbs = document.querySelector('.thumbs');
       // Thumb buttons where there is no keyboard to speak of.
-      this.touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+      this.touch = KopaPage.Touch();
       document.body.classList.toggle('touch', this.touch);
       this.timer = null;
       // The clock the ticks follow.
@@ -173,6 +173,8 @@
       this.toldCannotRead = false;
       // Where the last press of the mouse was, in game pixels.
       this.pressed = null;
+      // The step whose glyphs are being fetched, if any.
+      this.fetching = null;
 
       const stored = this.ReadStored();
       this.PutBytes(stored === null ? new Uint8Array(0) : fromStored(stored));
@@ -185,6 +187,19 @@
       this.Draw();
       this.Listen();
       this.Wake();
+    }
+
+    // Whether the screen is one for fingers.
+    static Touch() {
+      return navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+    }
+
+    // The step a page would start at now, for its glyphs to be fetched
+    // before it starts.
+    static StartStep() {
+      const probe = Object.create(KopaPage.prototype);
+      probe.touch = KopaPage.Touch();
+      return probe.ChooseScale();
     }
 
     // The local storage's record as text, null when there is none or it
@@ -292,7 +307,17 @@
       const ratio = window.devicePixelRatio || 1;
       const room = this.Room();
       const quarters = this.ChooseScale();
-      if (quarters !== this.asked) {
+      if (quarters !== this.asked && !this.module._kopa_has_glyphs(quarters)) {
+        // The new step's glyphs first: until they are in, the picture stays
+        // at its step, and then the page is laid out again.
+        if (this.fetching !== quarters) {
+          this.fetching = quarters;
+          fetchGlyphs(this.module, quarters).then((held) => {
+            this.fetching = null;
+            if (held) this.Relayout();
+          });
+        }
+      } else if (quarters !== this.asked) {
         this.asked = quarters;
         this.module._kopa_rescale(quarters);
         this.scale = this.module._kopa_scale();
@@ -598,6 +623,20 @@
     }
   }
 
+  // Fetches the glyphs of step `quarters` (glyphs-Q.bin) into the engine
+  // unless it holds them; resolves to whether it holds them then.
+  function fetchGlyphs(module, quarters) {
+    if (module._kopa_has_glyphs(quarters)) return Promise.resolve(true);
+    return fetch(window.kopaFiles.Name(`glyphs-${quarters}.bin`))
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .then((buffer) => {
+        if (buffer === null) return false;
+        const bytes = new Uint8Array(buffer);
+        module.HEAPU8.set(bytes, module._kopa_exchange(bytes.length));
+        return module._kopa_load_glyphs(quarters) === 1;
+      }, () => false);
+  }
+
   // A page that cannot start says why and what to do.
   function start() {
     if (window.location.protocol === 'file:') return say(Words.fromFile, true);
@@ -609,9 +648,14 @@
     // engine of another build (a host that serves files under other names)
     // is refused: the page reloads once, then says so.
     if (createKopa.build !== Files.build) return reloadOnce(Words.otherBuild);
+    // The engine, then the glyphs of the step the page starts at.
     createKopa({ locateFile: (name) => window.kopaFiles.Name(name) }).then((module) => {
-      window.kopaPage = new KopaPage(module);
-      keepOffline();
+      fetchGlyphs(module, KopaPage.StartStep()).then((held) => {
+        if (!held) return reloadOnce(Words.fetchFailed);
+        window.kopaPage = new KopaPage(module);
+        keepOffline();
+        return undefined;
+      });
     }, () => reloadOnce(Words.fetchFailed));
     if ('serviceWorker' in navigator) {
       navigator.serviceWorker.register('kopa_sw.js').catch(() => {});

@@ -59,15 +59,15 @@ endmacro()
 
 # listed(NAME STAGED): STAGED is part of the build, and NAME's FILE_
 # variable (upper case, other characters as _) names it. A start needs the
-# page, its scripts and the engine, and the browser fetches the icon, the
-# manifest and a launcher's icon with it; the rest is kept by the worker
-# once first fetched.
+# page, its scripts, the engine and the glyphs of scale 1, and the browser
+# fetches the icon, the manifest and a launcher's icon with it; the rest is
+# kept by the worker once first fetched.
 macro(listed name staged)
   list(APPEND written ${staged})
   string(TOUPPER ${name} variable)
   string(REGEX REPLACE "[^A-Z0-9]" "_" variable ${variable})
   set(FILE_${variable} ${staged})
-  if("${name}" MATCHES "^kopa(_page|_test)?\\.(js|wasm)$|^kopa(\\.webmanifest|\\.png|-192\\.png)$")
+  if("${name}" MATCHES "^kopa(_page|_test)?\\.(js|wasm)$|^kopa(\\.webmanifest|\\.png|-192\\.png)$|^glyphs-4\\.bin$")
     string(APPEND start ", '${staged}'")
   else()
     string(APPEND on_use "${on_use_sep}'${staged}'")
