@@ -21,11 +21,7 @@ const std::string HeadingText =
 const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";  // "レベル"
 const std::string BackText = "\x96\xDF\x82\xE9";           // "戻る"
 
-Calls RenderCalls(RecordsScene& scene, int x = 0, int y = 0) {
-    test::RecordingSurface surface;
-    scene.Render(surface, x, y);
-    return surface.calls;
-}
+using test::RenderCalls;
 
 std::string Row(int i, TextAlign align, const std::string& text) {
     const int top = 195 + 30 * i;

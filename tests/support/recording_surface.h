@@ -61,4 +61,12 @@ class RecordingSurface : public Surface {
     }
 };
 
+// The calls one render of a scene or component at (x, y) makes.
+template <class Drawn>
+std::vector<std::string> RenderCalls(Drawn& drawn, int x = 0, int y = 0) {
+    RecordingSurface surface;
+    drawn.Render(surface, x, y);
+    return surface.calls;
+}
+
 }  // namespace kopa::test

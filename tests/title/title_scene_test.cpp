@@ -21,11 +21,7 @@ const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";  // "レベル"
 const std::string Background = "fill 0 0 550 550 400000";
 const std::string TitleLine = "drawtext 0 0 540 200 1 FFFFFF 400000 1 " + TitleText;
 
-Calls RenderCalls(TitleScene& scene, int x = 0, int y = 0) {
-    test::RecordingSurface surface;
-    scene.Render(surface, x, y);
-    return surface.calls;
-}
+using test::RenderCalls;
 
 TEST(TitleScene, NewSceneHoldsNoProgress) {
     TitleScene scene;
