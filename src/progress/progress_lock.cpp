@@ -35,7 +35,10 @@ std::string ProgressLock::FileName(const struct stat& st) {
 ProgressLock::ProgressLock(int record, const struct stat& st, FileLock::Kind kind,
                            std::chrono::milliseconds patience) {
     uid_t owner = 0;
-    if (const UniqueFd folder = RuntimeFolder(st.st_uid, owner)) {
+    // A record that other accounts may write is shared: whoever writes it
+    // locks the record itself, the one lock they all can reach.
+    const bool shared = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (const UniqueFd folder = shared ? UniqueFd() : RuntimeFolder(st.st_uid, owner)) {
         const std::string name = FileName(st);
         file = UniqueFd(::openat(folder.Get(), name.c_str(),
                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,

@@ -19,15 +19,20 @@ namespace kopa {
 // in two folders, links, the two locations) has the one lock, and a record
 // in a folder the player may not write in has one too. The file is checked
 // to be a regular file of the folder's owner after it is opened. Where
-// there is no such folder, the record itself is locked.
+// there is no such folder, or other accounts may write the record (a file
+// shared with a group), the record itself is locked, so that every account
+// that writes it takes the one lock.
 //
-// What another account can and cannot do: with the runtime folder, nothing:
-// no other account (root aside) can open, plant or lock anything in it, so
-// none can take or block the lock, whatever it may do to the record. Without
-// it, an account that may read the record may hold a shared lock on it,
-// which defers the player's saves while it is held (they are kept in memory
-// and written once it goes; nothing is lowered), and can never make a save
-// write while another one of the player's is under way.
+// What another account can and cannot do: for a record only the player may
+// write, with the runtime folder, nothing: no other account (root aside) can
+// open, plant or lock anything in it, so none can take or block the lock,
+// whatever it may do to the record. Otherwise an account that may read the
+// record may hold a shared lock on it, which defers the player's saves while
+// it is held (they are kept in memory and written once it goes; nothing is
+// lowered), and can never make a save write while another one of the
+// player's is under way. Root run without the player's runtime folder (sudo
+// without -E) locks the record, and so does not wait for the player's
+// copies that use the lock file.
 class ProgressLock {
   public:
     // Locks the record open as `record` whose status is `st`.

@@ -52,10 +52,13 @@ using Values = ProgressCodec::Values;
 // Accounts no one uses: the player, and another account on the machine.
 constexpr uid_t Player = 64010;
 constexpr uid_t Other = 64011;
+// A group the player and the other account share a file in.
+constexpr gid_t Shared = 64012;
 
-std::vector<std::string> As(uid_t uid) {
+std::vector<std::string> As(uid_t uid, gid_t gid = 0) {
     const std::string id = std::to_string(uid);
-    return {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    const std::string group = std::to_string(gid == 0 ? uid : gid);
+    return {"setpriv", "--reuid=" + id, "--regid=" + group, "--clear-groups", "--"};
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -274,6 +277,7 @@ struct StallCase {
     const char* name;
     Stall stall;
     bool runtimeFolder;
+    bool groupShared = false;  // A is another account, sharing the file through a group
 };
 
 class StalledCopyTest : public SaveThreatsTest, public testing::WithParamInterface<StallCase> {
@@ -281,12 +285,22 @@ class StalledCopyTest : public SaveThreatsTest, public testing::WithParamInterfa
     // Copy A saving (cleared 2, best 40 and 20) as the player, its first
     // sync (its backup's, under the lock) held for 1.5 s; stopped there too
     // for StoppedInSync. Returns once A holds the lock with its backup made.
-    std::unique_ptr<Child> StartStalledCopy(Stall stall, bool withRuntime, pid_t& tracee) {
+    std::unique_ptr<Child> StartStalledCopy(Stall stall, bool withRuntime, pid_t& tracee,
+                                            bool groupShared = false) {
+        std::vector<std::string> env = Env(withRuntime);
+        if (groupShared) {
+            // The other account, with a runtime folder of its own.
+            const fs::path own = dir / "runtime-other";
+            fs::create_directory(own);
+            fs::permissions(own, fs::perms::owner_all);
+            Own(own, Other);
+            env = {"XDG_RUNTIME_DIR=" + own.string()};
+        }
         auto copy = std::make_unique<Child>(
-            As(Player) +
+            (groupShared ? As(Other, Shared) : As(Player)) +
                 Traced({"-e", "trace=fsync", "-e", "inject=fsync:delay_enter=1500000:when=1"}) +
                 SaveCommand(path, MakeValues(2, {40, 20})),
-            Env(withRuntime));
+            env);
         tracee = ChildOf(copy->Pid());
         const bool backedUp = WaitFor([&] { return !Backups(home).empty(); });
         EXPECT_TRUE(backedUp) << "copy A never made its backup";
@@ -299,11 +313,21 @@ TEST_P(StalledCopyTest, AnotherCopysClearWaitsItsTurnAndNothingIsLowered) {
     const StallCase& c = GetParam();
     if (!Have("strace")) GTEST_SKIP() << "needs strace";
     PlayersFile(MakeValues(1, {10}));
+    if (c.groupShared) {
+        ASSERT_EQ(::chown(path.c_str(), Player, Shared), 0);
+        ASSERT_EQ(::chown(home.c_str(), Player, Shared), 0);
+        fs::permissions(home, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                  fs::perms::others_exec);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write);
+    }
     pid_t tracee = -1;
-    const auto a = StartStalledCopy(c.stall, c.runtimeFolder, tracee);
+    const auto a = StartStalledCopy(c.stall, c.runtimeFolder, tracee, c.groupShared);
     ASSERT_GT(tracee, 0);
     // Copy B clears level 3 with a best of 51 meanwhile.
-    Child b(As(Player) + SaveCommand(path, MakeValues(3, {-1, -1, 51})), Env(c.runtimeFolder));
+    Child b((c.groupShared ? As(Player, Shared) : As(Player)) +
+                SaveCommand(path, MakeValues(3, {-1, -1, 51})),
+            Env(c.runtimeFolder));
     EXPECT_EQ(b.Next(), 'd') << "B did not wait for A's save: " << b.seen;
     if (c.stall == Stall::StoppedInSync) {
         // Long past A's slow sync: A is stopped, and B still waits.
@@ -324,7 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StallCase{"SlowSync", Stall::SlowSync, true},
                     StallCase{"SlowSyncWithoutARuntimeFolder", Stall::SlowSync, false},
                     StallCase{"StoppedInSync", Stall::StoppedInSync, true},
-                    StallCase{"StoppedInSyncWithoutARuntimeFolder", Stall::StoppedInSync, false}),
+                    StallCase{"StoppedInSyncWithoutARuntimeFolder", Stall::StoppedInSync, false},
+                    StallCase{"SlowSyncOfAnotherAccountInAGroupSharedFile", Stall::SlowSync, true,
+                              true}),
     [](const testing::TestParamInfo<StallCase>& c) { return std::string(c.param.name); });
 
 // The game's own save, in this process, while a stopped copy holds the lock:
