@@ -21,6 +21,7 @@ RANKS = {
     "game": 4,  # the controller
     "shell": 5,  # the Qt front end
     "web": 5,  # the browser front end
+    "win32": 5,  # the Windows front end
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace kopa::test {
 
-using Bytes = std::vector<unsigned char>;
 using Names = std::vector<std::string>;
 
 // The whole file, byte for byte (empty when it cannot be read).

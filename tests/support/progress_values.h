@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "progress/progress_codec.h"
-#include "support/file_bytes.h"
+#include "support/bytes.h"
 #include "support/scripted_random.h"
 
 namespace kopa::test {

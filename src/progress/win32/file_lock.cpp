@@ -1,0 +1,49 @@
+// The Win32 side of FileLock: LockFileEx on the whole file, through the
+// handle beneath the descriptor. Windows' locks are held by the handle and
+// are mandatory: while a save holds its exclusive lock no other handle reads
+// or writes the record, and a reader's shared lock keeps writers out.
+#include "progress/file_lock.h"
+
+#include <io.h>
+#include <windows.h>
+
+namespace kopa {
+
+namespace {
+
+HANDLE HandleOf(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// The whole file, however long it grows.
+bool Lock(HANDLE handle, DWORD flags) {
+    OVERLAPPED from{};
+    return ::LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &from) !=
+           0;
+}
+
+}  // namespace
+
+FileLock::FileLock(int descriptor, Kind kind) : fd(descriptor) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    const DWORD flags = kind == Kind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    const ULONGLONG start = ::GetTickCount64();
+    const std::chrono::milliseconds patience =
+        kind == Kind::Exclusive ? std::chrono::milliseconds(SavePatience) : Patience;
+    while (!(held = Lock(handle, flags))) {
+        // Anything but another holder: a file system without locks.
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return;
+        if (::GetTickCount64() - start >= static_cast<ULONGLONG>(patience.count())) return;
+        ::Sleep(1);
+    }
+}
+
+FileLock::~FileLock() {
+    if (!held) return;
+    OVERLAPPED from{};
+    ::UnlockFileEx(HandleOf(fd), 0, MAXDWORD, MAXDWORD, &from);
+}
+
+}  // namespace kopa

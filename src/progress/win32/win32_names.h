@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace kopa {
+
+// What the Win32 side of the progress file shares: the game's names (UTF-8)
+// as the system's (UTF-16), and the system's errors as the errno values the
+// rest of the progress code compares with.
+class Win32Names {
+  public:
+    static std::wstring Widen(const std::string& utf8);
+    static std::string Narrow(const std::wstring& utf16);
+    // The calling thread's last Win32 error as a generic (errno) error.
+    static std::error_code LastError();
+    // A Win32 error code as a generic (errno) error.
+    static std::error_code FromWin32(unsigned long code);
+};
+
+}  // namespace kopa

@@ -1,0 +1,156 @@
+#include "win32/win32_doc.h"
+
+#include <commdlg.h>
+
+#include <utility>
+#include <vector>
+
+#include "win32/error_text.h"
+
+namespace kopa {
+
+namespace {
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD written = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    full.resize(written);
+    return full;
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+Win32Doc::Win32Doc(HWND window, std::wstring progress)
+    : owner(window), progressFile(std::move(progress)) {}
+
+bool Win32Doc::OnNewDocument() {
+    pathName.clear();
+    writtenHere = false;
+    return true;
+}
+
+void Win32Doc::FileNew() {
+    OnNewDocument();
+}
+
+void Win32Doc::FileOpen() {
+    const std::wstring path = AskFileName(false);
+    if (!path.empty()) OnOpenDocument(path);
+}
+
+void Win32Doc::FileSave() {
+    std::wstring path = pathName;
+    if (path.empty() || !writtenHere) path = AskFileName(true);
+    if (!path.empty()) OnSaveDocument(path);
+}
+
+bool Win32Doc::OnOpenDocument(const std::wstring& path) {
+    if (IsFolder(path)) {
+        Report(path + L" を開けません。\nフォルダです");
+        return false;
+    }
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Report(path + L" を開けません。\n" + ErrorText::SystemReason(::GetLastError()));
+        return false;
+    }
+    const bool regular = ::GetFileType(file) == FILE_TYPE_DISK;
+    ::CloseHandle(file);
+    if (!regular) {
+        Report(path + L" を開けません。\n通常のファイルではありません");
+        return false;
+    }
+    pathName = FullPath(path);
+    writtenHere = false;
+    return true;
+}
+
+bool Win32Doc::IsProgressFile(HANDLE file) const {
+    if (progressFile.empty()) return false;
+    const HANDLE progress = ::CreateFileW(progressFile.c_str(), FILE_READ_ATTRIBUTES, ShareAll,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (progress == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    const bool same = ::GetFileInformationByHandle(progress, &a) &&
+                      ::GetFileInformationByHandle(file, &b) && SameFile(a, b);
+    ::CloseHandle(progress);
+    return same;
+}
+
+bool Win32Doc::OnSaveDocument(const std::wstring& path) {
+    if (IsFolder(path)) {
+        Report(path + L" に保存できません。\nフォルダです");
+        return false;
+    }
+    // The file is opened first and then checked, as it is open: the check
+    // holds for the very file written, whatever its name leads to meanwhile.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Report(path + L" に保存できません。\n" + ErrorText::SystemReason(::GetLastError()));
+        return false;
+    }
+    std::wstring failure;
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        failure = L"通常のファイルではありません";
+    } else if (IsProgressFile(file)) {
+        ::CloseHandle(file);
+        Report(path + L" に保存できません。\nゲームの進行状況のファイル (" + progressFile +
+               L") です。");
+        return false;
+    } else {
+        // The document is empty: what the file held goes.
+        LARGE_INTEGER start{};
+        if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(file) ||
+            !::FlushFileBuffers(file))
+            failure = ErrorText::SystemReason(::GetLastError());
+    }
+    ::CloseHandle(file);
+    if (!failure.empty()) {
+        Report(path + L" に保存できません。\n" + failure);
+        return false;
+    }
+    pathName = FullPath(path);
+    writtenHere = true;
+    return true;
+}
+
+std::wstring Win32Doc::AskFileName(bool saving) {
+    // The filter: its name, its pattern, and an empty pair to end the list.
+    std::wstring filter = std::wstring(FileFilter) + L'\0' + L"*.*" + L'\0' + L'\0';
+    std::vector<wchar_t> name(32768, L'\0');
+    if (!pathName.empty()) pathName.copy(name.data(), name.size() - 1);
+    OPENFILENAMEW ask{};
+    ask.lStructSize = sizeof ask;
+    ask.hwndOwner = owner;
+    ask.lpstrFilter = filter.c_str();
+    ask.lpstrFile = name.data();
+    ask.nMaxFile = static_cast<DWORD>(name.size());
+    ask.lpstrTitle = saving ? L"名前を付けて保存" : L"開く";
+    ask.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                (saving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL chosen = saving ? ::GetSaveFileNameW(&ask) : ::GetOpenFileNameW(&ask);
+    return chosen ? std::wstring(name.data()) : std::wstring();
+}
+
+void Win32Doc::Report(const std::wstring& message) {
+    lastError = message;
+    if (!quiet) ::MessageBoxW(owner, message.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace kopa
