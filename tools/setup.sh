@@ -17,6 +17,7 @@ KOPA_PACKAGES=(
   clang libclang-rt-14-dev appstream desktop-file-utils man-db
   dpkg-dev debhelper lintian
   emscripten chromium chromium-driver python3-selenium
+  g++-mingw-w64-x86-64 wine wine64 unzip
 )
 
 # kopa_missing_packages PACKAGE...: those of them that are not installed.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "pixels/pixel_surface.h"
+#include "pixels/quarter_step.h"
 #include "progress/win32/win32_names.h"
 #include "scene/key_table.h"
 #include "win32/error_text.h"
@@ -38,17 +39,17 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
 
 Win32View::Win32View(HWND owner, std::string progressPath, int startQuarters, RandomSource* random)
     : frame(owner),
-      controller(random ? *random : clockRandom, std::move(progressPath)),
-      quarters(startQuarters),
+      session(random ? *random : clockRandom, std::move(progressPath), startQuarters),
       beat(BeatMessage, TickMilliseconds) {
-    // Building the controller already laid out a first track with the
-    // generator unseeded; that one is never played.
+    // Building the session's controller already laid out a first track with
+    // the generator unseeded; that one is never played.
     StdRandom::SeedFromClock();
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
     RegisterClassOnce(instance, &Win32View::Procedure);
     window = ::CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
                                0, owner, nullptr, instance, this);
     beat.SetWindow(window);
+    Layout();
 }
 
 Win32View::~Win32View() {
@@ -76,84 +77,91 @@ CommandCode Win32View::CommandForKey(WPARAM key) {
     return CommandCode::None;
 }
 
-int Win32View::Scale() const {
-    return std::max(1, (quarters + 2) / 4);
+const PixelSurface& Win32View::Picture() const {
+    return shown ? *shown : session.Surface();
 }
 
-void Win32View::NewSurface() {
-    surface = std::make_unique<PixelSurface>(Scale());
+int Win32View::DeviceEdge(int logical) const {
+    return QuarterStep::DeviceEdge(logical, Picture().Scale() * QuarterStep::Whole);
+}
+
+void Win32View::Layout() {
     layout = BITMAPINFO{};
     layout.bmiHeader.biSize = sizeof layout.bmiHeader;
-    layout.bmiHeader.biWidth = surface->PixelWidth();
+    layout.bmiHeader.biWidth = Picture().PixelWidth();
     // Top-down: the surface's first row is the picture's top one.
-    layout.bmiHeader.biHeight = -(Surface::VisibleHeight * surface->Scale());
+    layout.bmiHeader.biHeight = -DeviceEdge(Surface::VisibleHeight);
     layout.bmiHeader.biPlanes = 1;
     layout.bmiHeader.biBitCount = 32;
     layout.bmiHeader.biCompression = BI_RGB;
 }
 
 void Win32View::SetQuarters(int wanted) {
-    if (wanted == quarters) return;
-    quarters = wanted;
-    if (!Started()) return;
-    const int before = surface->Scale();
-    if (before == Scale()) return;
-    NewSurface();
-    if (picture)
-        picture(*surface);
-    else
-        controller.RenderAnew(*surface);
-    surface->TakeVisibleDirtyAreas();
-    ::InvalidateRect(window, nullptr, FALSE);
+    if (wanted == session.Quarters()) return;
+    if (picture) {
+        // The tests' picture: drawn anew on a surface of the new scale.
+        session.Rescale(wanted);
+        if (shown) {
+            shown = std::make_unique<PixelSurface>(GameSession::SurfaceScale(wanted));
+            picture(*shown);
+        }
+        Layout();
+        ::InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    const GameSession::Report& report = session.Rescale(wanted);
+    Layout();
+    if (report.whole || !report.drawn.empty()) ::InvalidateRect(window, nullptr, FALSE);
 }
 
 bool Win32View::FirstPaint() {
     firstPaintPending = false;
-    NewSurface();
-    surface->FillRect(0, 0, Surface::Width, Surface::Height, Rgb(0, 0, 0));
     ::SetWindowTextW(frame, L"ルルポ");
     if (picture) {
-        picture(*surface);
+        shown = std::make_unique<PixelSurface>(GameSession::SurfaceScale(session.Quarters()));
+        picture(*shown);
+        shown->TakeVisibleDirtyAreas();
+        Layout();
         return true;
     }
+    // A progress file that can be neither read nor written leaves the first
+    // paint without a picture; the next beat draws it.
+    const bool loaded = session.Start() != ProgressFile::LoadResult::SaveFailed;
+    Layout();
     Wake();
-    return controller.LoadProgress() != ProgressFile::LoadResult::SaveFailed;
+    return loaded;
 }
 
 void Win32View::Show(HDC dc, const Rect& area) const {
-    const int n = surface->Scale();
-    const int left = std::max(area.left, 0) * n;
-    const int top = std::max(area.top, 0) * n;
-    const int right = std::min(area.right, Surface::Width) * n;
-    const int bottom = std::min(area.bottom, Surface::VisibleHeight) * n;
+    const int left = DeviceEdge(std::max(area.left, 0));
+    const int top = DeviceEdge(std::max(area.top, 0));
+    const int right = DeviceEdge(std::min(area.right, Surface::Width));
+    const int bottom = DeviceEdge(std::min(area.bottom, Surface::VisibleHeight));
     if (right <= left || bottom <= top) return;
-    // Every scan line handed over, the source rectangle counted from the top.
+    // Every scan line handed over. The source rectangle's y counts from the
+    // bitmap's bottom row even for a top-down one, as GDI has always had it.
+    const int rows = DeviceEdge(Surface::VisibleHeight);
     ::SetDIBitsToDevice(dc, left, top, static_cast<DWORD>(right - left),
-                        static_cast<DWORD>(bottom - top), left, top, 0,
-                        static_cast<UINT>(Surface::VisibleHeight * n), surface->Pixels(), &layout,
-                        DIB_RGB_COLORS);
+                        static_cast<DWORD>(bottom - top), left, rows - bottom, 0,
+                        static_cast<UINT>(rows), Picture().Pixels(), &layout, DIB_RGB_COLORS);
 }
 
 void Win32View::OnPaint() {
     PAINTSTRUCT paint{};
     const HDC dc = ::BeginPaint(window, &paint);
-    // A progress file that can be neither read nor written leaves the first
-    // paint early; the next beat renders and shows the picture.
-    bool show = true;
-    if (firstPaintPending) {
-        show = FirstPaint();
-        if (show && !picture) controller.Render(*surface);
-        if (show) surface->TakeVisibleDirtyAreas();  // the whole view is shown below
-    }
+    const bool show = !firstPaintPending || FirstPaint();
     if (show) {
-        // Every other paint only shows: the beats render.
+        // Every paint only shows: the beats draw. The area asked for, in
+        // logical pixels that cover it.
         const RECT& asked = paint.rcPaint;
-        const int n = surface->Scale();
-        Show(dc, Rect{asked.left / n, asked.top / n, (asked.right + n - 1) / n,
-                      (asked.bottom + n - 1) / n});
+        const int quarters = Picture().Scale() * QuarterStep::Whole;
+        Show(dc, Rect{QuarterStep::LogicalAt(asked.left, quarters),
+                      QuarterStep::LogicalAt(asked.top, quarters),
+                      QuarterStep::LogicalAt(asked.right - 1, quarters) + 1,
+                      QuarterStep::LogicalAt(asked.bottom - 1, quarters) + 1});
         // Beyond the picture (a client area larger than it) the game's black.
-        const int width = Surface::Width * n;
-        const int height = Surface::VisibleHeight * n;
+        const int width = DeviceEdge(Surface::Width);
+        const int height = DeviceEdge(Surface::VisibleHeight);
         const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
         if (asked.right > width) {
             const RECT beyond{std::max<LONG>(asked.left, width), asked.top, asked.right,
@@ -173,29 +181,35 @@ bool Win32View::Shown() const {
     return ::IsWindowVisible(frame) && !::IsIconic(frame);
 }
 
-void Win32View::OnBeat() {
-    if (!Started() || picture) return;
-    if (!controller.Tick()) {
-        Observe();
-        // After this beat: the message box runs its own loop, in which the
-        // beats go on.
-        ::PostMessageW(window, SaveFailedMessage, 0, 0);
-        return;
-    }
-    controller.Render(*surface);
-    const std::vector<Rect> areas = surface->TakeVisibleDirtyAreas();
-    if (!areas.empty()) {
-        if (Shown()) {
-            const HDC dc = ::GetDC(window);
-            for (const Rect& area : areas) Show(dc, area);
-            ::ReleaseDC(window, dc);
-        } else {
+void Win32View::Take(const GameSession::Report& report) {
+    if (!report.drawn.empty()) {
+        if (!Shown()) {
             drawnWhileHidden = true;
+        } else if (report.whole) {
+            ::InvalidateRect(window, nullptr, FALSE);
+        } else {
+            const HDC dc = ::GetDC(window);
+            for (const Rect& area : report.drawn) Show(dc, area);
+            ::ReleaseDC(window, dc);
         }
     }
     Observe();
+    if (report.progress == GameSession::Progress::Failed ||
+        (report.progress == GameSession::Progress::Deferred && !toldDeferred)) {
+        saveOutcome = report.progress;
+        savePath = report.path;
+        saveError = report.error;
+        // After this call: the message box runs its own loop, in which the
+        // beats go on.
+        ::PostMessageW(window, SaveFailedMessage, 0, 0);
+    }
     // Nothing can change until the player acts: sleep until then.
-    if (controller.AtRest()) beat.Stop();
+    if (!session.NextDue()) beat.Stop();
+}
+
+void Win32View::OnBeat() {
+    if (!session.Started() || picture) return;
+    Take(session.Tick());
 }
 
 void Win32View::ShownAgain() {
@@ -205,21 +219,26 @@ void Win32View::ShownAgain() {
 }
 
 void Win32View::Wake() {
-    if (Started() && !picture && !beat.Running()) beat.Start();
+    if (session.Started() && session.NextDue() && !beat.Running()) beat.Start();
 }
 
 void Win32View::Observe() {
-    if (observer) observer(controller);
+    if (observer) observer(session.Controller());
 }
 
-void Win32View::ReportSaveError() {
+void Win32View::ReportSave() {
     if (reporting) return;  // one box at a time; the game goes on behind it
     reporting = true;
-    const ProgressFile::SaveResult& failure = controller.SaveFailure();
-    std::wstring path = Win32Names::Widen(failure.path);
+    std::wstring path = Win32Names::Widen(savePath);
     std::replace(path.begin(), path.end(), L'/', L'\\');
-    const std::wstring text =
-        path + L" を保存できませんでした: " + ErrorText::Reason(failure.error);
+    std::wstring text;
+    if (saveOutcome == GameSession::Progress::Deferred) {
+        toldDeferred = true;
+        text = path +
+               L" はほかのルルポが保存しているところです。進行状況は、保存できしだい保存します。";
+    } else {
+        text = path + L" を保存できませんでした: " + ErrorText::Reason(saveError);
+    }
     ::MessageBoxW(frame, text.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
     reporting = false;
 }
@@ -246,28 +265,25 @@ LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
             OnBeat();
             return 0;
         case SaveFailedMessage:
-            ReportSaveError();
+            ReportSave();
             return 0;
-        case WM_KEYDOWN: {
+        case WM_KEYDOWN:
             // Auto-repeats count like first presses; Shift and Control are
             // not looked at. Keys held with Alt come as system keys, which
             // belong to the menus, never to the game.
-            Wake();
-            controller.KeyCommand(CommandForKey(w));
-            Observe();
+            if (session.Started()) {
+                if (keyObserver) keyObserver(static_cast<int>(CommandForKey(w)));
+                Take(session.Key(CommandForKey(w)));
+                Wake();
+            }
             return 0;
-        }
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN:
             ::SetFocus(window);
-            Wake();
-            // The game pixel that holds the device pixel clicked: rounded down.
-            const int n = Scale();
-            const int x = GET_X_LPARAM(l);
-            const int y = GET_Y_LPARAM(l);
-            if (x >= 0 && y >= 0) controller.Click(x / n, y / n);
-            Observe();
+            if (session.Started()) {
+                Take(session.Click(GET_X_LPARAM(l), GET_Y_LPARAM(l)));
+                Wake();
+            }
             return 0;
-        }
         case WM_LBUTTONDBLCLK:
             return 0;
         default:

@@ -6,25 +6,22 @@
 #include <memory>
 #include <string>
 
-#include "game/game_controller.h"
+#include "game/game_session.h"
 #include "gfx/std_random.h"
+#include "pixels/pixel_surface.h"
 #include "scene/command_code.h"
 #include "win32/beat_timer.h"
 
 namespace kopa {
 
-class PixelSurface;
-
 // The game view, a child window that fills the main window's client area.
-// It owns the game (the controller and its random source), the off-screen
-// surface the game draws into and the 50 ms beat. Nothing runs before the
-// first paint, which sets up the surface, starts the beat, gives the main
-// window its title, loads the player's progress and renders the first
-// picture. Each beat advances the game, renders what changed and copies just
-// the areas drawn to the window at once (a posted paint would cost another
-// wake-up a beat); a paint the system asks for copies its area out of the
-// surface. At rest (the title or records screen with nothing scheduled) the
-// beat stops until the next key or click. While the main window is
+// It owns the game's session (the controller on its pixel surface) with its
+// random source, and the 50 ms beat. Nothing runs before the first paint,
+// which starts the session, the beat and gives the main window its title.
+// Each beat ticks the session once and copies just the areas it drew to the
+// window at once (a posted paint would cost another wake-up a beat); a paint
+// the system asks for copies its area out of the surface. At rest (the
+// session has no next tick) the beat stops until the next key or click. While the main window is
 // minimised the beats go on unshown, and the first paint after it is shown
 // again covers the whole view.
 //
@@ -45,16 +42,15 @@ class Win32View {
     Win32View& operator=(const Win32View&) = delete;
 
     HWND Handle() const { return window; }
-    GameController& Controller() { return controller; }
-    bool Started() const { return !firstPaintPending; }
+    GameSession& Session() { return session; }
+    GameController& Controller() { return session.Controller(); }
+    bool Started() const { return session.Started() || (picture && !firstPaintPending); }
     bool Ticking() const { return beat.Running(); }
     const BeatTimer& Beat() const { return beat; }
     // The monitor's scale step in quarters (4 = 1x); a new step draws the
     // whole picture anew on a fresh surface.
     void SetQuarters(int quarters);
-    int Quarters() const { return quarters; }
-    // Device pixels a logical pixel, across.
-    int Scale() const;
+    int Quarters() const { return session.Quarters(); }
     // The main window was shown again after being minimised.
     void ShownAgain();
 
@@ -63,6 +59,8 @@ class Win32View {
 
     // Test seams: called after every tick and every key the game took.
     void SetObserver(std::function<void(const GameController&)> watch) { observer = watch; }
+    // Called with the command code of every key the view takes.
+    void SetKeyObserver(std::function<void(int)> watch) { keyObserver = watch; }
     // Shows the picture `draw` makes on the fresh surface instead of the
     // game, which then never ticks.
     void ShowPicture(std::function<void(Surface&)> draw) { picture = draw; }
@@ -74,27 +72,42 @@ class Win32View {
     // False when the progress file could be neither read nor written.
     bool FirstPaint();
     void OnBeat();
+    // Starts the beat when the session has a tick due.
     void Wake();
-    void NewSurface();
+    // Shows what a call of the session drew, tells of its save, starts or
+    // stops the beat.
+    void Take(const GameSession::Report& report);
+    // The bitmap layout of the surface's visible rows.
+    void Layout();
+    // The surface shown: the session's, or the tests' picture.
+    const PixelSurface& Picture() const;
+    // The device edge of logical edge `logical` on the surface.
+    int DeviceEdge(int logical) const;
     // Copies the surface's logical area `area` (clipped to the picture) to
     // the window.
     void Show(HDC dc, const Rect& area) const;
     bool Shown() const;
-    void ReportSaveError();
+    void ReportSave();
     void Observe();
 
     HWND frame;
     HWND window = nullptr;
     StdRandom clockRandom;
-    GameController controller;
-    int quarters;
-    std::unique_ptr<PixelSurface> surface;
+    GameSession session;
+    // A surface of the session's picture's size for the tests' pictures.
+    std::unique_ptr<PixelSurface> shown;
     BITMAPINFO layout{};
     BeatTimer beat;
     bool firstPaintPending = true;
     bool drawnWhileHidden = false;
     bool reporting = false;
+    bool toldDeferred = false;
+    // The last failed or deferred save, for the message box.
+    GameSession::Progress saveOutcome = GameSession::Progress::Unchanged;
+    std::string savePath;
+    std::error_code saveError;
     std::function<void(const GameController&)> observer;
+    std::function<void(int)> keyObserver;
     std::function<void(Surface&)> picture;
 };
 

@@ -85,6 +85,14 @@ void TestSeams::Attach(Win32View& view) {
             *last = line;
             log->Line(std::string(line) + " at=" + std::to_string(*ticks));
         });
+        view.SetKeyObserver([log](int code) { log->Line("key=" + std::to_string(code)); });
+        RECT client{};
+        ::GetClientRect(view.Handle(), &client);
+        log->Line("client=" + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+        RECT outer{};
+        ::GetWindowRect(::GetParent(view.Handle()), &outer);
+        log->Line("window=" + std::to_string(outer.right - outer.left) + "x" +
+                  std::to_string(outer.bottom - outer.top));
     }
     if (!state.empty()) {
         const std::string name = state;

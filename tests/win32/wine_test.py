@@ -1,0 +1,378 @@
+#!/usr/bin/python3
+"""The Windows program under Wine, on a private Xvfb.
+
+  wine_test.py prefix PREFIX           make the throwaway Wine prefix
+  wine_test.py zip WIN_BUILD           the zip's files, kopa.exe's DLLs and size
+  wine_test.py pictures EXE REFERENCES the client area of every recorded state
+  wine_test.py clear EXE CLEAR_PLAN    a scripted game by real keys, brb.dat's bytes
+  wine_test.py menus EXE               Alt+F, Alt+H, the About box, accelerators
+  wine_test.py frame EXE               the outer size under openbox
+
+The prefix maps the Japanese UI faces to the IPA fonts and sets the screen's
+dots an inch (LogPixels) to 96, scale 1. The tests that use it find it in
+KOPA_WINE_PREFIX; each ends the prefix's processes (wineserver -k) when it
+is done. "wine32 is missing" on stderr is Wine's noise, not the program's.
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
+from xvfb_display import Display  # noqa: E402
+
+# The faces the program and Wine's own menus and dialogs ask for, and the
+# IPA font that stands in for each.
+FACES = {
+    "ＭＳ Ｐゴシック": "IPAPGothic", "MS PGothic": "IPAPGothic", "ＭＳ ゴシック": "IPAGothic",
+    "MS Gothic": "IPAGothic", "MS UI Gothic": "IPAPGothic", "MS Shell Dlg": "IPAPGothic",
+    "MS Shell Dlg 2": "IPAPGothic", "Tahoma": "IPAPGothic", "MS Sans Serif": "IPAPGothic",
+}
+CLIENT = (544, 506)  # the client area of a 550 by 550 window at Wine's metrics
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def wine_env(prefix, display):
+    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", DISPLAY=display,
+               WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="C.UTF-8")
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def run(args, env=None, timeout=60, **kw):
+    return subprocess.run(args, env=env, timeout=timeout, capture_output=True, text=True, **kw)
+
+
+def make_prefix(prefix):
+    prefix = pathlib.Path(prefix)
+    shutil.rmtree(prefix, ignore_errors=True)
+    prefix.parent.mkdir(parents=True, exist_ok=True)
+    display = Display()
+    try:
+        env = wine_env(prefix, display.name)
+        started = time.monotonic()
+        boot = run(["wine", "wineboot", "-i"], env=env, timeout=150)
+        run(["wineserver", "-w"], env=env, timeout=60)
+        if not (prefix / "system.reg").exists():
+            fail("wineboot made no prefix: " + boot.stderr[-2000:])
+        lines = ["Windows Registry Editor Version 5.00", "",
+                 "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"]
+        lines += [f'"{face}"="{font}"' for face, font in FACES.items()]
+        lines += ["", "[HKEY_CURRENT_USER\\Control Panel\\Desktop]", '"LogPixels"=dword:00000060']
+        reg = prefix / "kopa-fonts.reg"
+        reg.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+        run(["wine", "regedit", "/S", "Z:" + str(reg).replace("/", "\\")], env=env)
+        run(["wineserver", "-w"], env=env, timeout=60)
+        if "IPAPGothic" not in (prefix / "user.reg").read_text(errors="replace"):
+            fail("the font faces did not reach the prefix's registry")
+        print(f"prefix made in {time.monotonic() - started:.1f} s")
+    finally:
+        display.close()
+
+
+class Program:
+    """kopa(_test).exe under Wine on a private Xvfb (with openbox, if asked)."""
+
+    def __init__(self, exe, args=(), manager=False):
+        self.prefix = os.environ.get("KOPA_WINE_PREFIX")
+        if not self.prefix or not pathlib.Path(self.prefix, "system.reg").exists():
+            fail("no Wine prefix (KOPA_WINE_PREFIX; made by the test win32_prefix)")
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="kopa-wine-"))
+        self.display = Display("1280x1024x24")
+        self.env = wine_env(self.prefix, self.display.name)
+        self.manager = None
+        if manager:
+            self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
+        self.log = self.work / "log.txt"
+        self.console = open(self.work / "console.txt", "w")
+        args = list(args)
+        if str(exe).endswith("kopa_test.exe"):
+            args = ["--test-log", self.windows_path(self.log)] + args
+        self.proc = subprocess.Popen(["wine", str(exe)] + args, cwd=self.work, env=self.env,
+                                     stdout=self.console, stderr=subprocess.STDOUT)
+        self.window = None
+
+    @staticmethod
+    def windows_path(path):
+        return "Z:" + str(path).replace("/", "\\")
+
+    def xdotool(self, *args, check=True):
+        result = run(["xdotool"] + list(args), env=self.env, timeout=30)
+        if check and result.returncode != 0:
+            fail(f"xdotool {' '.join(args)}: {result.stderr}")
+        return result.stdout.strip()
+
+    def windows_named(self, name):
+        result = run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env)
+        return result.stdout.split()
+
+    def wait_for(self, what, check, seconds=60):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            value = check()
+            if value:
+                return value
+            if self.proc.poll() is not None:
+                fail(f"the program ended (exit {self.proc.returncode}) before {what}: "
+                     + (self.work / "console.txt").read_text(errors="replace")[-2000:])
+            time.sleep(0.05)
+        fail(f"no {what} within {seconds} s")
+
+    def wait_for_window(self):
+        """The main window, once its first paint gave it the game's title."""
+        self.window = self.wait_for("main window titled ルルポ",
+                                    lambda: (self.windows_named("^ルルポ$") or [None])[0])
+        return self.window
+
+    def log_lines(self):
+        return self.log.read_text().splitlines() if self.log.exists() else []
+
+    def wait_for_line(self, what, test, after=0, seconds=30):
+        def found():
+            lines = self.log_lines()
+            for i in range(after, len(lines)):
+                if test(lines[i]):
+                    return i + 1
+            return 0
+        return self.wait_for(f"log line {what}", found, seconds)
+
+    def key(self, *keys):
+        self.xdotool("windowfocus", "--sync", self.window, check=False)
+        self.xdotool("key", "--window", self.window, *keys)
+
+    def screenshot(self, window):
+        shot = self.work / "shot.png"
+        result = run(["import", "-window", str(window), str(shot)], env=self.env, timeout=60)
+        if result.returncode != 0:
+            fail("import failed: " + result.stderr)
+        return shot
+
+    def close(self):
+        run(["wineserver", "-k"], env=self.env, timeout=60)
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        self.console.close()
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait()
+        self.display.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def rgb(image, width, height, left=0, top=0):
+    """The pixels of a part of a picture, three bytes each."""
+    result = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{left}+{top}",
+                             "+repage", "-depth", "8", "rgb:-"], capture_output=True, timeout=60)
+    if result.returncode != 0:
+        fail("convert failed: " + result.stderr.decode())
+    return result.stdout
+
+
+def size_of(image):
+    out = run(["identify", "-format", "%w %h", str(image)]).stdout.split()
+    return int(out[0]), int(out[1])
+
+
+def test_zip(build):
+    build = pathlib.Path(build)
+    zips = list(build.glob("kopa-*-windows-x64.zip"))
+    if len(zips) != 1:
+        fail(f"not one zip in {build}: {zips}")
+    name = zips[0].name[:-len(".zip")]
+    listed = run(["unzip", "-Z1", str(zips[0])]).stdout.split()
+    wanted = {f"{name}/kopa.exe", f"{name}/LICENSE", f"{name}/ipa-font-license.txt",
+              f"{name}/README.txt"}
+    files = {entry for entry in listed if not entry.endswith("/")}
+    if files != wanted:
+        fail(f"the zip holds {sorted(files)}, not {sorted(wanted)}")
+    readme = run(["unzip", "-p", str(zips[0]), f"{name}/README.txt"]).stdout
+    for words in ("遊び方", "brb.dat", "%APPDATA%\\kopa\\brb.dat", "--user-data"):
+        if words not in readme:
+            fail(f"the README does not say {words}")
+    exe = build / "kopa.exe"
+    dump = run(["x86_64-w64-mingw32-objdump", "-p", str(exe)]).stdout
+    dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines()
+            if "DLL Name:" in line}
+    own = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "msvcrt.dll"}
+    if not dlls or not dlls <= own:
+        fail(f"kopa.exe imports {sorted(dlls - own)} beside Windows' own DLLs")
+    size = exe.stat().st_size
+    print(f"kopa.exe: {size / 1e6:.2f} MB, imports {', '.join(sorted(dlls))}")
+    if size > 3_000_000:
+        fail(f"kopa.exe is {size} bytes, more than 3 MB")
+    if "PerMonitorV2, PerMonitor" not in run(["strings", str(exe)]).stdout:
+        fail("kopa.exe's manifest does not ask for per-monitor DPI awareness")
+
+
+# The recorded states the pictures test shows, as tests/pixels/references.
+STATES = ["title", "title_raising", "title_raised", "play_opening", "play_moving", "play_due",
+          "play_waiting", "play_pushed", "play_resting", "play_scrolled", "records"]
+
+
+def test_pictures(exe, references):
+    failed = []
+    for state in STATES:
+        program = Program(exe, ["--test-state", state])
+        try:
+            window = program.wait_for_window()
+            width, height = CLIENT
+            client = program.wait_for_line("client", lambda line: line.startswith("client="))
+            w, h = (int(v) for v in program.log_lines()[client - 1][7:].split("x"))
+            if (w, h) != CLIENT:
+                fail(f"{state}: the client area is {w}x{h}, not {width}x{height}")
+            shot = program.screenshot(window)
+            shot_width, shot_height = size_of(shot)
+            # On bare Xvfb the X window is the menu bar and the client area.
+            top = shot_height - height
+            if shot_width != width or top <= 0:
+                fail(f"{state}: the window is {shot_width}x{shot_height}")
+            seen = rgb(shot, width, height, 0, top)
+            recorded = rgb(pathlib.Path(references) / f"{state}.png", width, height)
+            differ = sum(1 for i in range(0, len(seen), 3) if seen[i:i + 3] != recorded[i:i + 3])
+            print(f"{state}: {differ} of {width * height} pixels differ")
+            if differ:
+                failed.append(state)
+        finally:
+            program.close()
+    if failed:
+        fail("the client area is not the recorded picture: " + ", ".join(failed))
+
+
+def test_clear(exe, plan_tool):
+    expected = pathlib.Path(tempfile.mkdtemp(prefix="kopa-plan-"))
+    planned = run([plan_tool, str(expected)])
+    if planned.returncode != 0:
+        fail("the plan tool: " + planned.stderr)
+    keys = planned.stdout.split()
+    print("choices:", " ".join(keys))
+    program = Program(exe, ["--test-draws"])
+    try:
+        program.wait_for_window()
+        program.key("Return")
+        seen = program.wait_for_line("the play screen's opening",
+                                     lambda line: line.startswith("mode=4 clock=1"))
+        for number, key in enumerate(keys):
+            if number > 0:
+                # The next choice once the clock takes it.
+                seen = program.wait_for_line(f"choice {number + 1} due",
+                                             lambda line: line.startswith("mode=4 clock=2"), seen)
+            program.key(key.lower())
+            seen = program.wait_for_line(f"choice {number + 1} taken",
+                                         lambda line: " clock=3 " in line or "mode=5" in line, seen)
+        program.wait_for_line("the cleared level", lambda line: "cleared=1" in line, seen)
+        saved = program.work / "brb.dat"
+        want = (expected / "brb.dat").read_bytes()
+        program.wait_for("brb.dat as the Linux build writes it",
+                         lambda: saved.exists() and saved.read_bytes() == want, 10)
+        print(f"brb.dat: {len(want)} bytes as the Linux build wrote them")
+    finally:
+        program.close()
+        shutil.rmtree(expected, ignore_errors=True)
+
+
+def test_menus(exe):
+    program = Program(exe)
+    try:
+        window = program.wait_for_window()
+        shown = set(program.windows_named("."))
+
+        def popup():
+            return set(program.windows_named(".")) - shown or set(
+                run(["xdotool", "search", "--onlyvisible", "--class", "."],
+                    env=program.env).stdout.split()) - shown - {window}
+
+        for keys, what in ((("alt+f",), "the file menu"), (("alt+h",), "the help menu")):
+            program.key(*keys)
+            program.wait_for(what, lambda: popup(), 10)
+            program.key("Escape")
+            program.key("Escape")
+            program.wait_for(f"{what} closed", lambda: not popup(), 10)
+        program.key("alt+h")
+        program.wait_for("the help menu", lambda: popup(), 10)
+        program.key("Return")
+        about = program.wait_for("the About box", lambda: program.windows_named("^Kopaのﾊﾞｰｼﾞｮﾝ情報$"), 10)
+        program.xdotool("windowfocus", "--sync", about[0], check=False)
+        program.xdotool("key", "--window", about[0], "Return")
+        program.wait_for("the About box closed",
+                         lambda: not program.windows_named("^Kopaのﾊﾞｰｼﾞｮﾝ情報$"), 10)
+        # Ctrl+S: the document's save chooser, which Escape closes.
+        program.key("ctrl+s")
+        program.wait_for("the save chooser", lambda: program.windows_named("名前を付けて保存"), 15)
+        program.key("Escape")
+        program.wait_for("the save chooser closed",
+                         lambda: not program.windows_named("名前を付けて保存"), 10)
+        # Keys: the accelerators and Alt take theirs before the game; Ctrl
+        # and Shift alone change nothing.
+        start = len(program.log_lines())
+        for keys in (("ctrl+n",), ("alt+d",), ("ctrl+d",), ("n",), ("shift+u",)):
+            program.key(*keys)
+        program.wait_for_line("the last key", lambda line: line == "key=27", start)
+        # The modifier keys themselves reach the view as keys of no command (0).
+        taken = [line for line in program.log_lines()[start:]
+                 if line.startswith("key=") and line != "key=0"]
+        if taken != ["key=21", "key=28", "key=27"]:
+            fail(f"the game took {taken}, not D (Ctrl+D), N and U: Ctrl+N and Alt+D are no "
+                 "game keys")
+        program.key("alt+f")
+        program.wait_for("the file menu", lambda: popup(), 10)
+        program.key("x")
+        program.wait_for("the program's end by its exit command",
+                         lambda: program.proc.poll() is not None, 20)
+    finally:
+        program.close()
+
+
+def test_frame(exe):
+    """Under openbox: the window is 550 by 550 as Windows counts it (its
+    rectangle, caption, menu bar and borders included), openbox keeps it at
+    that client size and offers it no other. The frame around it is openbox's
+    own, not Windows' caption and borders, so the outer size on this X screen
+    is the client and menu bar plus openbox's frame: only a real Windows shows
+    the real caption."""
+    program = Program(exe, manager=True)
+    try:
+        window = program.wait_for_window()
+        line = program.wait_for_line("window", lambda text: text.startswith("window="))
+        outer = program.log_lines()[line - 1][len("window="):]
+        if outer != "550x550":
+            fail(f"the window's rectangle is {outer}, not 550x550")
+        client = program.log_lines()[line - 2][len("client="):]
+        time.sleep(0.5)
+        geometry = program.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in geometry.splitlines())
+        shown = (int(values["WIDTH"]), int(values["HEIGHT"]))
+        width, height = (int(v) for v in client.split("x"))
+        hints = run(["xprop", "-id", window, "WM_NORMAL_HINTS"], env=program.env).stdout
+        extents = run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=program.env).stdout
+        print(f"window 550x550, client {client}; on X {shown[0]}x{shown[1]} with the menu bar, "
+              f"openbox's frame {extents.split('=')[-1].strip()}")
+        if shown[0] != width or shown[1] <= height:
+            fail(f"openbox shows {shown[0]}x{shown[1]}, not the client {client} and the menu bar")
+        fixed = f"{shown[0]} by {shown[1]}"
+        if f"minimum size: {fixed}" not in hints or f"maximum size: {fixed}" not in hints:
+            fail(f"the window offers openbox another size: {hints}")
+    finally:
+        program.close()
+
+
+def main():
+    command, args = sys.argv[1], sys.argv[2:]
+    tests = {"prefix": make_prefix, "zip": test_zip, "pictures": test_pictures,
+             "clear": test_clear, "menus": test_menus, "frame": test_frame}
+    tests[command](*args)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
