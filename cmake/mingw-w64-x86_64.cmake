@@ -17,3 +17,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # (shell32, ole32, advapi32 and the others).
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
+# GCC 12 warns of overlapping copies inside std::string's own concatenation
+# at -O3 (a false alarm of its, gone in GCC 13), which warnings-as-errors
+# would make a failed build.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

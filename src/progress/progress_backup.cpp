@@ -81,10 +81,7 @@ ProgressBackup::Made ProgressBackup::Make(const ProgressCodec::Bytes& old,
         bool others = false;
         for (int k = 0; k < NameCount; ++k) {
             const std::string name = NameFor(base, k);
-            UniqueFd fd(::openat(
-                folder.Fd(), name.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0600));
+            UniqueFd fd = folder.MakeOwn(name);
             if (!fd) {
                 if (errno != EEXIST) return Made::NotMade;
                 others = others || !folder.OpenOwn(name, O_RDONLY, false, owner);
@@ -98,7 +95,7 @@ ProgressBackup::Made ProgressBackup::Make(const ProgressCodec::Bytes& old,
             }
             if (RecordIo::WriteDurably(fd.Get(), contents.data(), contents.size())) {
                 fd = UniqueFd();
-                ::unlinkat(folder.Fd(), name.c_str(), 0);
+                folder.RemoveOwn(name, owner);
                 return Made::NotMade;
             }
             for (int j = 0; j < NameCount; ++j)

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,19 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <random>
 
 #include "progress/record_io.h"
 
 namespace kopa {
 
 namespace {
-
-// What a temporary file's name adds to the file's: the marker, the game's
-// own, and six letters or digits.
-constexpr const char* Marker = ".kopa-save.";
-constexpr std::size_t RandomPart = 6;
-constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 #ifdef O_PATH
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -141,14 +133,10 @@ bool ProgressFolder::Holds(const std::string& name, const struct stat& st) const
 }
 
 std::error_code ProgressFolder::Create(const unsigned char* bytes, std::size_t size) const {
-    static std::mt19937 names{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof Letters) - 2);
     UniqueFd temporary;
     std::string name;
     for (int attempt = 0; attempt < 100 && !temporary; ++attempt) {
-        name = SideName(base, std::string(Marker) + std::string(RandomPart, 'x'));
-        for (std::size_t i = name.size() - RandomPart; i < name.size(); ++i)
-            name[i] = Letters[pick(names)];
+        name = NewTemporaryName(base);
         temporary =
             UniqueFd(::openat(fd.Get(), name.c_str(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
@@ -184,6 +172,12 @@ UniqueFd ProgressFolder::OpenOwn(const std::string& name, int flags, bool oneNam
     return own;
 }
 
+UniqueFd ProgressFolder::MakeOwn(const std::string& name) const {
+    return UniqueFd(::openat(
+        fd.Get(), name.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+}
+
 void ProgressFolder::RemoveOwn(const std::string& name, uid_t also) const {
     struct stat st {};
     if (::fstatat(fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwn(st, false, also))
@@ -212,20 +206,6 @@ void ProgressFolder::Sync() const {
 
 UniqueFd ProgressFolder::Listing() const {
     return UniqueFd(::openat(fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-std::string ProgressFolder::SideName(const std::string& base, const std::string& suffix) {
-    const std::size_t room = NAME_MAX - 1 - std::min<std::size_t>(suffix.size(), NAME_MAX - 1);
-    return "." + base.substr(0, room) + suffix;
-}
-
-bool ProgressFolder::IsTemporaryName(const std::string& name, const std::string& base) {
-    const std::string prefix = SideName(base, std::string(Marker) + std::string(RandomPart, 'x'));
-    const std::size_t fixed = prefix.size() - RandomPart;
-    if (name.size() != prefix.size() || name.compare(0, fixed, prefix, 0, fixed) != 0) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(), [](char c) {
-        return ('0' <= c && c <= '9') || ('A' <= c && c <= 'Z') || ('a' <= c && c <= 'z');
-    });
 }
 
 }  // namespace kopa

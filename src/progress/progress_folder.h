@@ -53,6 +53,10 @@ class ProgressFolder {
     UniqueFd OpenOwn(const std::string& name, int flags, bool oneName) const {
         return OpenOwn(name, flags, oneName, ::geteuid());
     }
+    // Makes `name` in the folder: a new file, open for writing, that only
+    // the player may open, never made through a link nor over anything that
+    // has the name (errno EEXIST then, and why otherwise, when it fails).
+    UniqueFd MakeOwn(const std::string& name) const;
     // Removes `name` if it is a regular file of this user's or of `also`.
     void RemoveOwn(const std::string& name, uid_t also) const;
     // Run by root in another user's folder: gives the file open as `file`,
@@ -74,11 +78,16 @@ class ProgressFolder {
     static std::string SideName(const std::string& base, const std::string& suffix);
     // Whether `name` is the name of a temporary file of a save of `base`.
     static bool IsTemporaryName(const std::string& name, const std::string& base);
+    // A fresh temporary name of a save of `base`, its letters drawn anew.
+    static std::string NewTemporaryName(const std::string& base);
 
   private:
     UniqueFd Listing() const;
 
     std::string base;
+    // The folder as named, ending in its separator: what a system without
+    // folder descriptors (Windows) opens its files by.
+    std::string folderName;
     UniqueFd fd;
     struct stat self {};
 };

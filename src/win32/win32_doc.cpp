@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "progress/progress_backup.h"
+#include "progress/win32/win32_names.h"
 #include "win32/error_text.h"
 
 namespace kopa {
@@ -82,14 +84,27 @@ bool Win32Doc::OnOpenDocument(const std::wstring& path) {
 
 bool Win32Doc::IsProgressFile(HANDLE file) const {
     if (progressFile.empty()) return false;
-    const HANDLE progress = ::CreateFileW(progressFile.c_str(), FILE_READ_ATTRIBUTES, ShareAll,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (progress == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    const bool same = ::GetFileInformationByHandle(progress, &a) &&
-                      ::GetFileInformationByHandle(file, &b) && SameFile(a, b);
-    ::CloseHandle(progress);
-    return same;
+    BY_HANDLE_FILE_INFORMATION chosen{};
+    if (!::GetFileInformationByHandle(file, &chosen)) return false;
+    // The progress file and the backups a save keeps beside it.
+    const std::size_t slash = progressFile.find_last_of(L"/\\");
+    const std::wstring folder =
+        slash == std::wstring::npos ? L"" : progressFile.substr(0, slash + 1);
+    const std::string base = Win32Names::Narrow(
+        slash == std::wstring::npos ? progressFile : progressFile.substr(slash + 1));
+    std::vector<std::wstring> kept{progressFile};
+    for (int k = 0; k < ProgressBackup::NameCount; ++k)
+        kept.push_back(folder + Win32Names::Widen(ProgressBackup::NameFor(base, k)));
+    for (const std::wstring& name : kept) {
+        const HANDLE other = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (other == INVALID_HANDLE_VALUE) continue;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool same = ::GetFileInformationByHandle(other, &info) && SameFile(info, chosen);
+        ::CloseHandle(other);
+        if (same) return true;
+    }
+    return false;
 }
 
 bool Win32Doc::OnSaveDocument(const std::wstring& path) {

@@ -113,7 +113,7 @@ int Win32Frame::Run() {
 void Win32Frame::OnCommand(int command) {
     switch (command) {
         case ID_APP_EXIT:
-            ::DestroyWindow(window);
+            ::SendMessageW(window, WM_CLOSE, 0, 0);
             break;
         case ID_APP_ABOUT:
             AboutBox::Show(instance, window);
@@ -165,6 +165,10 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM w, LPARAM l) {
                 view->SetQuarters(QuarterStep(HIWORD(w) / 96.0));
                 Fit();
             }
+            return 0;
+        case WM_CLOSE:
+            if (view) view->SaveBeforeQuit();
+            ::DestroyWindow(window);
             return 0;
         case WM_DESTROY:
             ::PostQuitMessage(0);

@@ -234,13 +234,42 @@ void Win32View::ReportSave() {
     std::wstring text;
     if (saveOutcome == GameSession::Progress::Deferred) {
         toldDeferred = true;
-        text = path +
-               L" はほかのルルポが保存しているところです。進行状況は、保存できしだい保存します。";
+        text = path + L" を保存できませんでした: ほかのルルポが保存中です。終わりしだい保存します";
     } else {
         text = path + L" を保存できませんでした: " + ErrorText::Reason(saveError);
     }
     ::MessageBoxW(frame, text.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
     reporting = false;
+}
+
+void Win32View::SaveBeforeQuit() {
+    GameController& game = session.Controller();
+    if (!session.Started() || !game.UnsavedProgress()) return;
+    beat.Stop();
+    const ULONGLONG start = ::GetTickCount64();
+    ProgressFile::SaveResult result = game.FlushProgress();
+    while (result.deferred() && ::GetTickCount64() - start < QuitPatienceMilliseconds) {
+        // The window goes on being drawn and answering while it waits; the
+        // player's input waits.
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, TickMilliseconds, QS_PAINT | QS_POSTMESSAGE);
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0,
+                              PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+            if (message.message == BeatMessage) continue;
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        result = game.FlushProgress();
+    }
+    if (result.ok()) return;
+    std::wstring path = Win32Names::Widen(result.path);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    const std::wstring text =
+        result.deferred() ? path +
+                                L" を保存できませんでした: ほかのルルポの保存が終わらないため、"
+                                L"最後の進行状況を保存せずに終了します"
+                          : path + L" を保存できませんでした: " + ErrorText::Reason(result.error);
+    ::MessageBoxW(frame, text.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
 }
 
 LRESULT CALLBACK Win32View::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {

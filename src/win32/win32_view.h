@@ -31,6 +31,8 @@ namespace kopa {
 class Win32View {
   public:
     static constexpr int TickMilliseconds = 50;
+    // How long a quit waits for another copy's save before it gives up.
+    static constexpr int QuitPatienceMilliseconds = 5000;
     static constexpr UINT BeatMessage = WM_APP + 1;
     static constexpr UINT SaveFailedMessage = WM_APP + 2;
 
@@ -51,6 +53,10 @@ class Win32View {
     // whole picture anew on a fresh surface.
     void SetQuarters(int quarters);
     int Quarters() const { return session.Quarters(); }
+    // Before the program ends: progress another copy's save held back is
+    // written, waiting for it a while with the window still drawn; the
+    // player is told when it cannot be.
+    void SaveBeforeQuit();
     // The main window was shown again after being minimised.
     void ShownAgain();
 

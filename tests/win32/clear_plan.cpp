@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             const ClockState state = game.Game().Clock().State();
             if (state == ClockState::Opening || state == ClockState::Due) {
                 const test::MovePlanner::Moves moves = test::MovePlanner::Plan(game.Game().Track());
-                const int choice = moves.goal != 0 ? moves.goal
+                const int choice = moves.goal != 0      ? moves.goal
                                    : moves.safe.empty() ? 1
                                                         : moves.safe.back();
                 game.KeyCommand(NumberCode(choice));

@@ -24,24 +24,35 @@ bool Lock(HANDLE handle, DWORD flags) {
 
 }  // namespace
 
-FileLock::FileLock(int descriptor, Kind kind) : fd(descriptor) {
+FileLock::FileLock(int descriptor, Kind kind, std::chrono::milliseconds patience) : fd(descriptor) {
     const HANDLE handle = HandleOf(fd);
-    if (handle == INVALID_HANDLE_VALUE) return;
+    if (handle == INVALID_HANDLE_VALUE) {
+        state = State::Unsupported;
+        return;
+    }
     const DWORD flags = kind == Kind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
     const ULONGLONG start = ::GetTickCount64();
-    const std::chrono::milliseconds patience =
-        kind == Kind::Exclusive ? std::chrono::milliseconds(SavePatience) : Patience;
-    while (!(held = Lock(handle, flags))) {
+    for (;;) {
+        if (Lock(handle, flags)) {
+            state = State::Held;
+            return;
+        }
         // Anything but another holder: a file system without locks.
         const DWORD error = ::GetLastError();
-        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return;
-        if (::GetTickCount64() - start >= static_cast<ULONGLONG>(patience.count())) return;
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+            state = State::Unsupported;
+            return;
+        }
+        if (::GetTickCount64() - start >= static_cast<ULONGLONG>(patience.count())) {
+            state = State::Busy;
+            return;
+        }
         ::Sleep(1);
     }
 }
 
 FileLock::~FileLock() {
-    if (!held) return;
+    if (state != State::Held) return;
     OVERLAPPED from{};
     ::UnlockFileEx(HandleOf(fd), 0, MAXDWORD, MAXDWORD, &from);
 }

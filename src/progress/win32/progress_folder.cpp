@@ -75,6 +75,13 @@ ProgressFolder::ProgressFolder(const std::string& path, std::error_code& error) 
         error = {ENOTDIR, std::generic_category()};
 }
 
+// The system follows links as it opens a file; the backup and temporary
+// files go beside the name given.
+std::string ProgressFolder::Resolve(const std::string& path, std::error_code& error) {
+    error.clear();
+    return path;
+}
+
 UniqueFd ProgressFolder::Open(int flags, std::error_code& error, struct stat* st) const {
     return UniqueFd::OpenRegular((folderName + base).c_str(), flags, error, st);
 }
@@ -112,7 +119,28 @@ std::error_code ProgressFolder::Create(const unsigned char* bytes, std::size_t s
     return error;
 }
 
-UniqueFd ProgressFolder::OpenOwn(const std::string& name, int flags, bool oneName) const {
+// Every file the player may open counts as the player's own: Windows keeps
+// owners in security descriptors, and the folder's permissions guard it.
+void ProgressFolder::GiveToOwner(int) const {}
+
+// Windows' status of a file carries no identity (st_ino is 0): the
+// document's check compares files by their volume and index itself.
+bool ProgressFolder::Holds(const std::string&, const struct stat&) const {
+    return false;
+}
+
+UniqueFd ProgressFolder::MakeOwn(const std::string& name) const {
+    HANDLE handle = ::CreateFileW(
+        Win32Names::Widen(folderName + name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = Win32Names::LastError().value();
+        return {};
+    }
+    return Descriptor(handle, O_RDWR);
+}
+
+UniqueFd ProgressFolder::OpenOwn(const std::string& name, int flags, bool oneName, uid_t) const {
     const std::wstring path = Win32Names::Widen(folderName + name);
     HANDLE handle = ::CreateFileW(path.c_str(), Access(flags),
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -125,7 +153,7 @@ UniqueFd ProgressFolder::OpenOwn(const std::string& name, int flags, bool oneNam
     return Descriptor(handle, flags);
 }
 
-void ProgressFolder::RemoveOwn(const std::string& name) const {
+void ProgressFolder::RemoveOwn(const std::string& name, uid_t) const {
     const std::wstring path = Win32Names::Widen(folderName + name);
     HANDLE handle = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -147,7 +175,7 @@ void ProgressFolder::RemoveLeftovers() const {
     do {
         const std::string name = Win32Names::Narrow(found.cFileName);
         // A temporary file a save still holds cannot be opened for deleting.
-        if (IsTemporaryName(name, base)) RemoveOwn(name);
+        if (IsTemporaryName(name, base)) RemoveOwn(name, 0);
     } while (::FindNextFileW(listing, &found));
     ::FindClose(listing);
 }

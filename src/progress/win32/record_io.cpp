@@ -28,16 +28,16 @@ OVERLAPPED At(std::size_t offset) {
 
 }  // namespace
 
-RecordIo::Head RecordIo::ReadHead(int fd) {
+RecordIo::Head RecordIo::ReadHead(int fd, std::size_t request) {
     Head head;
-    head.bytes.resize(ReadRequest);
+    head.bytes.resize(request);
     const HANDLE handle = HandleOf(fd);
     std::size_t size = 0;
-    while (size < ReadRequest) {
+    while (size < request) {
         OVERLAPPED at = At(size);
         DWORD n = 0;
-        if (!::ReadFile(handle, head.bytes.data() + size, static_cast<DWORD>(ReadRequest - size),
-                        &n, &at)) {
+        if (!::ReadFile(handle, head.bytes.data() + size, static_cast<DWORD>(request - size), &n,
+                        &at)) {
             if (::GetLastError() != ERROR_HANDLE_EOF) head.failed = true;
             break;
         }
