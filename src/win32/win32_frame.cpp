@@ -1,8 +1,8 @@
 #include "win32/win32_frame.h"
 
-#include <cmath>
 #include <utility>
 
+#include "pixels/quarter_step.h"
 #include "progress/win32/win32_names.h"
 #include "resource_ids.h"
 #include "win32/about_box.h"
@@ -32,14 +32,8 @@ UINT DpiOf(HWND window) {
 
 }  // namespace
 
-int Win32Frame::QuarterStep(double ratio) {
-    // Ties go to the lower step: 1.125 is 1, 2.625 is 2.5.
-    const int quarters = static_cast<int>(std::ceil(ratio * 4 - 0.5));
-    return quarters < 4 ? 4 : quarters > 16 ? 16 : quarters;
-}
-
 int Win32Frame::QuartersOf(HWND window) {
-    return QuarterStep(DpiOf(window) / 96.0);
+    return QuarterStep::Nearest(DpiOf(window) / 96.0);
 }
 
 Win32Frame::Win32Frame(HINSTANCE module, std::string progressPath, RandomSource* random)
@@ -61,7 +55,7 @@ Win32Frame::Win32Frame(HINSTANCE module, std::string progressPath, RandomSource*
     accelerators = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
 
     const int quarters = QuartersOf(nullptr);
-    const int outer = OuterSize * quarters / 4;
+    const int outer = QuarterStep::DeviceEdge(OuterSize, quarters);
     // The caption is the first field of the document-type string until the
     // first paint.
     window = ::CreateWindowExW(0, ClassName, L"Kopa", FrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -81,7 +75,7 @@ Win32Frame::~Win32Frame() {
 }
 
 void Win32Frame::Fit() {
-    const int outer = OuterSize * view->Quarters() / 4;
+    const int outer = QuarterStep::DeviceEdge(OuterSize, view->Quarters());
     RECT now{};
     ::GetWindowRect(window, &now);
     if (now.right - now.left != outer || now.bottom - now.top != outer)
@@ -162,7 +156,7 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM w, LPARAM l) {
         case WM_DPICHANGED:
             // Another monitor, another step: the picture drawn anew at it.
             if (view) {
-                view->SetQuarters(QuarterStep(HIWORD(w) / 96.0));
+                view->SetQuarters(QuarterStep::Nearest(HIWORD(w) / 96.0));
                 Fit();
             }
             return 0;

@@ -36,8 +36,6 @@ class Win32Frame {
 
     // The monitor's scale step of the window, in quarters (4 = 1x).
     static int QuartersOf(HWND window);
-    // The nearest quarter of `ratio`, ties to the lower, within 1x to 4x.
-    static int QuarterStep(double ratio);
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);

@@ -82,7 +82,7 @@ const PixelSurface& Win32View::Picture() const {
 }
 
 int Win32View::DeviceEdge(int logical) const {
-    return QuarterStep::DeviceEdge(logical, Picture().Scale() * QuarterStep::Whole);
+    return Picture().Device(logical);
 }
 
 void Win32View::Layout() {
@@ -102,7 +102,7 @@ void Win32View::SetQuarters(int wanted) {
         // The tests' picture: drawn anew on a surface of the new scale.
         session.Rescale(wanted);
         if (shown) {
-            shown = std::make_unique<PixelSurface>(GameSession::SurfaceScale(wanted));
+            shown = std::make_unique<PixelSurface>(wanted);
             picture(*shown);
         }
         Layout();
@@ -118,7 +118,7 @@ bool Win32View::FirstPaint() {
     firstPaintPending = false;
     ::SetWindowTextW(frame, L"ルルポ");
     if (picture) {
-        shown = std::make_unique<PixelSurface>(GameSession::SurfaceScale(session.Quarters()));
+        shown = std::make_unique<PixelSurface>(session.Quarters());
         picture(*shown);
         shown->TakeVisibleDirtyAreas();
         Layout();
@@ -154,7 +154,7 @@ void Win32View::OnPaint() {
         // Every paint only shows: the beats draw. The area asked for, in
         // logical pixels that cover it.
         const RECT& asked = paint.rcPaint;
-        const int quarters = Picture().Scale() * QuarterStep::Whole;
+        const int quarters = Picture().Quarters();
         Show(dc, Rect{QuarterStep::LogicalAt(asked.left, quarters),
                       QuarterStep::LogicalAt(asked.top, quarters),
                       QuarterStep::LogicalAt(asked.right - 1, quarters) + 1,
