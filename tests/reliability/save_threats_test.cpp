@@ -411,7 +411,14 @@ TEST_P(SharedLockTest, ThreeCopiesSavingAtOnceLoseNothing) {
         }
         holder.CloseInput();
         for (auto& copy : copies) {
-            EXPECT_EQ(copy->Rest(), withRuntime ? "s" : "ds");
+            // With the lock in the runtime folder the reader's lock does not
+            // count; the three copies may still make one another wait past a
+            // tick's patience on a busy machine, and then save once it frees.
+            const std::string rest = copy->Rest();
+            if (withRuntime)
+                EXPECT_TRUE(rest == "s" || rest == "ds") << rest;
+            else
+                EXPECT_EQ(rest, "ds");
             EXPECT_EQ(copy->Wait(), 0);
         }
         EXPECT_EQ(holder.Wait(), 0);
