@@ -58,8 +58,9 @@ Win32Frame::Win32Frame(HINSTANCE module, std::string progressPath, RandomSource*
     const int outer = QuarterStep::DeviceEdge(OuterSize, quarters);
     // The caption is the first field of the document-type string until the
     // first paint.
-    window = ::CreateWindowExW(0, ClassName, L"Kopa", FrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                               outer, outer, nullptr, nullptr, instance, this);
+    window =
+        ::CreateWindowExW(0, ClassName, L"Kopa", FrameStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer,
+                          outer, nullptr, nullptr, instance, static_cast<Win32Window*>(this));
     if (window == nullptr) return;
     document = std::make_unique<Win32Doc>(window, Win32Names::Widen(progressPath));
     view = std::make_unique<Win32View>(window, std::move(progressPath), QuartersOf(window), random);
@@ -68,10 +69,7 @@ Win32Frame::Win32Frame(HINSTANCE module, std::string progressPath, RandomSource*
 
 Win32Frame::~Win32Frame() {
     view.reset();
-    if (window != nullptr) {
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        ::DestroyWindow(window);
-    }
+    Release();
 }
 
 void Win32Frame::Fit() {
@@ -126,17 +124,6 @@ void Win32Frame::OnCommand(int command) {
             // accelerator only keeps their keys from the game.
             break;
     }
-}
-
-LRESULT CALLBACK Win32Frame::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        auto* frame = static_cast<Win32Frame*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
-        ::SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
-        frame->window = handle;
-    }
-    auto* frame = reinterpret_cast<Win32Frame*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
-    return frame != nullptr ? frame->Handle(message, w, l)
-                            : ::DefWindowProcW(handle, message, w, l);
 }
 
 LRESULT Win32Frame::Handle(UINT message, WPARAM w, LPARAM l) {

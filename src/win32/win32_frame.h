@@ -7,6 +7,7 @@
 
 #include "win32/win32_doc.h"
 #include "win32/win32_view.h"
+#include "win32/win32_window.h"
 
 namespace kopa {
 
@@ -16,7 +17,7 @@ class RandomSource;
 // scale step (caption, menu bar and borders included), a caption, a system
 // menu and a minimise box only; the menu bar and the accelerators of the
 // resources; the game view filling the client area; and the document.
-class Win32Frame {
+class Win32Frame final : public Win32Window {
   public:
     static constexpr int OuterSize = 550;
 
@@ -38,14 +39,12 @@ class Win32Frame {
     static int QuartersOf(HWND window);
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
-    LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    LRESULT Handle(UINT message, WPARAM w, LPARAM l) override;
     void OnCommand(int command);
     // The outer size for the scale step, and the view over the client area.
     void Fit();
 
     HINSTANCE instance;
-    HWND window = nullptr;
     HACCEL accelerators = nullptr;
     std::unique_ptr<Win32View> view;
     std::unique_ptr<Win32Doc> document;

@@ -47,17 +47,14 @@ Win32View::Win32View(HWND owner, std::string progressPath, int startQuarters, Ra
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
     RegisterClassOnce(instance, &Win32View::Procedure);
     window = ::CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
-                               0, owner, nullptr, instance, this);
+                               0, owner, nullptr, instance, static_cast<Win32Window*>(this));
     beat.SetWindow(window);
     Layout();
 }
 
 Win32View::~Win32View() {
     beat.Stop();
-    if (window != nullptr) {
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        ::DestroyWindow(window);
-    }
+    Release();
 }
 
 CommandCode Win32View::CommandForKey(WPARAM key) {
@@ -270,16 +267,6 @@ void Win32View::SaveBeforeQuit() {
                                 L"最後の進行状況を保存せずに終了します"
                           : path + L" を保存できませんでした: " + ErrorText::Reason(result.error);
     ::MessageBoxW(frame, text.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
-}
-
-LRESULT CALLBACK Win32View::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        auto* view = static_cast<Win32View*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
-        ::SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-        view->window = handle;
-    }
-    auto* view = reinterpret_cast<Win32View*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
-    return view != nullptr ? view->Handle(message, w, l) : ::DefWindowProcW(handle, message, w, l);
 }
 
 LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {

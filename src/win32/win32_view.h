@@ -11,6 +11,7 @@
 #include "pixels/pixel_surface.h"
 #include "scene/command_code.h"
 #include "win32/beat_timer.h"
+#include "win32/win32_window.h"
 
 namespace kopa {
 
@@ -28,7 +29,7 @@ namespace kopa {
 // The surface has one pixel a screen pixel: it is drawn at the monitor's
 // scale step, and the window shows its pixels one to one. A click goes to
 // the game pixel that holds the device pixel clicked.
-class Win32View {
+class Win32View final : public Win32Window {
   public:
     static constexpr int TickMilliseconds = 50;
     // How long a quit waits for another copy's save before it gives up.
@@ -72,8 +73,7 @@ class Win32View {
     void ShowPicture(std::function<void(Surface&)> draw) { picture = draw; }
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
-    LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    LRESULT Handle(UINT message, WPARAM w, LPARAM l) override;
     void OnPaint();
     // False when the progress file could be neither read nor written.
     bool FirstPaint();
@@ -97,7 +97,6 @@ class Win32View {
     void Observe();
 
     HWND frame;
-    HWND window = nullptr;
     StdRandom clockRandom;
     GameSession session;
     // A surface of the session's picture's size for the tests' pictures.

@@ -1,0 +1,24 @@
+#include "win32/win32_window.h"
+
+namespace kopa {
+
+LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* owner =
+            static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        ::SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+        owner->window = handle;
+    }
+    auto* owner = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
+    return owner != nullptr ? owner->Handle(message, w, l)
+                            : ::DefWindowProcW(handle, message, w, l);
+}
+
+void Win32Window::Release() {
+    if (window == nullptr) return;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    ::DestroyWindow(window);
+    window = nullptr;
+}
+
+}  // namespace kopa
