@@ -14,6 +14,9 @@ namespace kopa {
 namespace {
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The first line of the message when a file cannot be opened or saved to.
+constexpr const wchar_t* OpenRefusal = L" を開けません。\n";
+constexpr const wchar_t* SaveRefusal = L" に保存できません。\n";
 
 std::wstring FullPath(const std::wstring& path) {
     const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -60,23 +63,30 @@ void Win32Doc::FileSave() {
     if (!path.empty()) OnSaveDocument(path);
 }
 
-bool Win32Doc::OnOpenDocument(const std::wstring& path) {
+HANDLE Win32Doc::OpenRegular(const std::wstring& path, DWORD access, DWORD disposition,
+                             const wchar_t* refusal) {
     if (IsFolder(path)) {
-        Report(path + L" を開けません。\nフォルダです");
-        return false;
+        Report(path + refusal + L"フォルダです");
+        return INVALID_HANDLE_VALUE;
     }
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+    const HANDLE file = ::CreateFileW(path.c_str(), access, ShareAll, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        Report(path + L" を開けません。\n" + ErrorText::SystemReason(::GetLastError()));
-        return false;
+        Report(path + refusal + ErrorText::SystemReason(::GetLastError()));
+        return INVALID_HANDLE_VALUE;
     }
-    const bool regular = ::GetFileType(file) == FILE_TYPE_DISK;
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        Report(path + refusal + L"通常のファイルではありません");
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+bool Win32Doc::OnOpenDocument(const std::wstring& path) {
+    const HANDLE file = OpenRegular(path, GENERIC_READ, OPEN_EXISTING, OpenRefusal);
+    if (file == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(file);
-    if (!regular) {
-        Report(path + L" を開けません。\n通常のファイルではありません");
-        return false;
-    }
     pathName = FullPath(path);
     writtenHere = false;
     return true;
@@ -108,36 +118,23 @@ bool Win32Doc::IsProgressFile(HANDLE file) const {
 }
 
 bool Win32Doc::OnSaveDocument(const std::wstring& path) {
-    if (IsFolder(path)) {
-        Report(path + L" に保存できません。\nフォルダです");
-        return false;
-    }
     // The file is opened first and then checked, as it is open: the check
     // holds for the very file written, whatever its name leads to meanwhile.
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        Report(path + L" に保存できません。\n" + ErrorText::SystemReason(::GetLastError()));
-        return false;
-    }
-    std::wstring failure;
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        failure = L"通常のファイルではありません";
-    } else if (IsProgressFile(file)) {
+    const HANDLE file = OpenRegular(path, GENERIC_WRITE, OPEN_ALWAYS, SaveRefusal);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (IsProgressFile(file)) {
         ::CloseHandle(file);
-        Report(path + L" に保存できません。\nゲームの進行状況のファイル (" + progressFile +
-               L") です。");
+        Report(path + SaveRefusal + L"ゲームの進行状況のファイル (" + progressFile + L") です。");
         return false;
-    } else {
-        // The document is empty: what the file held goes.
-        LARGE_INTEGER start{};
-        if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(file) ||
-            !::FlushFileBuffers(file))
-            failure = ErrorText::SystemReason(::GetLastError());
     }
+    // The document is empty: what the file held goes.
+    LARGE_INTEGER start{};
+    const bool emptied = ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+                         ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+    const DWORD error = emptied ? 0 : ::GetLastError();
     ::CloseHandle(file);
-    if (!failure.empty()) {
-        Report(path + L" に保存できません。\n" + failure);
+    if (!emptied) {
+        Report(path + SaveRefusal + ErrorText::SystemReason(error));
         return false;
     }
     pathName = FullPath(path);

@@ -45,6 +45,11 @@ class Win32Doc {
     std::wstring AskFileName(bool saving);
     void Report(const std::wstring& message);
     bool IsProgressFile(HANDLE file) const;
+    // The regular file `path` opened with `access` and `disposition`;
+    // INVALID_HANDLE_VALUE, the player told why after `refusal`, when it is a
+    // folder, cannot be opened or is no regular file.
+    HANDLE OpenRegular(const std::wstring& path, DWORD access, DWORD disposition,
+                       const wchar_t* refusal);
 
     HWND owner;
     std::wstring progressFile;
