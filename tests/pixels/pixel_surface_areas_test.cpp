@@ -140,6 +140,11 @@ TEST(PixelSurfaceCopies, CopyWholeBlocksAndOnlyWhatLiesOnTheSurface) {
         EXPECT_EQ(Logical(surface, 0, 0, 5, 4),
                   (std::vector<std::string>{"rrr..", "rrrr.", ".rgr.", "....."}))
             << "onto itself at " << quarters << " quarters";
+        // Onto itself again, to the left by one on the same rows.
+        surface.BlockCopy(1, 1, 4, 2, 0, 1);
+        EXPECT_EQ(Logical(surface, 0, 0, 5, 4),
+                  (std::vector<std::string>{"rrr..", "rrr..", "rgr..", "....."}))
+            << "onto itself leftwards at " << quarters << " quarters";
         // Wholly off the surface: nothing.
         surface.TakeVisibleDirtyAreas();
         surface.BlockCopy(0, 0, 3, 2, Surface::Width, 0);
