@@ -1,6 +1,7 @@
 #include "pixels/pixel_surface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -292,6 +293,13 @@ CopyArea::Changed PixelSurface::CopyRows(const CopyArea& copy, int fromRow, int 
     // whole scale) moves every device pixel alike.
     const bool plainColumns = quarters * columnShift % 4 == 0;
     const int sourceLeft = left - quarters * columnShift / 4;
+    // Any other moves them as the blocks repeat, every four logical pixels
+    // (q device pixels): target column u takes source column
+    // u + columnFrom[u mod q], the same on every row.
+    std::array<int, QuarterStep::Most> columnFrom{};
+    if (!plainColumns)
+        for (int phase = 0; phase < quarters; ++phase)
+            columnFrom[static_cast<std::size_t>(phase)] = sourceOf(phase, columnShift) - phase;
     const int first = Device(copy.dstY + fromRow);
     const int last = Device(copy.dstY + toRow);
     int firstChanged = std::numeric_limits<int>::max();
@@ -313,9 +321,15 @@ CopyArea::Changed PixelSurface::CopyRows(const CopyArea& copy, int fromRow, int 
             if (differs)
                 std::memmove(into + left, out + sourceLeft, static_cast<std::size_t>(count) * 4);
         } else {
-            for (int j = 0; j < count; ++j) {
-                const int column = leftwards ? left + count - 1 - j : left + j;
-                const std::uint32_t word = out[sourceOf(column, columnShift)];
+            const int step = leftwards ? -1 : 1;
+            int column = leftwards ? left + count - 1 : left;
+            int phase = column % quarters;
+            for (int j = 0; j < count; ++j, column += step) {
+                const std::uint32_t word =
+                    out[column + columnFrom[static_cast<std::size_t>(phase)]];
+                phase += step;
+                if (phase == quarters) phase = 0;
+                if (phase < 0) phase = quarters - 1;
                 if (into[column] == word) continue;
                 into[column] = word;
                 differs = true;
