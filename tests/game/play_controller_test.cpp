@@ -1,12 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-#include <cerrno>
-#include <chrono>
-#include <optional>
 
 #include <filesystem>
 #include <ostream>
@@ -15,9 +7,9 @@
 
 #include "game/game_controller.h"
 #include "play/scene_result.h"
-#include "progress/progress_lock.h"
 #include "progress/save_checks.h"
 #include "scene/command_code.h"
+#include "support/lock_holder.h"
 #include "support/progress_values.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
@@ -199,45 +191,12 @@ TEST_F(PlayController, ClearingALevelLetsTheNextBeStarted) {
     EXPECT_TRUE(controller.Game().Pad().IsLit(0));
 }
 
-// Holds the lock the saves of `path` take, as a copy of the game stopped in
-// its save would, until `release` is closed; true once it holds it.
-bool HoldTheLock(const std::string& path, int& release, pid_t& child) {
-    int ready[2];
-    int stop[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return false;
-    child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        ::close(stop[1]);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        struct stat st {};
-        std::optional<ProgressLock> lock;
-        if (fd >= 0 && ::fstat(fd, &st) == 0)
-            lock.emplace(fd, st, FileLock::Kind::Exclusive, std::chrono::milliseconds(0));
-        const char answer = lock && lock->Got() == FileLock::State::Held ? 'y' : 'n';
-        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-        char c;
-        while (::read(stop[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(stop[0]);
-    release = stop[1];
-    char answer = 'n';
-    const bool told = ::read(ready[0], &answer, 1) == 1;
-    ::close(ready[0]);
-    return told && answer == 'y';
-}
-
 // A clear while another copy holds the lock: told once, the game goes on
 // and stays awake while the save waits, and the save lands, merged, within
 // a few ticks of the lock going.
 TEST_F(PlayController, AClearWhileAnotherCopyHoldsTheLockIsSavedOnceItGoes) {
     ASSERT_EQ(controller.LoadProgress(), ProgressFile::LoadResult::WroteDefaults);
-    int release = -1;
-    pid_t holder = -1;
-    const bool held = HoldTheLock(path, release, holder);
+    test::LockHolder holder([&] { return test::TakeCopysLock(path.c_str()); });
     allowTold = true;
     StartWithEnter();
     const int ended = Play({5, 6, 5, 6});
@@ -247,9 +206,8 @@ TEST_F(PlayController, AClearWhileAnotherCopyHoldsTheLockIsSavedOnceItGoes) {
     const bool restedMeanwhile = controller.AtRest();
     ProgressCodec::Values during;
     const bool soundDuring = test::Holds(path, during);
-    ::close(release);
-    ::waitpid(holder, nullptr, 0);
-    ASSERT_TRUE(held) << "the lock could not be taken";
+    holder.Release();
+    ASSERT_TRUE(holder.Held()) << "the lock could not be taken";
     ASSERT_NE(ended, 0);
     EXPECT_EQ(told, 1) << "told the player other than once";
     EXPECT_TRUE(deferred.deferred()) << deferred.error.message();

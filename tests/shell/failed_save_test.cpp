@@ -3,14 +3,9 @@
 // behind it. The save must not wait either: the file is a FIFO. And a save
 // that another copy's lock defers: told once, written once the lock goes,
 // and waited for (with the window drawn) when the window closes.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <cerrno>
-#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -24,10 +19,10 @@
 
 #include "modal_watch.h"
 #include "progress/progress_codec.h"
-#include "progress/progress_lock.h"
 #include "scene/command_code.h"
 #include "shell/kopa_view.h"
 #include "shell/main_frame.h"
+#include "support/lock_holder.h"
 #include "support/scripted_random.h"
 #include "support/test_access.h"
 #include "support/tick_watch.h"
@@ -115,58 +110,12 @@ TEST(FailedSave, AfterAClearedGameShowsItsWarningAndTheGameGoesOn) {
               QStringList{QStringLiteral("brb.dat")});
 }
 
-// Holds the lock that the saves of `path` take, as another copy of the game
-// stopped in its save would, until Release.
-class LockHolder {
-  public:
-    explicit LockHolder(const QString& path) {
-        int ready[2];
-        int stop[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return;
-        const QByteArray name = QFile::encodeName(path);
-        child = ::fork();
-        if (child == 0) {
-            ::close(ready[0]);
-            ::close(stop[1]);
-            const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-            struct stat st {};
-            std::optional<ProgressLock> lock;
-            if (fd >= 0 && ::fstat(fd, &st) == 0)
-                lock.emplace(fd, st, FileLock::Kind::Exclusive, std::chrono::milliseconds(0));
-            const char answer = lock && lock->Got() == FileLock::State::Held ? 'y' : 'n';
-            if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-            char c;
-            while (::read(stop[0], &c, 1) < 0 && errno == EINTR) {
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(stop[0]);
-        release = stop[1];
-        char answer = 'n';
-        held = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-    }
-    ~LockHolder() { Release(); }
-    void Release() {
-        if (release < 0) return;
-        ::close(release);
-        release = -1;
-        ::waitpid(child, nullptr, 0);
-    }
-    bool held = false;
-
-  private:
-    pid_t child = -1;
-    int release = -1;
-};
-
 struct DeferredWindow {
     DeferredWindow() : frame(nullptr, QFile::encodeName(Progress()).toStdString(), &random) {}
     QString Progress() const { return dir.filePath(QStringLiteral("brb.dat")); }
     // The level cleared, while another copy holds the lock.
-    void ClearWhileLocked(LockHolder& holder, test::TickWatch& watch) {
-        ASSERT_TRUE(holder.held) << "the lock could not be taken";
+    void ClearWhileLocked(const test::LockHolder& holder, test::TickWatch& watch) {
+        ASSERT_TRUE(holder.Held()) << "the lock could not be taken";
         ASSERT_NO_FATAL_FAILURE(ClearLevelZero(frame, watch));
     }
     bool Holds(int cleared) {
@@ -194,7 +143,8 @@ TEST(DeferredSave, IsToldOnceAndWrittenOnceTheLockGoes) {
     TestAccess::SetTickMilliseconds(view, 0);
     ASSERT_TRUE(test::ShowAndStart(w.frame));
     test::TickWatch watch(view);
-    LockHolder holder(w.Progress());
+    test::LockHolder holder(
+        [name = QFile::encodeName(w.Progress())] { return test::TakeCopysLock(name.constData()); });
     ASSERT_NO_FATAL_FAILURE(w.ClearWhileLocked(holder, watch));
 
     ASSERT_TRUE(watch.RunUntil([&] { return WarningBox(&w.frame) != nullptr; }, 500))
@@ -229,7 +179,9 @@ TEST(DeferredSave, AQuitWaitsForTheLockWithTheWindowDrawnAndSaysSoIfItGivesUp) {
         TestAccess::SetTickMilliseconds(view, 0);
         ASSERT_TRUE(test::ShowAndStart(w.frame));
         test::TickWatch watch(view);
-        LockHolder holder(w.Progress());
+        test::LockHolder holder([name = QFile::encodeName(w.Progress())] {
+            return test::TakeCopysLock(name.constData());
+        });
         ASSERT_NO_FATAL_FAILURE(w.ClearWhileLocked(holder, watch));
         ASSERT_TRUE(watch.RunUntil([&] { return WarningBox(&w.frame) != nullptr; }, 500));
         QTest::mouseClick(WarningBox(&w.frame)->button(QMessageBox::Ok), Qt::LeftButton);
