@@ -23,19 +23,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "progress/file_lock.h"
 #include "progress/progress_codec.h"
 #include "progress/progress_error.h"
 #include "progress/progress_file.h"
-#include "progress/progress_lock.h"
 #include "progress/progress_saver.h"
 #include "progress/save_checks.h"
 #include "support/file_bytes.h"
+#include "support/lock_holder.h"
 #include "support/process_state.h"
 #include "support/progress_values.h"
 #include "support/scripted_random.h"
@@ -665,49 +663,23 @@ struct LockCase {
     bool defers;
 };
 
-// Holds a lock of that kind until `release` is written to (or closed); true
-// once it is held. Another user's lock is held by a child process.
-bool HoldLock(Holder holder, const fs::path& path, int& release, pid_t& child) {
-    int ready[2];
-    int stop[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return false;
-    child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        ::close(stop[1]);
-        bool held = false;
-        std::optional<ProgressLock> copys;
-        if (holder == Holder::FolderLock) {
-            const int fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        } else if (holder == Holder::OtherUsersSharedLock) {
-            int fd = -1;
-            if (BecomeUser(Nobody, Nobody)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct flock lock {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-        } else {
-            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0)
-                copys.emplace(fd, st, FileLock::Kind::Exclusive, std::chrono::milliseconds(0));
-            held = copys && copys->Got() == FileLock::State::Held;
-        }
-        const char answer = held ? 'y' : 'n';
-        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-        char go;
-        while (::read(stop[0], &go, 1) < 0 && errno == EINTR) {
-        }
-        ::_exit(0);
+// Takes a lock of that kind, in a LockHolder's child: the record's folder
+// locked, another account's shared lock on the record, or the lock a copy
+// of the game stopped in its save holds.
+bool TakeLock(Holder holder, const fs::path& path) {
+    if (holder == Holder::FolderLock) {
+        const int fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     }
-    ::close(ready[1]);
-    ::close(stop[0]);
-    release = stop[1];
-    char answer = 'n';
-    const bool told = ::read(ready[0], &answer, 1) == 1;
-    ::close(ready[0]);
-    return told && answer == 'y';
+    if (holder == Holder::OtherUsersSharedLock) {
+        int fd = -1;
+        if (BecomeUser(Nobody, Nobody)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    }
+    return test::TakeCopysLock(path.c_str());
 }
 
 class LockHolderTest : public SurroundingsTest, public testing::WithParamInterface<LockCase> {
@@ -728,17 +700,13 @@ TEST_P(LockHolderTest, DefersTheSaveOnlyForTheLockOfACopy) {
     const Bytes old = SoundFile(MakeValues(2, {3, 4}), 10);
     WriteBytes(path, old);
     fs::permissions(path, P::owner_read | P::owner_write | P::group_read | P::others_read);
-    int release = -1;
-    pid_t child = -1;
-    const bool held = HoldLock(c.holder, path, release, child);
+    test::LockHolder holder([&] { return TakeLock(c.holder, path); });
     ProgressSaver saver(path.string());
     const ProgressFile::SaveResult first = saver.Save(MakeValues(1, {5}), random);
     const ProgressFile::SaveResult again = saver.Retry(random);
     const Bytes during = ReadBytes(path);
-    ::close(release);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(held) << "the lock could not be taken";
+    holder.Release();
+    ASSERT_TRUE(holder.Held()) << "the lock could not be taken";
     if (c.defers) {
         EXPECT_TRUE(first.deferred()) << first.error.message();
         EXPECT_EQ(first.error, ProgressError::AnotherCopySaving);
