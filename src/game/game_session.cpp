@@ -60,6 +60,17 @@ const GameSession::Report& GameSession::Flush() {
     return report;
 }
 
+const GameSession::Report& GameSession::SaveBeforeQuit(double now,
+                                                       const std::function<double()>& pause) {
+    const double until = now + QuitPatienceMilliseconds;
+    Flush();
+    while (report.progress == Progress::Deferred && now < until) {
+        now = pause();
+        Flush();
+    }
+    return report;
+}
+
 void GameSession::TakeDrawn() {
     surface.TakeVisibleDirtyAreas(areasTaken);
     for (const Rect& area : areasTaken)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -149,6 +150,15 @@ class GameSession {
     // Tries the deferred save once, without waiting (for a front end that
     // quits: it calls this until the report says Saved, or gives up).
     const Report& Flush();
+    // How long a front end that quits waits for another copy's save.
+    static constexpr int QuitPatienceMilliseconds = 5000;
+    // Before the front end quits: a save that another copy's deferred is
+    // tried again until it is written or fails, or QuitPatienceMilliseconds
+    // have passed since `now`. Between tries `pause` lets a tick or so go by
+    // with the front end drawn and answering, and returns the time then, on
+    // the clock of `now`. The report says Unchanged (nothing was unsaved),
+    // Saved, Failed, or Deferred when the wait ran out; LastSave() the rest.
+    const Report& SaveBeforeQuit(double now, const std::function<double()>& pause);
     // The last save that had something to tell, in full.
     const ProgressFile::SaveResult& LastSave() const { return lastSave; }
 

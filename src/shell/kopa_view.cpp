@@ -291,18 +291,18 @@ void CKopaView::SaveBeforeQuit() {
     clock.stop();
     QElapsedTimer waited;
     waited.start();
-    session.Flush();
-    while (session.Last().progress == GameSession::Progress::Deferred &&
-           waited.elapsed() < QuitPatienceMilliseconds) {
+    const GameSession::Report& report = session.SaveBeforeQuit(0, [&waited] {
         // The window goes on being drawn and answering while it waits.
         QEventLoop pause;
         QTimer::singleShot(TickMilliseconds, &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
-        session.Flush();
-    }
+        return static_cast<double>(waited.elapsed());
+    });
     savingBeforeQuit = false;
+    if (report.progress != GameSession::Progress::Deferred &&
+        report.progress != GameSession::Progress::Failed)
+        return;
     const ProgressFile::SaveResult& result = session.LastSave();
-    if (session.Last().progress == GameSession::Progress::Saved) return;
     const QString text = result.deferred()
                              ? QStringLiteral(
                                    "%1 を保存できませんでした: ほかのルルポの保存が終わらないため、"

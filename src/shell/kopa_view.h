@@ -90,13 +90,13 @@ class CKopaView : public QWidget {
     // the view must call it, or the change shows only at the next input.
     void Wake();
     // Before the window closes: progress whose save is deferred (another
-    // copy holds the lock) is saved, waiting for the lock up to
-    // QuitPatience with the window still drawn and answering; should the
-    // wait run out, or the save fail, the player is told that it was not
-    // saved. Returns at once when nothing is unsaved.
+    // copy holds the lock) is saved, waiting for the lock a while (the
+    // session's SaveBeforeQuit) with the window still drawn and answering;
+    // should the wait run out, or the save fail, the player is told that it
+    // was not saved. Returns at once when nothing is unsaved.
     void SaveBeforeQuit();
     bool SavingBeforeQuit() const { return savingBeforeQuit; }
-    static constexpr int QuitPatienceMilliseconds = 5000;
+    static constexpr int QuitPatienceMilliseconds = GameSession::QuitPatienceMilliseconds;
 
     // The text the player is told for a save with something to tell.
     static QString SaveMessage(const ProgressFile::SaveResult& result);

@@ -240,12 +240,10 @@ void Win32View::ReportSave() {
 }
 
 void Win32View::SaveBeforeQuit() {
-    GameController& game = session.Controller();
-    if (!session.Started() || !game.UnsavedProgress()) return;
+    if (!session.Started() || !session.UnsavedProgress()) return;
     beat.Stop();
-    const ULONGLONG start = ::GetTickCount64();
-    ProgressFile::SaveResult result = game.FlushProgress();
-    while (result.deferred() && ::GetTickCount64() - start < QuitPatienceMilliseconds) {
+    const auto now = [] { return static_cast<double>(::GetTickCount64()); };
+    const GameSession::Report& report = session.SaveBeforeQuit(now(), [&now] {
         // The window goes on being drawn and answering while it waits; the
         // player's input waits.
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, TickMilliseconds, QS_PAINT | QS_POSTMESSAGE);
@@ -256,9 +254,12 @@ void Win32View::SaveBeforeQuit() {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
-        result = game.FlushProgress();
-    }
-    if (result.ok()) return;
+        return now();
+    });
+    if (report.progress != GameSession::Progress::Deferred &&
+        report.progress != GameSession::Progress::Failed)
+        return;
+    const ProgressFile::SaveResult& result = session.LastSave();
     std::wstring path = Win32Names::Widen(result.path);
     std::replace(path.begin(), path.end(), L'/', L'\\');
     const std::wstring text =

@@ -32,8 +32,6 @@ namespace kopa {
 class Win32View final : public Win32Window {
   public:
     static constexpr int TickMilliseconds = 50;
-    // How long a quit waits for another copy's save before it gives up.
-    static constexpr int QuitPatienceMilliseconds = 5000;
     static constexpr UINT BeatMessage = WM_APP + 1;
     static constexpr UINT SaveFailedMessage = WM_APP + 2;
 

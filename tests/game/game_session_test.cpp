@@ -16,6 +16,7 @@
 #include "scene/command_code.h"
 #include "scene/key_table.h"
 #include "support/file_bytes.h"
+#include "support/lock_holder.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 #include "title/title_scene.h"
@@ -334,6 +335,65 @@ TEST_F(SessionTest, RescaleDrawsTheWholePictureAtTheNewScale) {
     const std::size_t visible = static_cast<std::size_t>(fresh.PixelWidth()) * 2 * 550;
     EXPECT_TRUE(std::equal(fresh.Pixels(), fresh.Pixels() + visible, session.Pixels()));
 }
+
+// The pauses after which the other copy's lock goes; 0: it stays.
+class QuitTest : public SessionTest, public ::testing::WithParamInterface<int> {};
+
+// A quit while a cleared game's save waits for another copy's: the save is
+// tried again after each pause of the front end until the lock goes, and
+// given up once five seconds of pauses have passed; a quit with nothing
+// unsaved does not pause at all.
+TEST_P(QuitTest, WaitsForTheDeferredSaveUntilTheLockGoesOrFiveSeconds) {
+    const int freeAfter = GetParam();
+    session.Start(0);
+    test::LockHolder other([&] { return test::TakeCopysLock(path.c_str()); });
+    ASSERT_TRUE(other.Held());
+    StartGame(0);
+    double now = 500;
+    for (int n : {5, 6, 5, 6}) Choose(n, now);
+    bool deferred = false;
+    for (int i = 0; i < 3000 && !deferred; ++i)
+        deferred = session.Advance(now += 50).progress == Progress::Deferred;
+    ASSERT_TRUE(deferred);
+    ASSERT_TRUE(session.UnsavedProgress());
+
+    const double quitAt = now;
+    int pauses = 0;
+    const auto pause = [&] {
+        if (++pauses == freeAfter) other.Release();
+        return now += 50;
+    };
+    const GameSession::Report& report = session.SaveBeforeQuit(quitAt, pause);
+    const test::Bytes bytes = test::ReadBytes(path);
+    const ProgressCodec::Decoded file = ProgressCodec::Decode(bytes.data(), bytes.size());
+    ASSERT_EQ(file.verdict, ProgressCodec::Verdict::Sound);
+    if (freeAfter != 0) {
+        EXPECT_EQ(report.progress, Progress::Saved);
+        EXPECT_EQ(pauses, freeAfter) << "tried again after every pause";
+        EXPECT_FALSE(session.UnsavedProgress());
+        EXPECT_EQ(file.values.record.clearedLevels, 1);
+        EXPECT_EQ(file.values.best[0], 40);
+    } else {
+        EXPECT_EQ(report.progress, Progress::Deferred);
+        EXPECT_EQ(report.path, path);
+        EXPECT_TRUE(session.LastSave().deferred());
+        EXPECT_EQ(pauses, 100) << "five seconds of 50 ms pauses";
+        EXPECT_EQ(now - quitAt, 5000.0);
+        EXPECT_TRUE(session.UnsavedProgress());
+        EXPECT_EQ(file.values.record.clearedLevels, 0);
+        other.Release();
+    }
+
+    // Nothing unsaved (any more): no wait.
+    if (freeAfter == 0) {
+        ASSERT_EQ(session.SaveBeforeQuit(now, pause).progress, Progress::Saved);
+    }
+    pauses = 0;
+    EXPECT_EQ(session.SaveBeforeQuit(now, pause).progress, Progress::Unchanged);
+    EXPECT_EQ(pauses, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LockGoesAfter, QuitTest, ::testing::Values(1, 3, 0));
 
 }  // namespace
 }  // namespace kopa
