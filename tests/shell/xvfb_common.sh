@@ -33,6 +33,19 @@ find_window() {
   done
   return 1
 }
+# start_helper COMMAND...: COMMAND in the background (a window manager, a
+# panel, another X server), ended on the way out, the last started first.
+helper_pids=()
+start_helper() {
+  "$@" &
+  helper_pids=("$!" "${helper_pids[@]}")
+}
+# start_openbox: openbox managing the screen, once it says it is ready;
+# false (and the test failed) when it does not.
+start_openbox() {
+  start_helper openbox --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1
+  wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; return 1; }
+}
 stop_kopa() {
   if [ -n "$kopa_pid" ]; then
     kill "$kopa_pid" 2>/dev/null
@@ -42,8 +55,9 @@ stop_kopa() {
 }
 
 # xvfb_workdir PREFIX: a private working directory (brb.dat and every
-# screenshot land there), kept when the test fails; a function
-# extra_cleanup, if the script defines one, runs on the way out.
+# screenshot land there), kept when the test fails; on the way out the
+# program and the helpers are ended, then a function extra_cleanup runs if
+# the script defines one.
 xvfb_workdir() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
   trap xvfb_cleanup EXIT
@@ -51,6 +65,8 @@ xvfb_workdir() {
 }
 xvfb_cleanup() {
   stop_kopa
+  local pid
+  for pid in "${helper_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   declare -F extra_cleanup >/dev/null && extra_cleanup
   if [ $status -eq 0 ]; then rm -rf "$work"; else echo "screenshots and logs kept in $work" >&2; fi
 }

@@ -19,25 +19,16 @@ kopa=$1
 dpi=$KOPA_FIT_DPI
 want=$KOPA_FIT_OUTER
 panel=24
-openbox_pid=""
-panel_pid=""
-extra_cleanup() {
-  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null && wait "$panel_pid" 2>/dev/null
-  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-}
 xvfb_workdir kopa-fit
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w, h}')
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
 "
-openbox --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; exit 1; }
+start_openbox || exit 1
 
 # The panel: a window across the bottom that reserves its rows.
-xmessage -name kopapanel -geometry "${screen_w}x${panel}+0+$((screen_h - panel))" \
-  -buttons '' ' ' >/dev/null 2>&1 &
-panel_pid=$!
+start_helper xmessage -name kopapanel -geometry "${screen_w}x${panel}+0+$((screen_h - panel))" \
+  -buttons '' ' ' >/dev/null 2>&1
 panel_wid=$(find_window 10 --classname '^kopapanel$')
 [ -n "$panel_wid" ] || { fail "no panel window"; exit 1; }
 xprop -id "$panel_wid" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL \

@@ -24,12 +24,6 @@ source "$here/xvfb_common.sh"
 xvfb_reexec "$0" "$1" 240 1024x768x24 openbox xdotool xauth "$KOPA_WINDOW_LOOK"
 kopa=$1
 progress_tool=$(dirname "$kopa")/kopa_progress
-openbox_pid=""
-refusing_pid=""
-extra_cleanup() {
-  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-  [ -n "$refusing_pid" ] && kill "$refusing_pid" 2>/dev/null && wait "$refusing_pid" 2>/dev/null
-}
 xvfb_workdir kopa-manners
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
@@ -193,9 +187,7 @@ menu_by_mouse() {
 
 for mode in bare openbox; do
   if [ $mode = openbox ]; then
-    openbox --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-    openbox_pid=$!
-    wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; break; }
+    start_openbox || break
   fi
   alt_keys $mode
   alt_f_escapes $mode
@@ -255,8 +247,7 @@ stop_kopa
 # A display that is there but refuses the connection (no cookie for it).
 exec 3>"$work/refusing.display"
 xauth -q -f "$work/server.auth" add :0 . "$(mcookie)" 2>/dev/null
-Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp >/dev/null 2>&1 &
-refusing_pid=$!
+start_helper Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp >/dev/null 2>&1
 exec 3>&-
 wait_for 10 test -s "$work/refusing.display" || fail "the refusing display did not start"
 refusing=":$(head -1 "$work/refusing.display")"

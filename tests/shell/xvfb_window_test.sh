@@ -14,15 +14,8 @@ here=$(dirname "$(realpath "$0")")
 source "$here/xvfb_common.sh"
 xvfb_reexec "$0" "$1" 150 1024x768x24 openbox xdotool xwininfo xprop "$KOPA_WINDOW_LOOK"
 kopa=$1
-openbox_pid=""
-extra_cleanup() {
-  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-}
 xvfb_workdir kopa-xvfb
-
-openbox --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-wait_for 15 test -e "$work/openbox-ready" || { fail "openbox did not start"; exit 1; }
+start_openbox || exit 1
 
 wid=""
 start_kopa() {
