@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -140,6 +141,7 @@ class GameDiskTest : public testing::Test {
         GameRun run;
         const fs::path console = root / "console.txt";
         const pid_t pid = ::fork();
+        if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
         if (pid == 0) {
             const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0 || ::chdir(work.c_str()) != 0) ::_exit(126);

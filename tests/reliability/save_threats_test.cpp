@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,7 @@ class Child {
             envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
         pid = ::fork();
+        if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
         if (pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             ::dup2(in[0], STDIN_FILENO);
@@ -302,6 +305,11 @@ class StalledCopyTest : public SaveThreatsTest, public testing::WithParamInterfa
                 SaveCommand(path, MakeValues(2, {40, 20})),
             env);
         tracee = ChildOf(copy->Pid());
+        // Never a signal to -1: as root that would stop every process there is.
+        if (tracee <= 0) {
+            ADD_FAILURE() << "copy A's traced save never started";
+            return copy;
+        }
         const bool backedUp = WaitFor([&] { return !Backups(home).empty(); });
         EXPECT_TRUE(backedUp) << "copy A never made its backup";
         if (stall == Stall::StoppedInSync) ::kill(tracee, SIGSTOP);
