@@ -126,7 +126,10 @@ if start_kopa click; then
     hidden_writes=$(written)
     sleep 1
     hidden_writes=$(($(written) - hidden_writes))
-    [ "$hidden_writes" -eq 0 ] || fail "minimised: $hidden_writes bytes written in a second"
+    # A wake-up of Qt's event loop is an 8-byte write to an eventfd, and an X
+    # event arriving late may cause one; twenty ticks' paints, however small,
+    # are twenty requests of at least 24 bytes each, 480 in all.
+    [ "$hidden_writes" -lt 240 ] || fail "minimised: $hidden_writes bytes written in a second"
     timeout 10 xdotool windowactivate --sync "$wid" || fail "the window could not be restored"
     # Painted again since: the gauge has moved on from where it was hidden.
     gauge_moved() { [ "$(look runs 380 $((top + 55)) 80)" != "$gauge" ]; }
