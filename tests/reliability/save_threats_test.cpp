@@ -69,8 +69,26 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 
 // save_values's command line for these values.
+// The save program where the other accounts can run it. The build tree may
+// lie in a folder that only root may enter (a clone in /root, say), so the
+// program is copied into a folder of its own that every account may enter.
+const fs::path& ReachableSaveProgram() {
+    constexpr fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec;
+    static const test::TempDir bin{"kopa-threats-bin"};
+    static const fs::path program = [] {
+        fs::permissions(bin.path, everyone);
+        const fs::path copy = bin / "save_values";
+        fs::copy_file(test::SaveValuesProgram(), copy, fs::copy_options::overwrite_existing);
+        fs::permissions(copy, everyone);
+        return copy;
+    }();
+    return program;
+}
+
 std::vector<std::string> SaveCommand(const fs::path& path, const Values& values) {
-    std::vector<std::string> command = {test::SaveValuesProgram().string(), path.string(),
+    std::vector<std::string> command = {ReachableSaveProgram().string(), path.string(),
                                         std::to_string(values.record.clearedLevels)};
     for (int best : values.best) command.push_back(std::to_string(best));
     return command;
@@ -312,7 +330,11 @@ class StalledCopyTest : public SaveThreatsTest, public testing::WithParamInterfa
         }
         const bool backedUp = WaitFor([&] { return !Backups(home).empty(); });
         EXPECT_TRUE(backedUp) << "copy A never made its backup";
-        if (stall == Stall::StoppedInSync) ::kill(tracee, SIGSTOP);
+        // Stopped by stopping its tracer: a traced save then halts at its
+        // next system call and stays there until strace goes on. A SIGSTOP
+        // to the save itself goes through strace, which did not always
+        // keep it stopped on a loaded machine.
+        if (stall == Stall::StoppedInSync) ::kill(copy->Pid(), SIGSTOP);
         return copy;
     }
 };
@@ -342,7 +364,7 @@ TEST_P(StalledCopyTest, AnotherCopysClearWaitsItsTurnAndNothingIsLowered) {
         std::this_thread::sleep_for(2s);
         EXPECT_TRUE(SameValues(*Held(path), MakeValues(1, {10}))) << Shown(Held(path));
         EXPECT_FALSE(Backups(home).empty()) << "A's backup went while A still had to write";
-        ::kill(tracee, SIGCONT);
+        ::kill(a->Pid(), SIGCONT);
     }
     EXPECT_EQ(a->Wait(), 0);
     EXPECT_EQ(b.Rest(), "ds");
@@ -378,7 +400,7 @@ TEST_F(StalledCopyTest, TheGamesSaveIsDeferredWhileAStoppedCopyHoldsTheLock) {
     const ProgressFile::SaveResult again = saver.Retry(random);
     EXPECT_TRUE(again.deferred()) << again.error.message();
     EXPECT_EQ(ReadBytes(path), before) << "a deferred save wrote";
-    ::kill(tracee, SIGCONT);
+    ::kill(a->Pid(), SIGCONT);
     EXPECT_EQ(a->Wait(), 0);
     const ProgressFile::SaveResult freed = saver.Retry(random);
     ASSERT_TRUE(freed.ok()) << freed.error.message();
@@ -401,8 +423,8 @@ TEST_P(SharedLockTest, ThreeCopiesSavingAtOnceLoseNothing) {
         PlayersFile(MakeValues(0, {}));
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
                                   fs::perms::group_read | fs::perms::others_read);
-        Child holder(As(Other) + std::vector<std::string>{test::SaveValuesProgram().string(),
-                                                          "--hold", path.string()});
+        Child holder(As(Other) + std::vector<std::string>{ReachableSaveProgram().string(), "--hold",
+                                                          path.string()});
         ASSERT_EQ(holder.Next(), 'h') << "the other account could not lock the file";
         std::vector<std::unique_ptr<Child>> copies;
         for (int copy = 0; copy < 3; ++copy) {
