@@ -35,6 +35,8 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc) \
   >"$work/build.log" 2>&1; then
+  # The failed tests' own words first, then how the build ended.
+  grep -B3 -A12 -E '^[^ ]*: Failure$' "$work/build.log" | head -n 200 >&2
   tail -n 40 "$work/build.log" >&2
   echo "FAIL: dpkg-buildpackage failed" >&2
   exit 1
