@@ -38,6 +38,8 @@ import sys
 import tempfile
 import time
 
+# The shared module is read, never compiled into the checkout's tools/.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xvfb_display import Display  # noqa: E402
 

@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+# The shared module is read, never compiled into the checkout's tools/.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
 from xvfb_display import Display  # noqa: E402
 
