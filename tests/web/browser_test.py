@@ -228,6 +228,13 @@ class PageTest(unittest.TestCase):
                 self.fail("the page did not start: " + repr(self.console_errors()))
             time.sleep(0.02)
 
+    def wait_for_glyphs(self):
+        """Until the page fetches no step's glyphs (they came, or could not)."""
+        deadline = time.monotonic() + 10
+        while self.js("return kopaPage.fetching !== null"):
+            self.assertLess(time.monotonic(), deadline, "the step's glyphs did not come")
+            time.sleep(0.02)
+
     def open(self, stored=None, hold=True):
         """The page afresh; `stored` (bytes, or a str as it stands) in local storage first."""
         self.driver.get(self.url)
@@ -1710,6 +1717,25 @@ class WorkerTest(PageTest):
                 self.console_errors()
         self.plays(url, "after the server is back")
 
+    def test_offline_at_a_step_not_kept_the_page_starts_at_the_nearest_kept(self):
+        """A visit at a ratio of 1 keeps step 4's glyphs; offline at a ratio
+        of 2, whose step 8 was never fetched, the page starts at step 4."""
+        _, site, url = self.visited_once()
+        site.stop()
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 1300, "deviceScaleFactor": 2, "mobile": False})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        # It plays, drawn as the desktop draws step 4, on a canvas of that size.
+        self.plays(url, "offline at a ratio of 2")
+        self.assertEqual([8, 4, 550, 550], self.js(
+            "return [kopaPage.ChooseScale(), kopaTest.Scale(), kopaPage.canvas.width,"
+            " kopaPage.canvas.height]"))
+        # The browser's own complaints of step 8's fetches, and nothing else.
+        self.wait_for_glyphs()
+        for error in self.console_errors():
+            self.assertRegex(error, r"/glyphs-8\.[0-9a-f]{10}\.bin - Failed to load resource")
+        site.start()
+
     def test_the_first_visit_fetches_each_file_once(self):
         one, site, url = self.visited_once()
         time.sleep(0.5)  # what the page asked the worker to keep
@@ -1750,10 +1776,7 @@ class RatioTest(PageTest):
         # of the resolution's media query); the emulated change may not.
         self.js("window.dispatchEvent(new Event('resize'))")
         # A step drawn for the first time waits for its glyphs.
-        deadline = time.monotonic() + 10
-        while self.js("return kopaPage.fetching !== null"):
-            self.assertLess(time.monotonic(), deadline, "the step's glyphs did not come")
-            time.sleep(0.02)
+        self.wait_for_glyphs()
         self.frames()
 
     def frames(self):

@@ -151,7 +151,8 @@
   }
 
   class KopaPage {
-    constructor(module) {
+    // Starts the game at step `quarters`, whose glyphs the engine holds.
+    constructor(module, quarters) {
       this.module = module;
       this.canvas = document.getElementById('game');
       this.main = document.querySelector('main');
@@ -179,7 +180,7 @@
       const stored = this.ReadStored();
       this.PutBytes(stored === null ? new Uint8Array(0) : fromStored(stored));
       this.storedText = stored;
-      this.asked = this.ChooseScale();
+      this.asked = quarters;
       module._kopa_start(this.asked, this.now());
       this.scale = module._kopa_scale();
       this.context = null;
@@ -637,6 +638,25 @@
       }, () => false);
   }
 
+  // The step the page starts at, its glyphs fetched: the one it would start
+  // at now, or, when those cannot be had (offline, at a ratio that the visits
+  // that filled the worker's cache did not have), the nearest step whose
+  // glyphs the worker keeps, a tie going to the lower. Null when none can be.
+  async function startGlyphs(module) {
+    const wanted = KopaPage.StartStep();
+    if (await fetchGlyphs(module, wanted)) return wanted;
+    const names = {};
+    for (let quarters = Whole; quarters <= MostQuarters; ++quarters) {
+      names[`glyphs-${quarters}.bin`] = quarters;
+    }
+    const kept = (await window.kopaFiles.Cached(Object.keys(names))).map((name) => names[name])
+      .sort((a, b) => Math.abs(a - wanted) - Math.abs(b - wanted) || a - b);
+    for (const quarters of kept) {
+      if (await fetchGlyphs(module, quarters)) return quarters;
+    }
+    return null;
+  }
+
   // A page that cannot start says why and what to do.
   function start() {
     if (window.location.protocol === 'file:') return say(Words.fromFile, true);
@@ -650,9 +670,9 @@
     if (createKopa.build !== Files.build) return reloadOnce(Words.otherBuild);
     // The engine, then the glyphs of the step the page starts at.
     createKopa({ locateFile: (name) => window.kopaFiles.Name(name) }).then((module) => {
-      fetchGlyphs(module, KopaPage.StartStep()).then((held) => {
-        if (!held) return reloadOnce(Words.fetchFailed);
-        window.kopaPage = new KopaPage(module);
+      startGlyphs(module).then((quarters) => {
+        if (quarters === null) return reloadOnce(Words.fetchFailed);
+        window.kopaPage = new KopaPage(module, quarters);
         keepOffline();
         return undefined;
       });
