@@ -96,7 +96,6 @@ class CKopaView : public QWidget {
     // was not saved. Returns at once when nothing is unsaved.
     void SaveBeforeQuit();
     bool SavingBeforeQuit() const { return savingBeforeQuit; }
-    static constexpr int QuitPatienceMilliseconds = GameSession::QuitPatienceMilliseconds;
 
     // The text the player is told for a save with something to tell.
     static QString SaveMessage(const ProgressFile::SaveResult& result);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "game/game_session.h"
 #include "modal_watch.h"
 #include "progress/progress_codec.h"
 #include "scene/command_code.h"
@@ -199,7 +200,7 @@ TEST(DeferredSave, AQuitWaitsForTheLockWithTheWindowDrawnAndSaysSoIfItGivesUp) {
                 if (auto* box = qobject_cast<QMessageBox*>(modal)) told = box->text();
                 modal->close();
             },
-            CKopaView::QuitPatienceMilliseconds + 5000);
+            GameSession::QuitPatienceMilliseconds + 5000);
         w.frame.close();
         EXPECT_TRUE(drawnWhileWaiting) << "the window was not drawn while the quit waited";
         EXPECT_FALSE(w.frame.isVisible());
