@@ -4,14 +4,15 @@
 # leaves it as it is, and a file with every level cleared shows the level
 # selector and the records button on the title screen.
 #
-#   progress_runs_test.sh KOPA KOPA_PROGRESS FIRST_PICTURE
+#   progress_runs_test.sh KOPA KOPA_PROGRESS FIRST_PICTURE WINDOW_LOOK
 #
 # It runs on an X display (with_xvfb.sh), where FIRST_PICTURE sees the
-# program's window show the title screen.
+# program's window show the title screen and WINDOW_LOOK reads its pixels.
 set -euo pipefail
 kopa=$1
 tool=$2
 picture=$(realpath "$3")
+look=$(realpath "$4")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -49,22 +50,22 @@ cmp -s brb.dat first.dat ||
 # Every level cleared: the title shows the selector and the records button.
 "$tool" write brb.dat 5 38 41 29 33 24
 cp brb.dat cleared.dat
-pixel() {  # x y -> #RRGGBB of the screenshot
-  convert title.png -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info: | cut -c1-6
-}
-# The view starts below the menu bar: the first dark blue row of column 10.
-title_top() {
-  convert title.png -crop 1x61+10+0 +repage txt:- 2>/dev/null |
-    awk -F"[,:]" '/#000040/ { print $2; found = 1; exit } END { exit !found }'
-}
-# The screenshot is taken once the title screen is on the screen.
+# The title is read from the X server while the program shows it: the view
+# starts below the menu bar, at the first dark blue row of column 10.
 "$(dirname "$(realpath "$0")")/with_xvfb.sh" 550x550x24 bash -c '
   "$1" & pid=$!
-  "$2" 000040 10 >/dev/null && import -window root title.png
-  kill -TERM $pid; wait $pid || true' _ "$kopa" "$picture"
+  if "$2" 000040 10 >/dev/null && top=$("$3" root first 10 0 61 000040); then
+    echo "top $top"
+    for at in "484 452" "250 402" "100 402"; do
+      read -r x y <<<"$at"
+      echo "$x $y $("$3" root pixel "$x" $((top + y)))"
+    done
+  fi >title.txt
+  kill -TERM $pid; wait $pid || true' _ "$kopa" "$picture" "$look"
 cmp -s brb.dat cleared.dat || fail "loading changed the file"
-top=$(title_top) || fail "no title screen in the screenshot"
-[ "$(pixel 484 $((top + 452)))" = "FFFFFF" ] || fail "the records button is not shown"
-[ "$(pixel 250 $((top + 402)))" = "FFFFFF" ] || fail "the level selector is not shown"
-[ "$(pixel 100 $((top + 402)))" = "000040" ] || fail "the screen around the selector is not the title's"
+grep -q "^top " title.txt || fail "no title screen on the display"
+colour() { awk -v at="$1 $2" '$1 " " $2 == at { print $3 }' title.txt; }
+[ "$(colour 484 452)" = FFFFFF ] || fail "the records button is not shown: $(cat title.txt)"
+[ "$(colour 250 402)" = FFFFFF ] || fail "the level selector is not shown: $(cat title.txt)"
+[ "$(colour 100 402)" = 000040 ] || fail "the screen around the selector is not the title's: $(cat title.txt)"
 echo "progress kept across runs"
