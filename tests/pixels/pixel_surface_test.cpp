@@ -220,11 +220,12 @@ TEST_P(PixelSurfaceDirty, AreasHoldEveryChangedPixel) {
     EXPECT_EQ(outside, 0) << state.name << " at " << n << " quarters:" << first.str();
 }
 
-// The states that render after their first picture: all but the fresh title.
+// The states that render after their first picture: all but the titles
+// shown as the game starts.
 std::vector<test::ReferenceState> StatesWithSteps() {
     std::vector<test::ReferenceState> states;
     for (const test::ReferenceState& state : test::ReferenceStates)
-        if (std::string(state.name) != "title") states.push_back(state);
+        if (state.play != test::reference_states::TitleFresh) states.push_back(state);
     return states;
 }
 

@@ -19,6 +19,7 @@
 #include "gfx/surface.h"
 #include "play/turn_clock.h"
 #include "progress/progress_file.h"
+#include "records/records_scene.h"
 #include "scene/command_code.h"
 #include "support/progress_values.h"
 #include "support/scripted_random.h"
@@ -71,6 +72,10 @@ class ReferenceGame {
     void Click(Point at) {
         controller.Click(at.x, at.y);
         Render();
+    }
+    // A click in the middle of `button`.
+    void ClickOn(const Rect& button) {
+        Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
     }
     // From the title, at rest, to the first level's play screen with the
     // clock open for the first choice.
@@ -219,10 +224,38 @@ inline void PlayScrolled(ReferenceGame& game) {
 }
 
 inline void Records(ReferenceGame& game) {
-    const Rect button = TitleScene::RecordsRect;
-    game.Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    game.ClickOn(TitleScene::RecordsRect);
     game.TickUntil([](const GameController& c) { return c.AtRest(); }, "the records at rest");
     if (game.controller.Mode() != ControllerMode::Records) Fail("not on the records screen");
+}
+
+// START clicked at a first start: the button pressed while the screen
+// changes.
+inline void TitleStartPressed(ReferenceGame& game) {
+    game.ClickOn(TitleScene::StartRect);
+    game.Ticks(2);
+    if (game.controller.Mode() != ControllerMode::Switching) Fail("not leaving the title");
+}
+
+inline void TitleRecordsPressed(ReferenceGame& game) {
+    game.ClickOn(TitleScene::RecordsRect);
+    game.Ticks(1);
+    if (game.controller.Mode() != ControllerMode::Switching) Fail("not leaving the title");
+}
+
+inline void RecordsBackPressed(ReferenceGame& game) {
+    Records(game);
+    game.ClickOn(RecordsScene::BackRect);
+    game.Ticks(1);
+    if (game.controller.Mode() != ControllerMode::LeavingRecords) Fail("not leaving the records");
+}
+
+// Back from the records: the title as it was before, its records button
+// no longer pressed.
+inline void TitleAfterRecords(ReferenceGame& game) {
+    RecordsBackPressed(game);
+    game.TickUntil([](const GameController& c) { return c.AtRest(); }, "the title at rest");
+    if (game.controller.Mode() != ControllerMode::Title) Fail("not back on the title");
 }
 
 }  // namespace reference_states
@@ -282,6 +315,31 @@ inline const ReferenceState ReferenceStates[] = {
     {"records",
      "the records screen: best scores 57, 0, none, 99 and 8",
      reference_states::Records,
+     5,
+     {57, 0, -1, 99, 8}},
+    {"title_start_pressed",
+     "a first start, START clicked: orange while the screen changes",
+     reference_states::TitleStartPressed,
+     0,
+     {}},
+    {"title_records",
+     "every level cleared: the level selector and the records button shown",
+     reference_states::TitleFresh,
+     5,
+     {}},
+    {"title_records_pressed",
+     "every level cleared, the records button clicked: orange while the screen changes",
+     reference_states::TitleRecordsPressed,
+     5,
+     {}},
+    {"records_back_pressed",
+     "the records screen, its back button clicked: orange while the screen changes",
+     reference_states::RecordsBackPressed,
+     5,
+     {57, 0, -1, 99, 8}},
+    {"title_after_records",
+     "back on the title from the records: every button in its resting look",
+     reference_states::TitleAfterRecords,
      5,
      {57, 0, -1, 99, 8}},
 };
