@@ -12,7 +12,7 @@ KOPA_RUN_PACKAGES=(
 KOPA_PACKAGES=(
   "${KOPA_RUN_PACKAGES[@]}"
   build-essential qt6-wayland python3 acl attr strace clang-format
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick openbox libxcb1-dev
   clang libclang-rt-14-dev appstream desktop-file-utils man-db
   dpkg-dev debhelper lintian

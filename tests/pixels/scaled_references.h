@@ -7,8 +7,8 @@
 // pixels) changes from the picture before it: for the first state that is
 // its own picture at scale 1 with each pixel enlarged to an n by n block,
 // for every other one the state before it in ReferenceStates at the same
-// scale. The file is zlib data as Qt's qCompress writes it (a 4-byte
-// big-endian length first); inside, numbers of seven bits a byte, low bits
+// scale. The file is zlib data led by its length (4 bytes big-endian, as
+// Qt's qCompress writes it); inside, numbers of seven bits a byte, low bits
 // first, the top bit set on every byte but a number's last:
 //   the palette's size, then each colour as 0xRRGGBB;
 //   then the runs, row by row, left to right, each four numbers: the rows
@@ -16,42 +16,35 @@
 //   column (counted from the end of the last run when on the same row), its
 //   length and its colour's place in the palette.
 
-#include <QByteArray>
-#include <QFile>
-#include <QImage>
-#include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace kopa::test {
+#include "support/picture_file.h"
 
-struct ScaledPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xFFRRGGBB
-};
+namespace kopa::test {
 
 // `picture` with the changes the file at `path` holds laid over it; false
 // when the file is missing or does not read as its format says.
-inline bool ApplyScaledRuns(const std::string& path, ScaledPicture& picture) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = qUncompress(file.readAll());
-    int at = 0;
+inline bool ApplyScaledRuns(const std::string& path, Picture& picture) {
+    const std::optional<std::vector<unsigned char>> read = ReadLengthLedZlib(path);
+    if (!read) return false;
+    const std::vector<unsigned char>& bytes = *read;
+    std::size_t at = 0;
     bool ok = true;
     auto next = [&]() -> unsigned {
         unsigned value = 0;
         for (int shift = 0; shift < 32; shift += 7) {
             if (at >= bytes.size()) break;
-            const auto b = static_cast<unsigned char>(bytes[at++]);
+            const unsigned char b = bytes[at++];
             value |= static_cast<unsigned>(b & 0x7F) << shift;
             if ((b & 0x80) == 0) return value;
         }
         ok = false;
         return 0;
     };
-    if (bytes.isEmpty()) return false;
+    if (bytes.empty()) return false;
     std::vector<std::uint32_t> palette(next());
     for (std::uint32_t& colour : palette) colour = 0xFF000000u | next();
     int row = 0;

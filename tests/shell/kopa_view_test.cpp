@@ -18,7 +18,6 @@
 #include "scene/command_code.h"
 #include "shell/main_frame.h"
 #include "support/numbers.h"
-#include "support/surface_pixels.h"
 #include "support/test_access.h"
 #include "support/tick_watch.h"
 #include "support/window_start.h"
@@ -412,6 +411,13 @@ TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
 // platform's screen grab reads it without painting anything), is at every
 // moment the top-left part of the surface: exactly what a full repaint would
 // show, though most paints copy only a part of the view.
+// The surface's device pixels as an image, copied.
+QImage SurfaceImage(const PixelSurface& surface) {
+    return QImage(reinterpret_cast<const uchar*>(surface.Pixels()), surface.PixelWidth(),
+                  surface.PixelHeight(), surface.PixelWidth() * 4, QImage::Format_RGB32)
+        .copy();
+}
+
 TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
     const PixelSurface* surface = View().OffscreenSurface();
     ASSERT_NE(surface, nullptr);
@@ -435,7 +441,7 @@ TEST_F(RunningWindow, PartialPaintsShowWhatAFullRepaintWould) {
                                  .toImage()
                                  .copy(shownArea)
                                  .convertToFormat(QImage::Format_RGB32);
-        const QImage full = test::Picture(*surface)
+        const QImage full = SurfaceImage(*surface)
                                 .copy(QRect(QPoint(0, 0), shownArea.size()))
                                 .convertToFormat(QImage::Format_RGB32);
         ++compared;

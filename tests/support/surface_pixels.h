@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <QRect>
-#include <QRgb>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "gfx/rect.h"
 #include "gfx/surface.h"
 #include "pixels/pixel_surface.h"
 
@@ -13,35 +14,44 @@ namespace kopa::test {
 
 // The colour of one logical pixel (its top-left device pixel), as 0x00BBGGRR.
 inline Colour At(const PixelSurface& surface, int x, int y) {
-    const QRgb p = surface.Pixels()[static_cast<std::size_t>(surface.Device(y)) *
-                                        static_cast<std::size_t>(surface.PixelWidth()) +
-                                    static_cast<std::size_t>(surface.Device(x))];
-    return Rgb(qRed(p), qGreen(p), qBlue(p));
+    const std::uint32_t p = surface.Pixels()[static_cast<std::size_t>(surface.Device(y)) *
+                                                 static_cast<std::size_t>(surface.PixelWidth()) +
+                                             static_cast<std::size_t>(surface.Device(x))];
+    return Rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-// The whole surface as an image of its device pixels, copied.
-inline QImage Picture(const PixelSurface& surface) {
-    return QImage(reinterpret_cast<const uchar*>(surface.Pixels()), surface.PixelWidth(),
-                  surface.PixelHeight(), surface.PixelWidth() * 4, QImage::Format_RGB32)
-        .copy();
+// The logical pixels of `area`, row by row: two areas alike hold equal lists.
+inline std::vector<Colour> Area(const PixelSurface& surface, const Rect& area) {
+    std::vector<Colour> pixels;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) pixels.push_back(At(surface, x, y));
+    return pixels;
 }
 
 // Pixels of `area` of the given colour, leaving out those `except` names.
-inline int Count(const PixelSurface& surface, const QRect& area, Colour colour,
+inline int Count(const PixelSurface& surface, const Rect& area, Colour colour,
                  const std::function<bool(int, int)>& except = nullptr) {
     int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
             if ((!except || !except(x, y)) && At(surface, x, y) == colour) ++n;
     return n;
 }
 
-// The smallest rectangle holding every pixel of `area` of the given colour.
-inline QRect Bounds(const PixelSurface& surface, const QRect& area, Colour colour) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (At(surface, x, y) == colour) found |= QRect(x, y, 1, 1);
+// The smallest rectangle holding every pixel of `area` of the given colour;
+// empty when there is none.
+inline Rect Bounds(const PixelSurface& surface, const Rect& area, Colour colour) {
+    Rect found;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            if (At(surface, x, y) != colour) continue;
+            if (found.Empty()) {
+                found = {x, y, x + 1, y + 1};
+                continue;
+            }
+            found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                     std::max(found.bottom, y + 1)};
+        }
     return found;
 }
 

@@ -4,9 +4,9 @@
 // pictures recorded in references/scaled/.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QString>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,28 +14,36 @@
 #include "pixels/reference_states.h"
 #include "pixels/scaled_references.h"
 #include "pixels/text_sheet.h"
+#include "support/picture_file.h"
 #include "support/temp_dir.h"
 #include "title/title_scene.h"
 
 namespace kopa {
 namespace {
 
-QImage Recorded(const std::string& name) {
-    return QImage(QString::fromStdString(KOPA_REFERENCES_DIR "/" + name + ".png"))
-        .convertToFormat(QImage::Format_RGB32);
+// The folder of the recorded pictures: the tree's own, unless
+// KOPA_REFERENCES_DIR names another (the test that shows a wrong picture
+// fails its row does).
+std::string Folder() {
+    const char* other = std::getenv("KOPA_REFERENCES_DIR");
+    return other != nullptr ? other : KOPA_REFERENCES_DIR;
+}
+
+std::optional<test::Picture> Recorded(const std::string& name) {
+    return test::ReadPng(Folder() + "/" + name + ".png");
 }
 
 // The number of the first `rows` rows' pixels that differ, and the first few.
-std::string Differences(const QImage& recorded, const PixelSurface& surface, int rows) {
-    if (recorded.width() != Surface::Width || recorded.height() != rows)
+std::string Differences(const std::optional<test::Picture>& recorded, const PixelSurface& surface,
+                        int rows) {
+    if (!recorded || recorded->width != Surface::Width || recorded->height != rows)
         return "the recorded picture is missing or of another size";
     int differing = 0;
     std::ostringstream first;
     for (int y = 0; y < rows; ++y) {
-        const auto* want = reinterpret_cast<const std::uint32_t*>(recorded.constScanLine(y));
         const std::uint32_t* got = surface.Pixels() + static_cast<std::size_t>(y) * Surface::Width;
         for (int x = 0; x < Surface::Width; ++x) {
-            const std::uint32_t expected = want[x] | 0xFF000000u;
+            const std::uint32_t expected = recorded->At(x, y);
             if (expected == got[x]) continue;
             if (differing++ < 8)
                 first << " (" << x << ", " << y << ") is " << std::hex << got[x] << " for "
@@ -97,17 +105,14 @@ class PixelScaledReferences : public ::testing::TestWithParam<int> {};
 
 TEST_P(PixelScaledReferences, EveryVisiblePixelIsTheRecordedOneButForTheMends) {
     const int n = GetParam();
-    const QImage first = Recorded(test::ReferenceStates[0].name);
-    ASSERT_EQ(first.width(), Surface::Width);
-    test::ScaledPicture recorded{Surface::Width * n, Surface::VisibleHeight * n, {}};
-    for (int y = 0; y < recorded.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(first.constScanLine(y / n));
-        for (int x = 0; x < recorded.width; ++x)
-            recorded.pixels.push_back(row[x / n] | 0xFF000000u);
-    }
+    const std::optional<test::Picture> first = Recorded(test::ReferenceStates[0].name);
+    ASSERT_TRUE(first && first->width == Surface::Width);
+    test::Picture recorded{Surface::Width * n, Surface::VisibleHeight * n, {}};
+    for (int y = 0; y < recorded.height; ++y)
+        for (int x = 0; x < recorded.width; ++x) recorded.pixels.push_back(first->At(x / n, y / n));
     for (const test::ReferenceState& state : test::ReferenceStates) {
-        const std::string file = std::string(KOPA_REFERENCES_DIR "/scaled/") + state.name + "_at_" +
-                                 std::to_string(n) + ".runs";
+        const std::string file =
+            Folder() + "/scaled/" + state.name + "_at_" + std::to_string(n) + ".runs";
         ASSERT_TRUE(test::ApplyScaledRuns(file, recorded)) << file;
         const Mend* mend = nullptr;
         for (const Mend& m : Mends)
