@@ -139,6 +139,15 @@ inline void TitleRaised(ReferenceGame& game) {
     game.TickUntil([](const GameController& c) { return c.AtRest(); }, "the title at rest");
 }
 
+// The level raised twice, then lowered: the lower arrow pressed while the
+// title waits to be refreshed.
+inline void TitleLowering(ReferenceGame& game) {
+    TitleRaised(game);
+    game.Key(CommandCode::ScrollDown);
+    game.Ticks(1);
+    if (game.controller.Title().Selector().SelectedLevel() != 1) Fail("not lowered to 2");
+}
+
 inline void PlayOpening(ReferenceGame& game) {
     game.StartFirstLevel();
     if (game.Clock() != ClockState::Opening) Fail("the clock is not open");
@@ -342,6 +351,11 @@ inline const ReferenceState ReferenceStates[] = {
      reference_states::TitleAfterRecords,
      5,
      {57, 0, -1, 99, 8}},
+    {"title_lowering",
+     "four levels cleared, the level raised to 3 and lowered: the lower arrow pressed",
+     reference_states::TitleLowering,
+     4,
+     {}},
 };
 
 }  // namespace kopa::test
