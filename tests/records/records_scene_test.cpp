@@ -16,12 +16,15 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::string HeadingText =
-    "\x83\x78\x83\x58\x83\x67\x83\x58\x83\x52\x83\x41";    // "ベストスコア"
 const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";  // "レベル"
-const std::string BackText = "\x96\xDF\x82\xE9";           // "戻る"
 
+// How the screen looks is held by the recorded states (tests/pixels); these
+// logs of drawing calls hold what is drawn again, in which order and when.
 using test::RenderCalls;
+
+Calls BackCalls(const RecordsScene& scene) {
+    return test::DrawCalls(scene.BackButton(), RecordsScene::BackRect.TopLeft());
+}
 
 std::string Row(int i, TextAlign align, const std::string& text) {
     const int top = 195 + 30 * i;
@@ -33,28 +36,21 @@ TEST(RecordsScene, NewSceneHasNoScoresAndAShownBackButton) {
     RecordsScene scene;
     EXPECT_EQ(test::BestOf(scene), EachLevel(-1));
     EXPECT_EQ(test::Number(scene.BackButton().State()), 1);
-    EXPECT_EQ(scene.BackButton().Fill(), LabelButton::NormalFill);
-    EXPECT_EQ(scene.BackButton().Caption(), BackText);
     EXPECT_FALSE(scene.Valid());
 }
 
-TEST(RecordsScene, FirstRenderPaintsHeadingOutlineFiveNumberedRowsAndTheButton) {
+TEST(RecordsScene, FirstRenderDrawsOnceWhereverItsOrigin) {
     RecordsScene scene;
-    Calls expected = {
-        "fill 0 0 550 550 400000",     "drawtext 0 110 540 180 1 FFFFFF 400000 0 " + HeadingText,
-        "line 130 180 410 180 FFFFFF", "line 410 180 410 360 FFFFFF",
-        "line 410 360 130 360 FFFFFF", "line 130 360 130 180 FFFFFF",
-    };
-    for (int i = 0; i < 5; ++i)
-        expected.push_back(Row(i, TextAlign::Left, LevelText + " " + std::to_string(i + 1)));
-    expected.push_back("fill 480 450 530 480 FFFFFF");
-    expected.push_back("textout 489 456 400000 FFFFFF " + BackText);
-
-    EXPECT_EQ(RenderCalls(scene), expected);
+    const Calls first = RenderCalls(scene);
+    // The background, the heading and the outline's four lines, a label a
+    // row, then the button.
+    const Calls button = BackCalls(scene);
+    ASSERT_EQ(first.size(), 6 + 5 + button.size());
+    EXPECT_EQ(Calls(first.end() - static_cast<long>(button.size()), first.end()), button);
     EXPECT_TRUE(RenderCalls(scene).empty()) << "a valid screen draws nothing";
     // The origin is not used: every place is absolute.
     scene.Invalidate();
-    EXPECT_EQ(RenderCalls(scene, 40, 70), expected);
+    EXPECT_EQ(RenderCalls(scene, 40, 70), first);
 }
 
 TEST(RecordsScene, ScoresShowRightAlignedOnlyWhenZeroOrMore) {
@@ -147,9 +143,7 @@ TEST(RecordsScene, HitTestPressesTheBackButtonOnlyStrictlyInsideIt) {
             EXPECT_TRUE(RenderCalls(scene).empty());
         } else {
             EXPECT_EQ(test::Number(scene.BackButton().State()), 2);
-            // Only the button is drawn again, in its pressed colour.
-            EXPECT_EQ(RenderCalls(scene), (Calls{"fill 480 450 530 480 0080FF",
-                                                 "textout 489 456 400000 0080FF " + BackText}));
+            EXPECT_EQ(RenderCalls(scene), BackCalls(scene)) << "only the button, pressed";
         }
     }
 }
@@ -161,16 +155,14 @@ TEST(RecordsScene, ShowMakesThePressedButtonNormalAgain) {
     RenderCalls(scene);
     scene.Show();
     EXPECT_EQ(test::Number(scene.BackButton().State()), 1);
-    EXPECT_EQ(RenderCalls(scene),
-              (Calls{"fill 480 450 530 480 FFFFFF", "textout 489 456 400000 FFFFFF " + BackText}));
+    EXPECT_EQ(RenderCalls(scene), BackCalls(scene)) << "only the button, at rest";
 }
 
 TEST(RecordsScene, InvalidateChildrenRedrawsTheButtonAlone) {
     RecordsScene scene;
     RenderCalls(scene);
     scene.InvalidateChildren();
-    EXPECT_EQ(RenderCalls(scene),
-              (Calls{"fill 480 450 530 480 FFFFFF", "textout 489 456 400000 FFFFFF " + BackText}));
+    EXPECT_EQ(RenderCalls(scene), BackCalls(scene));
 }
 
 }  // namespace

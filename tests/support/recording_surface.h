@@ -69,4 +69,18 @@ std::vector<std::string> RenderCalls(Drawn& drawn, int x = 0, int y = 0) {
     return surface.calls;
 }
 
+// The calls a copy of a component makes when drawn whole at (x, y), valid or
+// not: what a render that repaints that component alone makes. A test that
+// holds a render to them says which part is drawn again, not how it looks.
+template <class Drawn>
+std::vector<std::string> DrawCalls(Drawn drawn, int x, int y) {
+    RecordingSurface surface;
+    drawn.Draw(surface, x, y);
+    return surface.calls;
+}
+template <class Drawn>
+std::vector<std::string> DrawCalls(const Drawn& drawn, Point at) {
+    return DrawCalls(drawn, at.x, at.y);
+}
+
 }  // namespace kopa::test

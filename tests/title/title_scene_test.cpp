@@ -2,82 +2,79 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/numbers.h"
 #include "support/recording_surface.h"
-#include "widgets/caption.h"
-#include "widgets/caption_blocks.h"
 
 namespace kopa {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::string TitleText = "\x83\x8B\x83\x8B\x83\x7C";  // "ルルポ"
-const std::string RecordsText = "\x8B\x4C\x98\x5E";        // "記録"
-const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";  // "レベル"
-const std::string Background = "fill 0 0 550 550 400000";
-const std::string TitleLine = "drawtext 0 0 540 200 1 FFFFFF 400000 1 " + TitleText;
-
+// How the title looks is held by the recorded states (tests/pixels); these
+// logs of drawing calls hold what is drawn again, and when.
+using test::DrawCalls;
 using test::RenderCalls;
+
+Calls StartCalls(const TitleScene& scene) {
+    return DrawCalls(scene.StartButton(), TitleScene::StartRect.TopLeft());
+}
+Calls SelectorCalls(const TitleScene& scene) {
+    return DrawCalls(scene.Selector(), TitleScene::SelectorPosition);
+}
+Calls RecordsCalls(const TitleScene& scene) {
+    return DrawCalls(scene.RecordsButton(), TitleScene::RecordsRect.TopLeft());
+}
+Calls Joined(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 TEST(TitleScene, NewSceneHoldsNoProgress) {
     TitleScene scene;
     EXPECT_EQ(scene.ClearedLevels(), 0);
-    EXPECT_EQ(scene.StartButton().Caption(), "START");
     EXPECT_EQ(test::Number(scene.StartButton().State()), 0);
-    EXPECT_EQ(TitleScene::StartRect.TopLeft().x, 170);
-    EXPECT_EQ(TitleScene::StartRect.TopLeft().y, 300);
     EXPECT_FALSE(scene.Selector().Shown());
     EXPECT_EQ(scene.Selector().MaxLevel(), 0);
     EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
-    EXPECT_EQ(scene.RecordsButton().Caption(), RecordsText);
     EXPECT_EQ(test::Number(scene.RecordsButton().State()), 0);
-    EXPECT_EQ(scene.RecordsButton().Fill(), 0x00400000u);
     EXPECT_EQ(scene.GetProgress().reserved, 0);
     EXPECT_EQ(scene.GetProgress().clearedLevels, 0);
 }
 
-TEST(TitleScene, FirstRenderShowsTitleAndStartOnly) {
+TEST(TitleScene, FirstRenderDrawsOnceWhereverItsOrigin) {
     TitleScene scene;
-    // The records button is drawn, but in the background's colour.
-    const Calls expected = {
-        Background,
-        TitleLine,
-        "fill 170 300 370 350 FFFFFF",
-        "textout 250 316 000000 FFFFFF START",
-        "fill 480 450 530 480 400000",
-        "textout 489 456 400000 400000 " + RecordsText,
-    };
-    EXPECT_EQ(RenderCalls(scene), expected);
+    const Calls first = RenderCalls(scene);
+    // The hidden records button is drawn too, in the background's colour.
+    EXPECT_EQ(first.size(), 2 + StartCalls(scene).size() + RecordsCalls(scene).size());
     EXPECT_TRUE(RenderCalls(scene).empty()) << "a valid screen draws nothing";
 
     // The origin is not used: every place is absolute.
     scene.Invalidate();
-    EXPECT_EQ(RenderCalls(scene, 30, 60), expected);
+    EXPECT_EQ(RenderCalls(scene, 30, 60), first);
 }
 
 TEST(TitleScene, InvalidatedSceneRepaintsEveryControlOverTheBackground) {
     TitleScene scene;
     scene.SetProgress({0, 5});
-    RenderCalls(scene);
+    const Calls first = RenderCalls(scene);
     scene.Invalidate();
     const Calls calls = RenderCalls(scene);
-    ASSERT_EQ(calls.size(), 12u);
-    EXPECT_EQ(calls[0], Background);
-    EXPECT_EQ(calls[1], TitleLine);
-    EXPECT_EQ(calls[2], "fill 170 300 370 350 FFFFFF");
-    EXPECT_EQ(calls[4], "fill 195 400 345 430 FFFFFF");
-    EXPECT_EQ(calls[9], "textout 238 405 000000 FFFFFF " + LevelText + ":1");
-    EXPECT_EQ(calls[10], "fill 480 450 530 480 FFFFFF");
+    EXPECT_EQ(calls, first);
+    // The background and the title's text first, then the three controls.
+    const Calls controls = Joined({StartCalls(scene), SelectorCalls(scene), RecordsCalls(scene)});
+    ASSERT_EQ(calls.size(), 2 + controls.size());
+    EXPECT_EQ(calls[0].rfind("fill 0 0 550 550 ", 0), 0u) << calls[0];
+    EXPECT_EQ(Calls(calls.begin() + 2, calls.end()), controls);
 
     // Without the scene's own repaint, InvalidateChildren alone redraws the three controls.
     scene.InvalidateChildren();
-    const Calls children = RenderCalls(scene);
-    EXPECT_EQ(children.size(), 10u);
-    EXPECT_EQ(children.at(0), "fill 170 300 370 350 FFFFFF");
+    EXPECT_EQ(RenderCalls(scene), controls);
 }
 
 struct HitCase {
@@ -157,8 +154,8 @@ TEST(TitleScene, AtFirstStartOnlyStartAnswers) {
     EXPECT_TRUE(RenderCalls(scene).empty()) << "the misses repaint nothing";
 
     EXPECT_EQ(test::Number(scene.HitTest(175, 305)), 50);
-    EXPECT_EQ(RenderCalls(scene),
-              (Calls{"fill 170 300 370 350 0080FF", "textout 250 316 000000 0080FF START"}));
+    EXPECT_EQ(test::Number(scene.StartButton().State()), 1);
+    EXPECT_EQ(RenderCalls(scene), StartCalls(scene)) << "START alone is drawn again, pressed";
 }
 
 TEST(TitleScene, ArrowsAnswerOnlyWhenTheLevelMoves) {
@@ -181,54 +178,49 @@ TEST(TitleScene, PressedRecordsButtonDoesNotAnswerAgain) {
     EXPECT_EQ(test::Number(scene.RecordsButton().State()), 2);
 }
 
-TEST(TitleScene, StartStaysOrangeUntilReset) {
+TEST(TitleScene, StartStaysPressedUntilReset) {
     TitleScene scene;
-    RenderCalls(scene);
+    const Calls first = RenderCalls(scene);
     scene.HitTest(175, 305);
-    EXPECT_EQ(RenderCalls(scene).at(0), "fill 170 300 370 350 0080FF");
+    EXPECT_EQ(RenderCalls(scene), StartCalls(scene));
     scene.Refresh();  // a refresh touches only the selector
     EXPECT_EQ(test::Number(scene.StartButton().State()), 1);
+    EXPECT_TRUE(RenderCalls(scene).empty());
 
     scene.Reset();
+    EXPECT_EQ(test::Number(scene.StartButton().State()), 0);
     scene.Invalidate();  // as the controller does when it shows the screen again
-    const Calls calls = RenderCalls(scene);
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[2], "fill 170 300 370 350 FFFFFF");
+    EXPECT_EQ(RenderCalls(scene), first) << "the screen of before the press";
 }
 
-TEST(TitleScene, ClickedArrowIsLightRedUntilRefresh) {
+TEST(TitleScene, ClickedArrowStaysPressedUntilRefresh) {
     TitleScene scene;
     scene.SetProgress({0, 2});
     RenderCalls(scene);
+    const auto arrows = [&scene] {
+        return std::pair(test::Number(scene.Selector().RaiseArrow()),
+                         test::Number(scene.Selector().LowerArrow()));
+    };
 
     EXPECT_EQ(test::Number(scene.HitTest(210, 415)), 10);
-    // Only the selector repaints: the new level, the raise arrow light red,
+    // Only the selector repaints: the new level, the raise arrow pressed,
     // the lower arrow still disabled until the refresh.
-    Calls calls = RenderCalls(scene);
-    ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(calls[0], "fill 195 400 345 430 FFFFFF");
-    EXPECT_EQ(calls[1], "fill 198 403 222 427 8080FF");
-    EXPECT_EQ(calls[2], "fill 318 403 342 427 404040");
-    EXPECT_EQ(calls[5], "textout 238 405 000000 FFFFFF " + LevelText + ":2");
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 1);
+    EXPECT_EQ(arrows(), std::pair(2, 0));
+    EXPECT_EQ(RenderCalls(scene), SelectorCalls(scene));
 
     scene.Refresh();
-    calls = RenderCalls(scene);
-    ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(calls[1], "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(calls[2], "fill 318 403 342 427 C0C0C0");
+    EXPECT_EQ(arrows(), std::pair(1, 1));
+    EXPECT_EQ(RenderCalls(scene), SelectorCalls(scene));
 
     EXPECT_EQ(test::Number(scene.HitTest(330, 415)), 11);
-    calls = RenderCalls(scene);
-    EXPECT_EQ(calls.at(1), "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(calls.at(2), "fill 318 403 342 427 8080FF");
-    EXPECT_EQ(calls.at(5), "textout 238 405 000000 FFFFFF " + LevelText + ":1");
+    EXPECT_EQ(scene.Selector().SelectedLevel(), 0);
+    EXPECT_EQ(arrows(), std::pair(1, 2));
+    EXPECT_EQ(RenderCalls(scene), SelectorCalls(scene));
     // Reset repaints the START button and gives the arrows their resting looks.
     scene.Reset();
-    calls = RenderCalls(scene);
-    ASSERT_EQ(calls.size(), 8u);
-    EXPECT_EQ(calls[0], "fill 170 300 370 350 FFFFFF");
-    EXPECT_EQ(calls[3], "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(calls[4], "fill 318 403 342 427 404040");
+    EXPECT_EQ(arrows(), std::pair(1, 0));
+    EXPECT_EQ(RenderCalls(scene), Joined({StartCalls(scene), SelectorCalls(scene)}));
 }
 
 TEST(TitleScene, RecordsButtonPressedThenNormalAfterReset) {
@@ -238,14 +230,16 @@ TEST(TitleScene, RecordsButtonPressedThenNormalAfterReset) {
     EXPECT_EQ(test::Number(scene.RecordsButton().State()), 1);
     scene.Reset();
     scene.Invalidate();
-    EXPECT_EQ(RenderCalls(scene).back(), "textout 489 456 400000 FFFFFF " + RecordsText);
+    RenderCalls(scene);
 
     EXPECT_EQ(test::Number(scene.HitTest(500, 465)), 14);
-    EXPECT_EQ(RenderCalls(scene), (Calls{"fill 480 450 530 480 0080FF",
-                                         "textout 489 456 400000 0080FF " + RecordsText}));
+    EXPECT_EQ(test::Number(scene.RecordsButton().State()), 2);
+    EXPECT_EQ(RenderCalls(scene), RecordsCalls(scene)) << "the button alone, pressed";
     scene.Reset();
     EXPECT_EQ(test::Number(scene.RecordsButton().State()), 1);
-    EXPECT_EQ(scene.RecordsButton().Fill(), 0x00FFFFFFu);
+    EXPECT_EQ(RenderCalls(scene),
+              Joined({StartCalls(scene), SelectorCalls(scene), RecordsCalls(scene)}))
+        << "every control again, the records button at rest";
 }
 
 TEST(TitleScene, ResetLeavesAHiddenOrNormalRecordsButtonAlone) {
@@ -303,17 +297,6 @@ TEST(TitleScene, SetProgressUnlocksLevelsAndTheRecords) {
     }
 }
 
-TEST(TitleScene, SetProgressDrawsTheSelectorWithItsRestingLooks) {
-    TitleScene scene;
-    scene.SetProgress({0, 1});
-    const Calls calls = RenderCalls(scene);
-    ASSERT_EQ(calls.size(), 12u);
-    EXPECT_EQ(calls[4], "fill 195 400 345 430 FFFFFF");
-    EXPECT_EQ(calls[5], "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(calls[6], "fill 318 403 342 427 404040");
-    EXPECT_EQ(calls[9], "textout 238 405 000000 FFFFFF " + LevelText + ":1");
-}
-
 TEST(TitleScene, ClearingTheHighestLevelUnlocksTheNext) {
     TitleScene scene;
     RenderCalls(scene);
@@ -332,7 +315,6 @@ TEST(TitleScene, ClearingTheHighestLevelUnlocksTheNext) {
     EXPECT_EQ(scene.ClearedLevels(), 5);
     EXPECT_EQ(scene.Selector().MaxLevel(), 4);
     EXPECT_EQ(test::Number(scene.RecordsButton().State()), 1);
-    EXPECT_EQ(scene.RecordsButton().Fill(), 0x00FFFFFFu);
     EXPECT_EQ(scene.GetProgress().clearedLevels, 5);
 }
 

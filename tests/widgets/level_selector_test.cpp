@@ -4,19 +4,20 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gfx/rect.h"
+#include "pixels/pixel_surface.h"
 #include "support/numbers.h"
 #include "support/recording_surface.h"
+#include "support/surface_pixels.h"
 #include "support/test_access.h"
 
 namespace kopa {
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// "レベル" in Shift-JIS, as the selector shows it before ":" and the number.
-const std::string LevelText = "\x83\x8C\x83\x78\x83\x8B";
 
 using Arrow = LevelSelector::Arrow;
 
@@ -111,31 +112,26 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelSelectorSteps,
                              StepCase{4, 2, 1, 1, 100, 0, 2, 1, 1, false, "Hundred"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(LevelSelector, DrawsStripArrowBoxesTrianglesAndText) {
-    LevelSelector selector = Shown(3, 1, 2, 1);
-    test::RecordingSurface surface;
-    selector.Draw(surface, 195, 400);
-    // The text is 8 bytes, 64 pixels wide on the recording surface.
-    EXPECT_EQ(surface.calls, (Calls{
-                                 "fill 195 400 345 430 FFFFFF",
-                                 "fill 198 403 222 427 8080FF",
-                                 "fill 318 403 342 427 C0C0C0",
-                                 "triangle 210 408 203 422 217 422 000000 000000",
-                                 "triangle 330 422 323 408 337 408 000000 000000",
-                                 "textout 238 405 000000 FFFFFF " + LevelText + ":2",
-                             }));
-}
-
-TEST(LevelSelector, DrawsAtAnyOrigin) {
-    LevelSelector selector = Shown(4, 4, 0, 1);
-    test::RecordingSurface surface;
-    selector.Draw(surface, 0, 0);
-    EXPECT_EQ(surface.calls.at(0), "fill 0 0 150 30 FFFFFF");
-    EXPECT_EQ(surface.calls.at(1), "fill 3 3 27 27 404040");
-    EXPECT_EQ(surface.calls.at(2), "fill 123 3 147 27 C0C0C0");
-    EXPECT_EQ(surface.calls.at(3), "triangle 15 8 8 22 22 22 000000 000000");
-    EXPECT_EQ(surface.calls.at(4), "triangle 135 22 128 8 142 8 000000 000000");
-    EXPECT_EQ(surface.calls.at(5), "textout 43 5 000000 FFFFFF " + LevelText + ":5");
+// How the selector looks in each of its states is held by the title's
+// recorded states (tests/pixels); here, where it goes and when it is drawn.
+TEST(LevelSelector, DrawsTheSamePictureAtAnyOrigin) {
+    for (const auto& [raise, lower] : {std::pair{2, 1}, {0, 1}, {1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "arrows " << raise << ", " << lower);
+        LevelSelector selector = Shown(4, 2, raise, lower);
+        PixelSurface corner;
+        PixelSurface title;
+        selector.Draw(corner, 0, 0);
+        selector.Draw(title, 195, 400);
+        const Rect area = Rect::At({0, 0}, 150, 30);
+        const Rect placed = area.Moved(195, 400);
+        EXPECT_EQ(test::Area(corner, area), test::Area(title, placed));
+        const auto inside = [&placed](int x, int y) {
+            return x >= placed.left && x < placed.right && y >= placed.top && y < placed.bottom;
+        };
+        EXPECT_EQ(test::Count(title, Rect::At({0, 0}, 550, 550), Rgb(0, 0, 0), inside),
+                  550 * 550 - 150 * 30)
+            << "nothing drawn outside its 150 by 30 box";
+    }
 }
 
 TEST(LevelSelector, FirstClearThenRefreshShowsLevelOneWithOnlyTheRaiseArrowEnabled) {
@@ -144,13 +140,10 @@ TEST(LevelSelector, FirstClearThenRefreshShowsLevelOneWithOnlyTheRaiseArrowEnabl
     EXPECT_EQ(selector.MaxLevel(), 1);
     EXPECT_TRUE(selector.Shown());
     EXPECT_EQ(selector.StepLevel(0), 1);
-
-    test::RecordingSurface surface;
-    selector.Render(surface, 195, 400);
-    ASSERT_EQ(surface.calls.size(), 6u);
-    EXPECT_EQ(surface.calls[1], "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(surface.calls[2], "fill 318 403 342 427 404040");
-    EXPECT_EQ(surface.calls[5], "textout 238 405 000000 FFFFFF " + LevelText + ":1");
+    EXPECT_EQ(selector.SelectedLevel(), 0);
+    EXPECT_EQ(test::Number(selector.RaiseArrow()), 1);
+    EXPECT_EQ(test::Number(selector.LowerArrow()), 0);
+    EXPECT_EQ(test::RenderCalls(selector, 195, 400), test::DrawCalls(selector, 195, 400));
 }
 
 TEST(LevelSelector, RaisingThroughThreeLevelsWithRefreshes) {
@@ -158,37 +151,27 @@ TEST(LevelSelector, RaisingThroughThreeLevelsWithRefreshes) {
     TestAccess::SetShown(selector, 1);
     TestAccess::SetMaxLevel(selector, 2);
     selector.StepLevel(0);
-    test::RecordingSurface surface;
-    auto render = [&] {
-        surface.Clear();
-        selector.Render(surface, 195, 400);
-        return surface.calls;
+    // {selected level, raise arrow, lower arrow}, and one render drawing the
+    // whole selector.
+    const auto shows = [&selector](int level, int raise, int lower) {
+        EXPECT_EQ(selector.SelectedLevel(), level);
+        EXPECT_EQ(test::Number(selector.RaiseArrow()), raise);
+        EXPECT_EQ(test::Number(selector.LowerArrow()), lower);
+        const Calls whole = test::DrawCalls(selector, 195, 400);
+        EXPECT_EQ(test::RenderCalls(selector, 195, 400), whole);
     };
-    Calls calls = render();
-    EXPECT_EQ(calls.at(1), "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(calls.at(2), "fill 318 403 342 427 404040");
-
+    shows(0, 1, 0);
     EXPECT_EQ(selector.StepLevel(+1), 1);
-    calls = render();
-    EXPECT_EQ(calls.at(1), "fill 198 403 222 427 8080FF");
-    EXPECT_EQ(calls.at(2), "fill 318 403 342 427 404040");  // keeps its look until the refresh
-    EXPECT_EQ(calls.at(5), "textout 238 405 000000 FFFFFF " + LevelText + ":2");
-
+    shows(1, 2, 0);  // the lower arrow keeps its look until the refresh
     selector.StepLevel(0);
-    calls = render();
-    EXPECT_EQ(calls.at(1), "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(calls.at(2), "fill 318 403 342 427 C0C0C0");
-
+    shows(1, 1, 1);
     EXPECT_EQ(selector.StepLevel(+1), 1);
     EXPECT_EQ(selector.StepLevel(0), 1);
-    calls = render();
-    EXPECT_EQ(calls.at(1), "fill 198 403 222 427 404040");
-    EXPECT_EQ(calls.at(2), "fill 318 403 342 427 C0C0C0");
-    EXPECT_EQ(calls.at(5), "textout 238 405 000000 FFFFFF " + LevelText + ":3");
+    shows(2, 0, 1);
 
     // At the top a further raise repaints nothing.
     EXPECT_EQ(selector.StepLevel(+1), 0);
-    EXPECT_TRUE(render().empty());
+    EXPECT_TRUE(test::RenderCalls(selector, 195, 400).empty());
 }
 
 struct RaiseMaxCase {
