@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package from a clean copy of the source: dpkg-buildpackage
 # -us -uc makes the source package and kopa_*.deb, running the core's tests on
-# the way; lintian --pedantic says nothing about either; the files land where
+# the way (the screens against their recorded pictures among them); lintian --pedantic says nothing about either; the files land where
 # Debian keeps them, the README among the documents; it depends on the IPA
 # fonts and recommends Qt's translations; and the program unpacked from it
 # (dpkg -x) answers --version and, on a virtual X screen, shows the title
@@ -49,6 +49,14 @@ echo "built $(basename "$deb")"
 # The core's tests ran in the package build.
 grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log" ||
   fail "the package build ran no tests: $(grep -E 'tests (passed|failed)' "$work/build.log")"
+# The screens against their recorded pictures among them, and the check
+# that a wrong picture fails its row.
+for name in 'States/PixelReferences\.EveryVisiblePixelIsTheRecordedOne/title' \
+  'States/PixelReferences\.EveryVisiblePixelIsTheRecordedOne/records_back_pressed' \
+  'pixel_references_catch_a_wrong_picture'; do
+  grep -Eq "Test +#[0-9]+: $name \.+ +Passed" "$work/build.log" ||
+    fail "the package build did not pass $name"
+done
 
 # lintian, pedantic, on the source package and the binary one (the .changes
 # names both): any tag fails the test.
