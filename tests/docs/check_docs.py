@@ -20,13 +20,20 @@ For every document (README.md and docs/HACKING.md unless named):
 - every e-mail address it gives is the one debian/control or
   debian/copyright names;
 - `kopa --help` and the manual page's OPTIONS list the same options, and
-  every key of a document's key table is in both.
+  every key of a document's key table is in both;
+- what it says of a few things the tree can show, where it says it (the
+  MEANINGS table): where ./run builds and what it starts, what the menu
+  entry runs, the exit statuses of the program without a display and with a
+  wrong command line, --help and --version without a display, the
+  package's Depends, Suggests and program folder, where the Windows build
+  puts kopa.exe.
 Prints one line for each claim that does not hold, then a count; exits 1 if
 there is any. With --expect, prints the difference from the expected lines
 and exits 0 only when the faults are exactly those."""
 
 import argparse
 import json
+import os
 import pathlib
 import re
 import subprocess
@@ -81,6 +88,103 @@ def tables(text):
     return found
 
 
+def program_without_display(checker, arguments):
+    """The program's exit status and its output (stdout, stderr), started
+    with no display to open."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    done = subprocess.run([checker.program] + arguments, capture_output=True, text=True,
+                          env=environment, timeout=30, check=False)
+    return done.returncode, done.stdout, done.stderr
+
+
+def run_builds_into(checker, match):
+    """./run builds with one preset and starts the program of its tree."""
+    script = (checker.source / "run").read_text(encoding="utf-8")
+    preset = re.search(r"^\s*kopa_build (\w+)", script, re.MULTILINE)
+    if not preset:
+        return "./run builds with no preset"
+    folder = checker.preset_folder(preset.group(1))
+    if folder != match.group(1):
+        return f"./run builds with the preset {preset.group(1)}, into {folder}/"
+    if not re.search(rf"^exec \./{re.escape(folder)}/kopa\b", script, re.MULTILINE):
+        return f"./run does not start {folder}/kopa"
+    return None
+
+
+def menu_entry_runs(checker, match):
+    entries = sorted((checker.source / "data").glob("*.desktop"))
+    lines = [line for entry in entries for line in
+             entry.read_text(encoding="utf-8").splitlines() if line.startswith("Exec=")]
+    if f"Exec=kopa {match.group(1)}" not in lines:
+        return f"the menu entry runs {', '.join(lines) or 'nothing'}"
+    return None
+
+
+def ends_with_status(arguments):
+    def check(checker, match):
+        status, _, errors = program_without_display(checker, arguments)
+        if status != int(match.group(1)):
+            return f"{' '.join(['kopa'] + arguments)} ends with status {status}"
+        if match.group(0).find("one line") >= 0 and len(errors.splitlines()) != 1:
+            return f"it says {len(errors.splitlines())} lines: {errors!r}"
+        return None
+    return check
+
+
+def works_without_display(checker, match):
+    for option in ("--help", "--version"):
+        status, out, _ = program_without_display(checker, [option])
+        if status != 0 or not out.strip():
+            return f"kopa {option} without a display ends with status {status}, printing {out!r}"
+    return None
+
+
+def package_field(field):
+    def check(checker, match):
+        control = (checker.source / "debian/control").read_text(encoding="utf-8")
+        binary = control.split("\nPackage: kopa\n", 1)[-1]
+        line = re.search(rf"^{field}: (.*)$", binary, re.MULTILINE)
+        names = [n.strip().split()[0] for n in line.group(1).split(",")] if line else []
+        if match.group(1) not in names:
+            return f"the package's {field} are {', '.join(names) or 'none'}"
+        return None
+    return check
+
+
+def package_program_folder(checker, match):
+    rules = (checker.source / "debian/rules").read_text(encoding="utf-8")
+    folder = re.search(r"-DCMAKE_INSTALL_BINDIR=(\S+)", rules)
+    if not folder or folder.group(1) != match.group(1):
+        return f"debian/rules installs it in {folder.group(1) if folder else 'bin'}"
+    return None
+
+
+def windows_program_folder(checker, match):
+    folder = checker.preset_folder("windows")
+    if folder != match.group(1):
+        return f"the windows preset builds into {folder}/"
+    return None
+
+
+# Claims a document makes in so many words (matched with its lines joined,
+# in either case), and what shows whether each holds: a check that returns
+# what it found instead, or None.
+MEANINGS = [
+    (r"\./run\s+# [^`]*?builds into ([\w-]+)/", run_builds_into),
+    (r"the program is `([\w-]+)/kopa`", run_builds_into),
+    (r"Started from the desktop's menu \(`kopa ([-\w]+)`\)", menu_entry_runs),
+    (r"a wrong command line ends with status (\d+)", ends_with_status(["--no-such-option"])),
+    (r"Without a display, or with one that cannot be opened, the program says so in one "
+     r"line and ends with status (\d+)", ends_with_status([])),
+    (r"`kopa --help` and `--version` work anywhere", works_without_display),
+    (r"depends on `([\w.+-]+)`", package_field("Depends")),
+    (r"suggests `([\w.+-]+)`", package_field("Suggests")),
+    (r"puts the program in `/usr/(\w+)`", package_program_folder),
+    (r"`([\w-]+)/kopa\.exe`", windows_program_folder),
+]
+
+
 class Checker:
     def __init__(self, args):
         self.source = pathlib.Path(args.source).resolve()
@@ -109,6 +213,25 @@ class Checker:
             if tree and tree != "build":
                 trees.append(tree)
         return trees
+
+    def preset_folder(self, name):
+        """The build folder of a configure preset, through what it inherits."""
+        presets = {p["name"]: p for p in json.loads(
+            (self.source / "CMakePresets.json").read_text(encoding="utf-8"))["configurePresets"]}
+        preset = presets.get(name)
+        while preset is not None and "binaryDir" not in preset and preset.get("inherits"):
+            preset = presets.get(preset["inherits"])
+        if preset is None or "binaryDir" not in preset:
+            return None
+        return preset["binaryDir"].replace("${sourceDir}/", "")
+
+    def check_meanings(self, document, text):
+        flat = " ".join(text.split())
+        for pattern, check in MEANINGS:
+            for match in re.finditer(pattern, flat, re.IGNORECASE):
+                found = check(self, match)
+                if found:
+                    self.fault(document, f"says '{match.group(0)}', but {found}")
 
     def fault(self, document, message):
         self.faults.append(f"{document}: {message}")
@@ -295,6 +418,7 @@ class Checker:
             self.check_rules_table(name, text)
             self.check_layers_table(name, text)
             self.check_addresses(name, text)
+            self.check_meanings(name, text)
         self.check_help(read)
         return self.faults
 
