@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -89,10 +88,7 @@ ProgressBackup::Made ProgressBackup::Make(const ProgressCodec::Bytes& old,
             }
             // Made by root for another user's record: that user's, so that
             // the user's own saves can replace and remove it.
-            if (::geteuid() == 0 && owner != 0) {
-                [[maybe_unused]] const int given =
-                    ::fchown(fd.Get(), owner, static_cast<gid_t>(-1));
-            }
+            folder.GiveTo(fd.Get(), owner);
             if (RecordIo::WriteDurably(fd.Get(), contents.data(), contents.size())) {
                 fd = UniqueFd();
                 folder.RemoveOwn(name, owner);

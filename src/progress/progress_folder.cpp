@@ -49,7 +49,7 @@ int RenameNoReplace(int folder, const char* from, const char* to) {
         return 0;
     }
     if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP && errno != EMLINK) return -1;
-    // A file system without either (the web page's memory): one writer only.
+    // A file system without either: one writer only.
     if (::faccessat(folder, to, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
@@ -123,6 +123,12 @@ void ProgressFolder::GiveToOwner(int file) const {
         // Should it fail, the file stays root's, which the owner can still
         // remove from the folder, being its owner.
         [[maybe_unused]] const int given = ::fchown(file, self.st_uid, self.st_gid);
+    }
+}
+
+void ProgressFolder::GiveTo(int file, uid_t owner) const {
+    if (::geteuid() == 0 && owner != 0) {
+        [[maybe_unused]] const int given = ::fchown(file, owner, static_cast<gid_t>(-1));
     }
 }
 

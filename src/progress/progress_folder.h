@@ -62,6 +62,9 @@ class ProgressFolder {
     // Run by root in another user's folder: gives the file open as `file`,
     // just made in it, to the folder's owner, as if that user had made it.
     void GiveToOwner(int file) const;
+    // Run by root: gives the file open as `file`, just made in the folder,
+    // to user `owner` unless that is root.
+    void GiveTo(int file, uid_t owner) const;
     // Whether `name` is the name of a file in the folder of the entry `st`.
     bool Holds(const std::string& name, const struct stat& st) const;
     // Removes the temporary files of saves that were killed before they gave

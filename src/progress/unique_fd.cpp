@@ -63,12 +63,6 @@ UniqueFd UniqueFd::OpenRegularAt(int folder, const char* name, int flags, std::e
     return fd;
 }
 
-int UniqueFd::Release() {
-    const int released = fd;
-    fd = -1;
-    return released;
-}
-
 int UniqueFd::Close() {
     if (fd < 0) return 0;
     const int closing = Release();

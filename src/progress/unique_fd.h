@@ -33,7 +33,11 @@ class UniqueFd {
     int Get() const { return fd; }
     explicit operator bool() const { return fd >= 0; }
     // Gives the descriptor up without closing it.
-    int Release();
+    int Release() {
+        const int released = fd;
+        fd = -1;
+        return released;
+    }
     // Closes the descriptor now; the errno of a failed close, or 0.
     int Close();
 

@@ -122,6 +122,7 @@ std::error_code ProgressFolder::Create(const unsigned char* bytes, std::size_t s
 // Every file the player may open counts as the player's own: Windows keeps
 // owners in security descriptors, and the folder's permissions guard it.
 void ProgressFolder::GiveToOwner(int) const {}
+void ProgressFolder::GiveTo(int, uid_t) const {}
 
 // Windows' status of a file carries no identity (st_ino is 0): the
 // document's check compares files by their volume and index itself.

@@ -74,12 +74,6 @@ UniqueFd UniqueFd::OpenRegularAt(int, const char* name, int flags, std::error_co
     return OpenRegular(name, flags, error, st);
 }
 
-int UniqueFd::Release() {
-    const int released = fd;
-    fd = -1;
-    return released;
-}
-
 int UniqueFd::Close() {
     if (fd < 0) return 0;
     const int closing = Release();
