@@ -32,7 +32,8 @@ class FileLock {
     bool Held() const { return state == State::Held; }
 
   private:
-    int fd;
+    // The memory side (the web page's) locks nothing and keeps no use of it.
+    [[maybe_unused]] int fd;
     State state = State::Busy;
 };
 

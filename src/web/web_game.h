@@ -12,10 +12,11 @@ namespace kopa {
 
 // The game as the page runs it: a session on a pixel surface whose words are
 // already a canvas's RGBA bytes, with its progress file brb.dat in the page's
-// memory file system. The page keeps the record in its local storage: it puts
-// the stored one in place before the first picture, stores brb.dat after a
-// cleared game has saved it, and hands on what other tabs store, which the
-// session merges so that nothing held is ever lowered.
+// memory (the progress units' memory side, MemoryFiles). The page keeps the
+// record in its local storage: it puts the stored one in place before the
+// first picture, stores brb.dat after a cleared game has saved it, and hands
+// on what other tabs store, which the session merges so that nothing held is
+// ever lowered.
 class WebGame {
   public:
     static constexpr char ProgressPath[] = "/brb.dat";

@@ -43,6 +43,7 @@ namespace kopa {
 namespace {
 
 namespace fs = std::filesystem;
+using test::BackupOf;
 using test::Bytes;
 using test::Listing;
 using test::MakeValues;
@@ -335,14 +336,6 @@ struct BackupCase {
 };
 
 class BackupTest : public SurroundingsTest, public testing::WithParamInterface<BackupCase> {};
-
-Bytes BackupOf(const Bytes& old, const Bytes& written) {
-    const std::string tag = "KOPA-BK2";
-    Bytes backup(tag.begin(), tag.end());
-    for (const Bytes* part : {&old, &written, &old})
-        backup.insert(backup.end(), part->begin(), part->begin() + 162);
-    return backup;
-}
 
 TEST_P(BackupTest, IsTakenOnlyForItsOwnTornFile) {
     const BackupCase& c = GetParam();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 #include "progress/progress_codec.h"
 #include "support/bytes.h"
@@ -33,6 +34,17 @@ inline Bytes SoundFile(const ProgressCodec::Values& values, std::size_t tail = 0
     for (std::size_t i = 0; i < tail; ++i)
         file.push_back(static_cast<unsigned char>(0xA0 + i * 13));
     return file;
+}
+
+// What a save's backup holds for a file it tore between `old` and
+// `written`: a tag, the record written over, the record being written and
+// the file's bytes before (here the old record again).
+inline Bytes BackupOf(const Bytes& old, const Bytes& written) {
+    const std::string tag = "KOPA-BK2";
+    Bytes backup(tag.begin(), tag.end());
+    for (const Bytes* part : {&old, &written, &old})
+        backup.insert(backup.end(), part->begin(), part->begin() + 162);
+    return backup;
 }
 
 }  // namespace kopa::test
