@@ -58,16 +58,19 @@ macro(stage name part)
 endmacro()
 
 # listed(NAME STAGED): STAGED is part of the build, and NAME's FILE_
-# variable (upper case, other characters as _) names it. A start needs the
-# page, its scripts, the engine and the glyphs of scale 1, and the browser
-# fetches the icon, the manifest and a launcher's icon with it; the rest is
-# kept by the worker once first fetched.
+# variable (upper case, other characters as _) names it. The worker's
+# install fetches what a start needs but its glyphs: the page, its scripts,
+# the engine, and what the browser fetches with them (the icon, the manifest
+# and a launcher's icon). The glyphs a start needs are those of the step the
+# page draws at, which only the page knows: it names them to the worker with
+# the rest it fetched before the worker answered, so a first visit fetches
+# no other step's. The rest is kept by the worker once first fetched.
 macro(listed name staged)
   list(APPEND written ${staged})
   string(TOUPPER ${name} variable)
   string(REGEX REPLACE "[^A-Z0-9]" "_" variable ${variable})
   set(FILE_${variable} ${staged})
-  if("${name}" MATCHES "^kopa(_page|_test)?\\.(js|wasm)$|^kopa(\\.webmanifest|\\.png|-192\\.png)$|^glyphs-4\\.bin$")
+  if("${name}" MATCHES "^kopa(_page|_test)?\\.(js|wasm)$|^kopa(\\.webmanifest|\\.png|-192\\.png)$")
     string(APPEND start ", '${staged}'")
   else()
     string(APPEND on_use "${on_use_sep}'${staged}'")
