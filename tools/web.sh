@@ -2,7 +2,8 @@
 # The game as a web page.
 #
 #   tools/web.sh build [TREE]       the page a player opens, into build-web/page/
-#   tools/web.sh build-test [TREE]  the browser tests' page, into TREE/web-test/page/
+#   tools/web.sh build-test [TREE]  the browser tests' page, into TREE/web-test/page/, and
+#                                   the player's beside it, into TREE/web-page/page/
 #   tools/web.sh serve [PORT]       serves build-web/page/ on 127.0.0.1 (port 8000)
 #
 # Both pages take their glyph table from the desktop build TREE (build/ by
@@ -48,6 +49,8 @@ case "${1:-}" in
   build-test)
     tree=${2:-build}
     build_page page-test "$tree/web-test" "$tree" missing
+    # The page a player gets, whose first visit's weight the tests hold.
+    build_page page "$tree/web-page" "$tree" missing
     ;;
   serve)
     port=${2:-8000}
@@ -59,7 +62,7 @@ case "${1:-}" in
     exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build-web/page "$port"
     ;;
   *)
-    sed -n '2,10s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
     exit 2
     ;;
 esac

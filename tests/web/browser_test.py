@@ -2,7 +2,8 @@
 """The web page in headless Chromium through Selenium.
 
 Builds the test build of the page into the desktop build TREE (tools/web.sh
-build-test TREE, which puts it in TREE/web-test/), serves it on
+build-test TREE, which puts it in TREE/web-test/, and the player's page,
+whose first visit is weighed, in TREE/web-page/), serves it on
 127.0.0.1 and plays it with real key and mouse events. Pictures are compared
 pixel by pixel with the desktop's: web_reference plays the same script on the
 real controller drawing into the pixel surface. Progress records are read with
@@ -52,6 +53,11 @@ def ensure_packages():
 def test_page():
     """Where the browser tests' page is built."""
     return pathlib.Path(ARGS.tree) / "web-test" / "page"
+
+
+def players_page():
+    """Where the page a player gets is built beside it, for its weight."""
+    return pathlib.Path(ARGS.tree) / "web-page" / "page"
 
 
 def build_page():
@@ -1523,6 +1529,18 @@ def age_the_pages_own_files(folder, days=30):
             os.utime(path, (then, then))
 
 
+def file_system_calls(engine):
+    """The system calls (POSIX __syscall_*, WASI fd_*) among the functions
+    the engine's script `engine` hands its wasm: each needs Emscripten's
+    file system, which the page does not carry."""
+    text = pathlib.Path(engine).read_text()
+    imports = re.search(r"asmLibraryArg\s*=\s*\{([^}]*)\}", text)
+    assert imports, f"no table of the wasm's imports in {engine}"
+    called = re.findall(r":\s*(\w+)", imports.group(1))
+    assert "_emscripten_resize_heap" in called, called
+    return [name for name in called if re.match(r"_*(syscall_|fd_)", name)]
+
+
 def build_of(folder):
     return re.search(r'name="kopa-build" content="([0-9a-f]+)"',
                      (pathlib.Path(folder) / "index.html").read_text()).group(1)
@@ -1722,9 +1740,7 @@ class WorkerTest(PageTest):
         of 2, whose step 8 was never fetched, the page starts at step 4."""
         _, site, url = self.visited_once()
         site.stop()
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 800, "height": 1300, "deviceScaleFactor": 2, "mobile": False})
-        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.at_ratio(2)
         # It plays, drawn as the desktop draws step 4, on a canvas of that size.
         self.plays(url, "offline at a ratio of 2")
         self.assertEqual([8, 4, 550, 550], self.js(
@@ -1736,8 +1752,17 @@ class WorkerTest(PageTest):
             self.assertRegex(error, r"/glyphs-8\.[0-9a-f]{10}\.bin - Failed to load resource")
         site.start()
 
-    def test_the_first_visit_fetches_each_file_once(self):
-        one, site, url = self.visited_once()
+    def at_ratio(self, ratio):
+        """The browser at device pixel ratio `ratio` until the test ends."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 1300, "deviceScaleFactor": ratio, "mobile": False})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+
+    def first_visit(self, folder, site):
+        """What the site sent for a first visit of the page in `folder`,
+        each file once and none of those fetched only when asked for: each
+        file's name and its size gzipped at level 9 (as a host that
+        compresses sends it)."""
         time.sleep(0.5)  # what the page asked the worker to keep
         with site.lock:
             sent = list(site.sent)
@@ -1748,9 +1773,50 @@ class WorkerTest(PageTest):
         for name in names:
             self.assertFalse(re.search(r"\.txt$|source|notices|-512", name),
                              f"{name} is fetched only when asked for")
-        weight = sum(len(gzip.compress((one / name).read_bytes(), 9)) for name in names
-                     if (one / name).is_file())
-        print(f"first visit: {len(names)} files, {weight / 1000:.1f} KB gzip -9", file=sys.stderr)
+        return {name: len(gzip.compress((folder / name).read_bytes(), 9))
+                for name in sorted(names) if (folder / name).is_file()}
+
+    def test_the_first_visit_fetches_each_file_once(self):
+        one, site, _ = self.visited_once()
+        packed = self.first_visit(one, site)
+        print(f"first visit: {len(packed)} files, {sum(packed.values()) / 1000:.1f} KB gzip -9",
+              file=sys.stderr)
+
+    def test_the_players_first_visit_weighs_80_kb_at_most_at_ratios_1_and_2(self):
+        """The page a player gets (no test functions), visited once at a
+        ratio of 1 and of 2, which draw at steps 4 and 8: every file the
+        visit fetches, the worker's install included, weighs 80 KB at most
+        gzipped. Most of it is the engine, whose script stays small only
+        while it carries no file system: it calls none."""
+        for ratio in (1, 2):
+            with self.subTest(ratio=ratio):
+                if ratio != 1:
+                    self.at_ratio(ratio)
+                folder = self.folder / f"player-{ratio}"
+                shutil.copytree(players_page(), folder)
+                site = self.site({"/kopa/": folder})
+                url = site.url("/kopa/")
+                self.driver.get(url)
+                deadline = time.monotonic() + 30
+                while not self.js("return Boolean(window.kopaPage) && kopaPage.fetching === null"):
+                    self.assertLess(time.monotonic(), deadline,
+                                    f"the page did not start: {self.console_errors()}")
+                    time.sleep(0.02)
+                self.assertEqual(550 * ratio, self.js("return kopaPage.canvas.width"))
+                self.wait_for_worker()
+                self.wait_for_caches([self.cache_name(url, build_of(folder))], "kept")
+                packed = self.first_visit(folder, site)
+                weight = sum(packed.values())
+                print(f"the player's first visit at ratio {ratio}: {len(packed)} files, "
+                      f"{weight / 1000:.1f} KB gzip -9: " +
+                      ", ".join(f"{name} {size / 1000:.1f}" for name, size in packed.items()),
+                      file=sys.stderr)
+                self.assertIn(f"glyphs-{4 * ratio}", " ".join(packed))
+                engine = [name for name in packed if re.fullmatch(r"kopa\.[0-9a-f]+\.js", name)]
+                self.assertEqual(1, len(engine), packed)
+                self.assertEqual([], file_system_calls(folder / engine[0]),
+                                 "the engine calls into Emscripten's file system")
+                self.assertLessEqual(weight, 80_000, f"the first visit weighs {packed}")
 
 
 class RatioTest(PageTest):
