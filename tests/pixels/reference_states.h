@@ -17,6 +17,7 @@
 #include "board/square_kind.h"
 #include "game/game_controller.h"
 #include "gfx/surface.h"
+#include "play/status_panel.h"
 #include "play/turn_clock.h"
 #include "progress/progress_file.h"
 #include "records/records_scene.h"
@@ -232,6 +233,62 @@ inline void PlayScrolled(ReferenceGame& game) {
     if (game.Track().Camera() != 160) Fail("the track is not scrolled to its end");
 }
 
+// Once the move under way has ended and the next choice is due, chooses
+// `squares`.
+inline void ChooseWhenDue(ReferenceGame& game, int squares) {
+    game.TickToStandstill();
+    game.TickUntil(
+        [](const GameController& c) { return c.Game().Clock().State() == ClockState::Due; },
+        "a due choice");
+    game.Key(NumberCode(squares));
+}
+
+// Ticks until the game has ended and the track has come to rest, checking
+// that it ended with `message`.
+inline void EndsWith(ReferenceGame& game, StatusPanel::Message message) {
+    game.TickUntil([](const GameController& c) { return c.Mode() == ControllerMode::GameEnded; },
+                   "the end of the game");
+    game.TickUntil([](const GameController& c) { return !c.Game().Track().Scrolling(); },
+                   "the end of the scroll");
+    if (game.controller.Mode() != ControllerMode::GameEnded) Fail("the game ended too soon");
+    StatusPanel expected;
+    expected.SetMessage(message);
+    if (game.controller.Game().Panel().Text() != expected.Text()) Fail("another ending");
+}
+
+// The next choice not made: the beat runs out.
+inline void PlayOutOfTime(ReferenceGame& game) {
+    PlayDue(game);
+    EndsWith(game, StatusPanel::Message::OutOfTime);
+}
+
+// Four, six and two squares on: the knock-out square of the third row.
+inline void PlayKnockedOut(ReferenceGame& game) {
+    PlayMoving(game);
+    ChooseWhenDue(game, 6);
+    ChooseWhenDue(game, 2);
+    EndsWith(game, StatusPanel::Message::KnockedOut);
+}
+
+// Four, six, three, six and six squares on, over plain squares only, to the
+// last row's third square from its end, three before the goal.
+inline void ToTheLastRow(ReferenceGame& game) {
+    PlayMoving(game);
+    for (const int squares : {6, 3, 6, 6}) ChooseWhenDue(game, squares);
+}
+
+inline void PlayCleared(ReferenceGame& game) {
+    ToTheLastRow(game);
+    ChooseWhenDue(game, 3);
+    EndsWith(game, StatusPanel::Message::Cleared);
+}
+
+inline void PlayPastGoal(ReferenceGame& game) {
+    ToTheLastRow(game);
+    ChooseWhenDue(game, 4);
+    EndsWith(game, StatusPanel::Message::PastGoal);
+}
+
 inline void Records(ReferenceGame& game) {
     game.ClickOn(TitleScene::RecordsRect);
     game.TickUntil([](const GameController& c) { return c.AtRest(); }, "the records at rest");
@@ -355,6 +412,26 @@ inline const ReferenceState ReferenceStates[] = {
      "four levels cleared, the level raised to 3 and lowered: the lower arrow pressed",
      reference_states::TitleLowering,
      4,
+     {}},
+    {"play_out_of_time",
+     "the due choice not made: the game ended, out of time",
+     reference_states::PlayOutOfTime,
+     0,
+     {}},
+    {"play_knocked_out",
+     "the piece on the third row's knock-out square: the game ended",
+     reference_states::PlayKnockedOut,
+     0,
+     {}},
+    {"play_cleared",
+     "the piece on the goal: the level cleared",
+     reference_states::PlayCleared,
+     0,
+     {}},
+    {"play_past_goal",
+     "a move one square past the goal: the game ended",
+     reference_states::PlayPastGoal,
+     0,
      {}},
 };
 
