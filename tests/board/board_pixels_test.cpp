@@ -1,7 +1,6 @@
 // What the screens' recorded pictures (tests/pixels/references/) cannot show
-// of the board's parts: the squares no track of the first level has, the
-// piece in each of its colours, the viewport far down a longer track, and a
-// shorter track drawn over a longer one.
+// of the board's parts: the piece in each of its colours, the viewport far
+// down a longer track, and a shorter track drawn over a longer one.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -41,27 +40,6 @@ std::pair<int, int> Count(const PixelSurface& surface, const Rect& area, Colour 
 
 Rect Box(int x, int y, int width, int height) {
     return Rect::At({x, y}, width, height);
-}
-
-// A square at band position (100, 100) linked to its right and lower
-// neighbours, painted on its own at the band origin.
-struct PaintedSquare {
-    explicit PaintedSquare(SquareKind kind, int amount) {
-        right.SetPosition(170, 100);
-        down.SetPosition(100, 170);
-        square.SetPosition(100, 100);
-        square.Link(&right, &down);
-        square.SetKind(kind, amount);
-        surface.FillRect(0, 0, Surface::Width, Surface::Height, Ground);
-        square.Render(surface, 0, 600);
-    }
-    Square square, right, down;
-    PixelSurface surface;
-};
-
-TEST(SquarePixels, VoidSquaresAreBlack) {
-    PaintedSquare hole(SquareKind::Void, 0);
-    EXPECT_EQ(Count(hole.surface, Box(100, 700, 60, 60), Black, Black), std::pair(3600, 0));
 }
 
 TEST(PiecePixels, PawnInItsColourWithABlackOutline) {

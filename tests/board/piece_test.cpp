@@ -60,17 +60,5 @@ TEST(Piece, AGlideOfNoTicksTakesOne) {
     EXPECT_EQ(piece.Y(), 100);
 }
 
-TEST(Piece, DrawsAnOutlinedPawnInItsColour) {
-    Piece piece;
-    piece.SetPosition(240, 100);
-    piece.SetColour(Piece::Carry::GoingBack);
-    test::RecordingSurface surface;
-    piece.Render(surface, 3, 600);
-    EXPECT_EQ(surface.calls, (std::vector<std::string>{
-                                 "triangle 273 715 283 745 263 745 FF6060 000000",
-                                 "ellipse 266 708 280 722 FF6060 000000",
-                             }));
-}
-
 }  // namespace
 }  // namespace kopa

@@ -267,72 +267,19 @@ std::string Text(int l, int t, int r, int b, const char* fg, const char* bg,
            " " + std::to_string(b) + " 1 " + fg + " " + bg + " 0 " + text;
 }
 
-TEST(Square, DrawPaintsBorderFillStubsAndTwoCaptionLines) {
-    Square s, up, right, down, left;
+// How each kind of square looks, its stubs and captions, is held by the
+// recorded play screens (tests/pixels), which show every kind.
+TEST(Square, DrawsOnceUntilInvalidated) {
+    Square s, right;
     s.SetPosition(100, 100);
-    up.SetPosition(100, 30);
     right.SetPosition(170, 100);
-    down.SetPosition(100, 170);
-    left.SetPosition(30, 100);
-    s.Link(&down, &left);
-    s.Link(&up, &right);
+    s.Link(&right, nullptr);
     s.SetKind(SquareKind::Advance, 3);
-
-    test::RecordingSurface surface;
-    s.Render(surface, 0, 600);
-    const int l = 100, t = 700;
-    const std::vector<std::string> want = {
-        Fill(l - 5, t - 5, l + 65, t + 65, "000000"),
-        Fill(l, t, l + 60, t + 60, "6060FF"),
-        Fill(l + 20, t - 5, l + 40, t, "8080C0"),
-        Fill(l + 60, t + 20, l + 65, t + 40, "8080C0"),
-        Fill(l + 20, t + 60, l + 40, t + 65, "8080C0"),
-        Fill(l - 5, t + 20, l, t + 40, "8080C0"),
-        Text(l, t + 10, l + 60, t + 30, "FFFFFF", "6060FF", "3" + Tsu),
-        Text(l, t + 30, l + 60, t + 50, "FFFFFF", "6060FF", Susumu),
-    };
-    EXPECT_EQ(surface.calls, want);
+    EXPECT_FALSE(test::RenderCalls(s, 0, 600).empty());
     EXPECT_TRUE(s.Valid());
-
-    surface.Clear();
-    s.Render(surface, 0, 600);
-    EXPECT_TRUE(surface.calls.empty());
-}
-
-TEST(Square, DrawUsesTheColoursOfEachKind) {
-    struct Case {
-        SquareKind kind;
-        const char* fill;
-        const char* text;
-        std::vector<std::string> lines;  // one line is centred in the whole box
-    };
-    const Case cases[] = {
-        {SquareKind::Blank, "FFFFFF", "000000", {""}},
-        {SquareKind::Start, "00E9FF", "000000", {Furi, Dashi}},
-        {SquareKind::Goal, "0000F4", "000000", {Agari}},
-        {SquareKind::Back, "FF6060", "FFFFFF", {"2" + Tsu, Modoru}},
-        {SquareKind::Rest, "0080FF", "000000", {"2" + Kai, Yasumi}},
-        {SquareKind::KnockOut, "00F400", "000000", {Taijou}},
-        {SquareKind::Void, "000000", "000000", {""}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        Square s;
-        s.SetPosition(30, 30);
-        s.SetKind(SquareKind::Blank, 0);
-        s.SetKind(c.kind, 2);
-        test::RecordingSurface surface;
-        s.Render(surface, 7, 9);
-        std::vector<std::string> want = {Fill(32, 34, 102, 104, "000000"),
-                                         Fill(37, 39, 97, 99, c.fill)};
-        if (c.lines.size() == 1) {
-            want.push_back(Text(37, 39, 97, 99, c.text, c.fill, c.lines[0]));
-        } else {
-            want.push_back(Text(37, 49, 97, 69, c.text, c.fill, c.lines[0]));
-            want.push_back(Text(37, 69, 97, 89, c.text, c.fill, c.lines[1]));
-        }
-        EXPECT_EQ(surface.calls, want);
-    }
+    EXPECT_TRUE(test::RenderCalls(s, 0, 600).empty());
+    s.Invalidate();
+    EXPECT_EQ(test::RenderCalls(s, 0, 600), test::DrawCalls(s, 0, 600));
 }
 
 TEST(Square, BlankAfterAPushSquareKeepsTwoEmptyLines) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,31 +22,20 @@ const std::string Messages[6] = {
     "\x91\xDE\x8F\xEA\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB5\x82\xBD",  // 退場になりました
 };
 
-std::vector<std::string> Panel(int x, int y, const std::string& text) {
-    std::vector<std::string> calls;
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "fill %d %d %d %d A08080", x, y, x + 300, y + 70);
-    calls.push_back(buffer);
-    std::snprintf(buffer, sizeof buffer, "fill %d %d %d %d 000000", x + 10, y + 10, x + 290,
-                  y + 60);
-    calls.push_back(buffer);
-    if (!text.empty()) {
-        std::snprintf(buffer, sizeof buffer, "textout %d %d FFFFFF 000000 ", x + 20, y + 23);
-        calls.push_back(buffer + text);
-    }
-    return calls;
-}
+// How the panel looks with each message is held by the recorded states
+// (tests/pixels); here, which text it holds and when it is drawn again.
+using test::DrawCalls;
+using test::RenderCalls;
 
-TEST(StatusPanel, FreshPanelDrawsTheFrameAndAnEmptyBlackArea) {
+TEST(StatusPanel, FreshPanelHasNoTextAndIsDrawnOnce) {
     StatusPanel panel;
     EXPECT_EQ(panel.Text(), "");
     EXPECT_FALSE(panel.Valid());
-    test::RecordingSurface surface;
-    panel.Render(surface, 50, 20);
-    EXPECT_EQ(surface.calls, Panel(50, 20, ""));
+    EXPECT_EQ(RenderCalls(panel, 50, 20), DrawCalls(panel, 50, 20));
+    EXPECT_TRUE(RenderCalls(panel, 50, 20).empty());
 }
 
-TEST(StatusPanel, EachMessageShowsItsTextWhiteOnBlack) {
+TEST(StatusPanel, EachMessageTakesItsTextAndRedraws) {
     for (int n = 0; n <= 5; ++n) {
         SCOPED_TRACE(n);
         StatusPanel panel;
@@ -56,9 +44,7 @@ TEST(StatusPanel, EachMessageShowsItsTextWhiteOnBlack) {
         panel.SetMessage(test::As<StatusPanel::Message>(n));
         EXPECT_EQ(panel.Text(), Messages[n]);
         EXPECT_FALSE(panel.Valid());
-        test::RecordingSurface surface;
-        panel.Render(surface, 50, 20);
-        EXPECT_EQ(surface.calls, Panel(50, 20, Messages[n]));
+        EXPECT_EQ(RenderCalls(panel, 50, 20), DrawCalls(panel, 50, 20)) << "drawn whole again";
     }
 }
 
@@ -67,13 +53,10 @@ TEST(StatusPanel, OtherNumbersKeepTheTextButRedraw) {
         SCOPED_TRACE(n);
         StatusPanel panel;
         panel.SetMessage(test::As<StatusPanel::Message>(4));
-        test::RecordingSurface surface;
-        panel.Render(surface, 0, 0);
-        surface.Clear();
+        RenderCalls(panel);
         panel.SetMessage(test::As<StatusPanel::Message>(n));
         EXPECT_EQ(panel.Text(), Messages[4]);
-        panel.Render(surface, 0, 0);
-        EXPECT_EQ(surface.calls, Panel(0, 0, Messages[4]));
+        EXPECT_EQ(RenderCalls(panel), DrawCalls(panel, 0, 0)) << "drawn whole again";
     }
 }
 
