@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gfx/rect.h"
@@ -53,6 +54,29 @@ inline Rect Bounds(const PixelSurface& surface, const Rect& area, Colour colour)
                      std::max(found.bottom, y + 1)};
         }
     return found;
+}
+
+// Whether a copy of `drawn`, drawn whole at `from` and at `to` on two fresh
+// surfaces, makes the same picture moved along, inside a box of `width` by
+// `height` from its origin, and leaves the fresh surface's black outside it:
+// "" when it does, else what differs.
+template <class Drawn>
+std::string MovedAlike(Drawn drawn, Point from, Point to, int width, int height) {
+    PixelSurface first;
+    PixelSurface second;
+    drawn.Draw(first, from.x, from.y);
+    drawn.Draw(second, to.x, to.y);
+    const Rect box = Rect::At(from, width, height);
+    const Rect moved = Rect::At(to, width, height);
+    if (Area(first, box) != Area(second, moved)) return "the two pictures differ";
+    const auto inside = [&moved](int x, int y) {
+        return x >= moved.left && x < moved.right && y >= moved.top && y < moved.bottom;
+    };
+    const Rect screen{0, 0, Surface::Width, Surface::VisibleHeight};
+    const int outside = screen.Width() * screen.Height() - width * height -
+                        Count(second, screen, Rgb(0, 0, 0), inside);
+    if (outside != 0) return std::to_string(outside) + " pixels drawn outside the box";
+    return "";
 }
 
 }  // namespace kopa::test

@@ -14,27 +14,18 @@
 namespace kopa {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-TEST(LabelButton, NewButtonIsHiddenInTheScreenColour) {
+// How the button looks hidden, normal and pressed is held by the recorded
+// title and records screens (tests/pixels); here, its states and when it is
+// drawn again.
+TEST(LabelButton, NewButtonIsHiddenAndInvalid) {
     LabelButton button;
     EXPECT_EQ(test::Number(button.State()), 0);
-    EXPECT_EQ(button.Fill(), 0x00400000u);
     EXPECT_EQ(button.Caption(), "");
     EXPECT_FALSE(button.Valid());
-
-    // Drawn anyway, but all in dark blue: invisible on the dark blue screens.
-    LabelButton labelled("ab");
-    test::RecordingSurface surface;
-    labelled.Draw(surface, 480, 450);
-    EXPECT_EQ(surface.calls,
-              (Calls{"fill 480 450 530 480 400000", "textout 497 456 400000 400000 ab"}));
 }
 
 struct StateCase {
     int state;
-    Colour fill;
-    const char* fillText;
 };
 
 std::ostream& operator<<(std::ostream& out, const StateCase& c) {
@@ -43,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const StateCase& c) {
 
 class LabelButtonStates : public ::testing::TestWithParam<StateCase> {};
 
-TEST_P(LabelButtonStates, SetStateTakesTheFillOfTheStateAndRepaints) {
+TEST_P(LabelButtonStates, SetStateTakesTheStateAndRepaints) {
     const StateCase& c = GetParam();
     LabelButton button(DecodeCaption(captions::RecordsButtonCaption));  // 4 bytes, 32 pixels
     // Start from every other state, already drawn.
@@ -56,21 +47,14 @@ TEST_P(LabelButtonStates, SetStateTakesTheFillOfTheStateAndRepaints) {
 
         button.SetState(test::As<LabelButton::ButtonState>(c.state));
         EXPECT_EQ(test::Number(button.State()), c.state);
-        EXPECT_EQ(button.Fill(), c.fill);
         EXPECT_FALSE(button.Valid()) << "from " << from;
-
-        surface.Clear();
-        button.Render(surface, 480, 450);
-        EXPECT_EQ(surface.calls, (Calls{std::string("fill 480 450 530 480 ") + c.fillText,
-                                        std::string("textout 489 456 400000 ") + c.fillText + " " +
-                                            button.Caption()}));
+        EXPECT_EQ(test::RenderCalls(button, 480, 450), test::DrawCalls(button, 480, 450));
+        EXPECT_TRUE(button.Valid());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LabelButtonStates,
-                         ::testing::Values(StateCase{0, 0x00400000, "400000"},
-                                           StateCase{1, 0x00FFFFFF, "FFFFFF"},
-                                           StateCase{2, 0x000080FF, "0080FF"}));
+                         ::testing::Values(StateCase{0}, StateCase{1}, StateCase{2}));
 
 TEST(LabelButton, SettingTheSameStateAgainStillRepaints) {
     LabelButton button;
@@ -79,7 +63,7 @@ TEST(LabelButton, SettingTheSameStateAgainStillRepaints) {
     button.Render(surface, 0, 0);
     button.SetState(LabelButton::ButtonState::Normal);
     EXPECT_FALSE(button.Valid());
-    EXPECT_EQ(button.Fill(), 0x00FFFFFFu);
+    EXPECT_EQ(test::Number(button.State()), 1);
 }
 
 TEST(LabelButton, WideCaptionSpillsOverBothSides) {

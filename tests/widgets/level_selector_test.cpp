@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/rect.h"
-#include "pixels/pixel_surface.h"
 #include "support/numbers.h"
 #include "support/recording_surface.h"
 #include "support/surface_pixels.h"
@@ -116,21 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelSelectorSteps,
 // recorded states (tests/pixels); here, where it goes and when it is drawn.
 TEST(LevelSelector, DrawsTheSamePictureAtAnyOrigin) {
     for (const auto& [raise, lower] : {std::pair{2, 1}, {0, 1}, {1, 2}}) {
-        SCOPED_TRACE(testing::Message() << "arrows " << raise << ", " << lower);
-        LevelSelector selector = Shown(4, 2, raise, lower);
-        PixelSurface corner;
-        PixelSurface title;
-        selector.Draw(corner, 0, 0);
-        selector.Draw(title, 195, 400);
-        const Rect area = Rect::At({0, 0}, 150, 30);
-        const Rect placed = area.Moved(195, 400);
-        EXPECT_EQ(test::Area(corner, area), test::Area(title, placed));
-        const auto inside = [&placed](int x, int y) {
-            return x >= placed.left && x < placed.right && y >= placed.top && y < placed.bottom;
-        };
-        EXPECT_EQ(test::Count(title, Rect::At({0, 0}, 550, 550), Rgb(0, 0, 0), inside),
-                  550 * 550 - 150 * 30)
-            << "nothing drawn outside its 150 by 30 box";
+        EXPECT_EQ(test::MovedAlike(Shown(4, 2, raise, lower), {0, 0}, {195, 400}, 150, 30), "")
+            << "arrows " << raise << ", " << lower;
     }
 }
 

@@ -7,11 +7,10 @@
 
 #include "support/numbers.h"
 #include "support/recording_surface.h"
+#include "support/surface_pixels.h"
 
 namespace kopa {
 namespace {
-
-using Calls = std::vector<std::string>;
 
 // A recording surface whose texts all measure a chosen width.
 class FixedWidthSurface : public test::RecordingSurface {
@@ -29,24 +28,15 @@ TEST(TextButton, NewButtonIsIdleWhiteAndInvalid) {
     EXPECT_FALSE(button.Valid());
 }
 
-TEST(TextButton, IdleAndPressedLooks) {
-    TextButton button("START");  // 40 pixels wide on the recording surface
-    test::RecordingSurface surface;
-    button.Draw(surface, 170, 300);
-    EXPECT_EQ(surface.calls,
-              (Calls{"fill 170 300 370 350 FFFFFF", "textout 250 316 000000 FFFFFF START"}));
-
-    surface.Clear();
-    button.SetState(TextButton::ButtonState::Pressed);
-    button.Draw(surface, 170, 300);
-    EXPECT_EQ(surface.calls,
-              (Calls{"fill 170 300 370 350 0080FF", "textout 250 316 000000 0080FF START"}));
-
-    surface.Clear();
-    button.SetState(TextButton::ButtonState::Idle);
-    button.Draw(surface, 10, 20);
-    EXPECT_EQ(surface.calls,
-              (Calls{"fill 10 20 210 70 FFFFFF", "textout 90 36 000000 FFFFFF START"}));
+// How the button looks idle and pressed is held by the title's recorded
+// states (tests/pixels); here, where it goes and when it is drawn again.
+TEST(TextButton, DrawsTheSamePictureAtAnyOrigin) {
+    for (const auto state : {TextButton::ButtonState::Idle, TextButton::ButtonState::Pressed}) {
+        TextButton button("START");
+        button.SetState(state);
+        EXPECT_EQ(test::MovedAlike(button, {10, 20}, {170, 300}, 200, 50), "")
+            << test::Number(state);
+    }
 }
 
 TEST(TextButton, IdleFillUsesTheLowByteOfTheGreyInEveryChannel) {
@@ -88,10 +78,7 @@ TEST(TextButton, SetStateClearsTheValidFlagSoTheNextRenderRepaints) {
         button.SetState(test::As<TextButton::ButtonState>(state));
         EXPECT_EQ(test::Number(button.State()), state);
         EXPECT_FALSE(button.Valid());
-        surface.Clear();
-        button.Render(surface, 170, 300);
-        EXPECT_EQ(surface.calls.at(0),
-                  std::string("fill 170 300 370 350 ") + (state ? "0080FF" : "FFFFFF"));
+        EXPECT_EQ(test::RenderCalls(button, 170, 300), test::DrawCalls(button, 170, 300));
         EXPECT_TRUE(button.Valid());
     }
 }
