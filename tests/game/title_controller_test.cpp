@@ -136,10 +136,7 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
     // The refresh repaints the selector only, not the whole screen.
     surface.Clear();
     controller->Render(surface);
-    ASSERT_EQ(surface.calls.size(), 6u);
-    EXPECT_EQ(surface.calls[0], "fill 195 400 345 430 FFFFFF");
-    EXPECT_EQ(surface.calls[1], "fill 198 403 222 427 C0C0C0");
-    EXPECT_EQ(surface.calls[2], "fill 318 403 342 427 C0C0C0");
+    EXPECT_EQ(surface.calls, test::DrawCalls(title.Selector(), TitleScene::SelectorPosition));
 
     // Input is open again.
     controller->KeyCommand(CommandCode::ScrollUp);
@@ -147,12 +144,15 @@ TEST_F(TitleControllerTest, ArrowKeyMovesTheLevelAndTheRefreshComesFourTicksLate
     EXPECT_EQ(controller->Pending(), PendingAction::RefreshTitle);
 }
 
-TEST_F(TitleControllerTest, EnterKeepsStartOrangeUntilTheGameBegins) {
+TEST_F(TitleControllerTest, EnterKeepsStartPressedUntilTheGameBegins) {
     auto controller = NewController(2, 1);
     controller->KeyCommand(CommandCode::Enter);
+    EXPECT_EQ(test::Number(controller->Title().StartButton().State()), 1);
     test::RecordingSurface surface;
     controller->Render(surface);
-    EXPECT_EQ(surface.calls.at(0), "fill 170 300 370 350 0080FF");
+    EXPECT_EQ(surface.calls,
+              test::DrawCalls(controller->Title().StartButton(), TitleScene::StartRect.TopLeft()))
+        << "START alone drawn again";
     for (int tick = 1; tick < 10; ++tick) {
         controller->Tick();
         EXPECT_EQ(test::Number(controller->Title().StartButton().State()), 1);
@@ -190,13 +190,13 @@ TEST_F(TitleControllerTest, RecordsVisitPressesTheButtonAndTheReturnMakesItNorma
     ASSERT_EQ(controller->CurrentScene(), &unlocked);
     EXPECT_EQ(test::Number(unlocked.RecordsButton().State()), 1);
 
-    // The whole title screen is painted again, the records button white.
+    // The whole title screen is painted again (its look: title_after_records).
     test::RecordingSurface surface;
     controller->Render(surface);
-    ASSERT_GE(surface.calls.size(), 2u);
-    EXPECT_EQ(surface.calls.front(), "fill 0 0 550 550 400000");
-    EXPECT_TRUE(surface.Drew("fill 480 450 530 480 FFFFFF"));
-    EXPECT_TRUE(surface.Drew("fill 170 300 370 350 FFFFFF"));
+    TitleScene whole = unlocked;
+    whole.Invalidate();
+    whole.InvalidateChildren();
+    EXPECT_EQ(surface.calls, test::RenderCalls(whole));
 }
 
 }  // namespace
