@@ -174,6 +174,25 @@ std::vector<std::pair<int, int>> SquaresPainted(const RecordingSurface& surface)
     return boxes;
 }
 
+// The calls that draw the piece where the board puts it, the board rendered
+// at (x, y): how the pawn looks is held by the recorded play screens
+// (tests/pixels), these tests hold the order and what is drawn again.
+std::vector<std::string> PieceCalls(const Board& board, int x = 0, int y = 0) {
+    return test::DrawCalls(board.PlayerPiece(), x + Board::BandRect.left, y + Board::BandRect.top);
+}
+
+// Whether `calls` end with the piece's and then `copy`.
+::testing::AssertionResult EndWithThePieceAndTheCopy(const std::vector<std::string>& calls,
+                                                     const std::vector<std::string>& piece,
+                                                     const std::string& copy) {
+    std::vector<std::string> tail = piece;
+    tail.push_back(copy);
+    if (calls.size() >= tail.size() &&
+        std::equal(tail.begin(), tail.end(), calls.end() - static_cast<long>(tail.size())))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the calls do not end with the piece and " << copy;
+}
+
 TEST(BoardDraw, FirstRenderPaintsGroundTrackPieceAndCopiesTheViewport) {
     PlainBoard p(0);
     RecordingSurface surface;
@@ -184,10 +203,8 @@ TEST(BoardDraw, FirstRenderPaintsGroundTrackPieceAndCopiesTheViewport) {
     std::vector<std::pair<int, int>> want;
     for (int k = 0; k < 30; ++k) want.emplace_back(30 + 70 * (k % 5), 630 + 70 * (k / 5));
     EXPECT_EQ(SquaresPainted(surface), want);
-    const auto n = surface.calls.size();
-    EXPECT_EQ(surface.calls[n - 3], "triangle 60 645 70 675 50 675 00FFFF 000000");
-    EXPECT_EQ(surface.calls[n - 2], "ellipse 53 638 67 652 00FFFF 000000");
-    EXPECT_EQ(surface.calls[n - 1], "copy 0 600 400 300 70 170");
+    EXPECT_TRUE(
+        EndWithThePieceAndTheCopy(surface.calls, PieceCalls(p.board), "copy 0 600 400 300 70 170"));
     EXPECT_TRUE(p.board.Valid());
 }
 
@@ -197,11 +214,9 @@ TEST(BoardDraw, LaterRendersPaintOnlyThePieceAndWhatWasInvalidated) {
     p.board.Render(surface, 0, 0);
     surface.Clear();
     p.board.Render(surface, 0, 0);
-    EXPECT_EQ(surface.calls, (std::vector<std::string>{
-                                 "triangle 60 645 70 675 50 675 00FFFF 000000",
-                                 "ellipse 53 638 67 652 00FFFF 000000",
-                                 "copy 0 600 400 300 70 170",
-                             }));
+    EXPECT_EQ(surface.calls.size(), PieceCalls(p.board).size() + 1) << "the piece and the copy";
+    EXPECT_TRUE(
+        EndWithThePieceAndTheCopy(surface.calls, PieceCalls(p.board), "copy 0 600 400 300 70 170"));
 
     // One tick of a move from the start repaints the start and the square after it.
     p.board.StartMove(CommandCode::Number2);
@@ -247,9 +262,8 @@ TEST(BoardDraw, TheCopyFollowsTheCameraAndIgnoresTheRenderOrigin) {
     EXPECT_EQ(surface.calls[0], "fill 0 600 400 1600 000000");
     EXPECT_EQ(surface.calls[1], "fill 50 150 490 490 A08080");
     EXPECT_EQ(SquaresPainted(surface)[0], std::make_pair(35, 637));
-    const auto n = surface.calls.size();
-    EXPECT_EQ(surface.calls[n - 2], "ellipse 198 1275 212 1289 00FFFF 000000");
-    EXPECT_EQ(surface.calls[n - 1], "copy 0 1040 400 300 70 170");
+    EXPECT_TRUE(EndWithThePieceAndTheCopy(surface.calls, PieceCalls(p.board, 5, 7),
+                                          "copy 0 1040 400 300 70 170"));
 }
 
 TEST(BoardDraw, InvalidateChildrenClearsEveryFlag) {
