@@ -40,6 +40,7 @@ GameSession::Report& GameSession::Begin() {
     report.path.clear();
     report.error.clear();
     report.withoutBackup = false;
+    report.notice = Notice::None;
     return report;
 }
 
@@ -60,6 +61,28 @@ const GameSession::Report& GameSession::Flush() {
     return report;
 }
 
+std::string GameSession::SaveText(std::string_view shownPath, std::string_view reason) const {
+    std::string text(shownPath);
+    switch (report.notice) {
+        case Notice::None:
+            return {};
+        case Notice::SaveFailed:
+            return text.append(" を保存できませんでした: ").append(reason);
+        case Notice::SaveDeferred:
+            return text +
+                   " を保存できませんでした: ほかのルルポが保存中です。終わりしだい保存します";
+        case Notice::SavedWithoutBackup:
+            return text +
+                   " を控えなしで保存しました: "
+                   "控えの名前をほかのユーザーのファイルがふさいでいます";
+        case Notice::QuitUnsaved:
+            return text +
+                   " を保存できませんでした: ほかのルルポの保存が終わらないため、"
+                   "最後の進行状況を保存せずに終了します";
+    }
+    return {};
+}
+
 const GameSession::Report& GameSession::SaveBeforeQuit(double now,
                                                        const std::function<double()>& pause) {
     const double until = now + QuitPatienceMilliseconds;
@@ -68,6 +91,9 @@ const GameSession::Report& GameSession::SaveBeforeQuit(double now,
         now = pause();
         Flush();
     }
+    report.notice = report.progress == Progress::Deferred ? Notice::QuitUnsaved
+                    : report.progress == Progress::Failed ? Notice::SaveFailed
+                                                          : Notice::None;
     return report;
 }
 
@@ -125,6 +151,9 @@ bool GameSession::RunOne() {
         // A save deferred as it begins to wait, or one written without a
         // backup, has something to tell as a failed one has.
         Tell(controller->SaveFailure());
+        report.notice = report.progress == Progress::Failed     ? Notice::SaveFailed
+                        : report.progress == Progress::Deferred ? Notice::SaveDeferred
+                                                                : Notice::SavedWithoutBackup;
         return false;
     }
     if (controller->SaveCount() != savesBefore) report.progress = Progress::Saved;

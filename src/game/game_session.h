@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -58,6 +59,23 @@ class GameSession {
         Failed,     // the save failed: the report's path and error say why
     };
 
+    // What the player is to be told of the progress after a call. The game
+    // goes on: the front end shows SaveText's words without waiting for the
+    // player to read them (a box already open shows the newest words).
+    enum class Notice {
+        None,
+        // A save failed.
+        SaveFailed,
+        // A save began to wait for another copy's (told once, when it
+        // begins; a later deferral, after that one was written, again).
+        SaveDeferred,
+        // A save was written without a backup of the old record beside it
+        // (told once a run).
+        SavedWithoutBackup,
+        // SaveBeforeQuit gave up waiting: the last progress is not saved.
+        QuitUnsaved,
+    };
+
     struct Report {
         // The parts of the visible rows drawn, in logical pixels; the front
         // end shows them from Pixels(). Empty: nothing to show.
@@ -73,6 +91,7 @@ class GameSession {
         std::error_code error;
         // Saved, but with no backup of the old record beside it.
         bool withoutBackup = false;
+        Notice notice = Notice::None;
     };
 
     // `random` lays out the tracks and draws the file's filler; `progressPath`
@@ -161,15 +180,21 @@ class GameSession {
     const Report& SaveBeforeQuit(double now, const std::function<double()>& pause);
     // The last save that had something to tell, in full.
     const ProgressFile::SaveResult& LastSave() const { return lastSave; }
+    // The words of the last report's notice (UTF-8), empty for none:
+    // `shownPath` is its path as the player knows it (the system's way of
+    // writing it), `reason` its error in the player's or the system's words.
+    std::string SaveText(std::string_view shownPath, std::string_view reason) const;
 
     // The report of the last call.
     const Report& Last() const { return report; }
 
     int Quarters() const { return quarters; }
     const PixelSurface& Surface() const { return surface; }
-    // The surface's pixels, the visible rows first, PixelWidth() a row.
+    // The surface's pixels, the visible rows first, PixelWidth() a row;
+    // VisiblePixelHeight() rows of them are the visible ones.
     const std::uint32_t* Pixels() const { return surface.Pixels(); }
     int PixelWidth() const { return surface.PixelWidth(); }
+    int VisiblePixelHeight() const { return surface.Device(Surface::VisibleHeight); }
 
     GameController& Controller() { return *controller; }
     const GameController& Controller() const { return *controller; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,6 +26,15 @@ namespace kopa {
 namespace {
 
 using Progress = GameSession::Progress;
+using Notice = GameSession::Notice;
+
+// The words the player is told, with "P" for the file and "R" for the reason.
+const std::string FailedWords = "P を保存できませんでした: R";
+const std::string DeferredWords =
+    "P を保存できませんでした: ほかのルルポが保存中です。終わりしだい保存します";
+const std::string QuitWords =
+    "P を保存できませんでした: ほかのルルポの保存が終わらないため、最後の進行状況を保存せずに終了"
+    "します";
 
 // Every draw is 0: level 0 always has the same track, on which 5, 6, 5, 6
 // clears the level with 40 points.
@@ -227,19 +237,69 @@ TEST(SessionSave, AFailedSaveIsReportedAndThePictureFollows) {
         session.Key(NumberCode(n));
     }
     GameSession::Report failed;
+    std::string told;
     for (int i = 0; i < 500 && failed.progress == Progress::Unchanged; ++i) {
         const GameSession::Report& report = session.Tick();
         failed.progress = report.progress;
         failed.path = report.path;
         failed.error = report.error;
         failed.drawn = report.drawn;
+        failed.notice = report.notice;
+        told = session.SaveText("P", "R");
     }
     ASSERT_EQ(failed.progress, Progress::Failed);
+    EXPECT_EQ(failed.notice, Notice::SaveFailed);
+    EXPECT_EQ(told, FailedWords);
     EXPECT_EQ(failed.path, path);
     EXPECT_TRUE(failed.error);
     EXPECT_TRUE(failed.drawn.empty());
     EXPECT_FALSE(session.Tick().drawn.empty()) << "the next tick shows the end";
     EXPECT_EQ(session.Last().progress, Progress::Unchanged);
+    EXPECT_EQ(session.Last().notice, Notice::None);
+    EXPECT_EQ(session.SaveText("P", "R"), "");
+}
+
+// A deferred save is told as it begins to wait, not at each try while it
+// waits nor when it is written at last; a later save that has to wait
+// again is told again. A quit that gives up waiting says that the last
+// progress is not saved.
+TEST_F(SessionTest, TellsADeferralAsItBeginsEachTimeAndAQuitThatGivesUp) {
+    session.Start(0);
+    double now = 0;
+    std::vector<std::string> told;
+    const auto advance = [&] {
+        const GameSession::Report& report = session.Advance(now += 50);
+        if (report.notice != Notice::None) told.push_back(session.SaveText("P", "R"));
+        return report.progress;
+    };
+    // Level 0 to its clear and back on the title, then a while on.
+    const auto clear = [&] {
+        StartGame(now);
+        now += 500;
+        for (int n : {5, 6, 5, 6}) Choose(n, now);
+        for (int i = 0; i < 3000 && Mode() != ControllerMode::Title; ++i) advance();
+        ASSERT_EQ(Mode(), ControllerMode::Title);
+        for (int i = 0; i < 4 * GameController::RetryTicks; ++i) advance();
+    };
+    auto other =
+        std::make_unique<test::LockHolder>([&] { return test::TakeCopysLock(path.c_str()); });
+    ASSERT_TRUE(other->Held());
+    clear();
+    EXPECT_EQ(told, std::vector<std::string>{DeferredWords}) << "once, for all its tries";
+    ASSERT_TRUE(session.UnsavedProgress());
+    other.reset();
+    bool saved = false;
+    for (int i = 0; i < 2 * GameController::RetryTicks; ++i) saved |= advance() == Progress::Saved;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(told.size(), 1u) << "the save written at last is not told";
+
+    other = std::make_unique<test::LockHolder>([&] { return test::TakeCopysLock(path.c_str()); });
+    ASSERT_TRUE(other->Held());
+    clear();
+    EXPECT_EQ(told, (std::vector<std::string>{DeferredWords, DeferredWords}));
+    const GameSession::Report& quit = session.SaveBeforeQuit(now, [&] { return now += 50; });
+    EXPECT_EQ(quit.notice, Notice::QuitUnsaved);
+    EXPECT_EQ(session.SaveText("P", "R"), QuitWords);
 }
 
 TEST_F(SessionTest, ProgressFromElsewhereIsShownOnceTheScreensAreAtRest) {
