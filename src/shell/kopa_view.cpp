@@ -30,12 +30,6 @@ int DrawableQuarters(int quarters) {
     return std::clamp(quarters, QuarterStep::Least, QuarterStep::Most);
 }
 
-// A device coordinate that Qt hands on divided by the ratio comes back a
-// hair's breadth off its whole number.
-int DevicePixel(qreal device) {
-    return static_cast<int>(std::floor(device + 1e-6));
-}
-
 }  // namespace
 
 CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* random)
@@ -81,8 +75,7 @@ void CKopaView::TakePicture() {
     // The window's picture is the session's visible rows themselves, read
     // in place at every paint: nothing is copied in between.
     picture = QImage(reinterpret_cast<const uchar*>(session.Pixels()), session.PixelWidth(),
-                     QuarterStep::DeviceEdge(Surface::VisibleHeight, session.Quarters()),
-                     session.PixelWidth() * 4, QImage::Format_RGB32);
+                     session.VisiblePixelHeight(), session.PixelWidth() * 4, QImage::Format_RGB32);
 }
 
 bool CKopaView::FollowScale() {
@@ -125,30 +118,16 @@ qreal CKopaView::Ratio() const {
     return own;
 }
 
-QPoint CKopaView::DeviceCorner() const {
+PicturePlacement CKopaView::Placement() const {
     // Qt puts a widget at its logical place times the ratio, which at a
-    // ratio that is no step need not be a whole device pixel; the picture
-    // begins at the device pixel nearest to it.
-    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * Ratio();
-    return QPoint(qRound(corner.x()), qRound(corner.y()));
+    // ratio that is no step need not be a whole device pixel.
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    return PicturePlacement(session.Quarters(), Ratio(), origin.x(), origin.y());
 }
 
-QRect CKopaView::ViewArea(const Rect& area) const {
-    // The picture's device pixels of the area, then the view's logical
-    // pixels that cover them, rounded outwards.
-    const qreal ratio = Ratio();
-    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
-    const QPointF corner = QPointF(DeviceCorner()) - origin;
-    const auto logical = [&](int device, qreal from) { return (device + from) / ratio; };
-    const int left = static_cast<int>(
-        std::floor(logical(QuarterStep::DeviceEdge(area.left, session.Quarters()), corner.x())));
-    const int top = static_cast<int>(
-        std::floor(logical(QuarterStep::DeviceEdge(area.top, session.Quarters()), corner.y())));
-    const int right = static_cast<int>(
-        std::ceil(logical(QuarterStep::DeviceEdge(area.right, session.Quarters()), corner.x())));
-    const int bottom = static_cast<int>(
-        std::ceil(logical(QuarterStep::DeviceEdge(area.bottom, session.Quarters()), corner.y())));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+QPoint CKopaView::DeviceCorner() const {
+    const Point corner = Placement().Corner();
+    return QPoint(corner.x, corner.y);
 }
 
 void CKopaView::paintEvent(QPaintEvent* event) {
@@ -179,31 +158,21 @@ void CKopaView::paintEvent(QPaintEvent* event) {
     // The painter works in the window's device pixels from here on, its
     // origin the view's own (its logical corner times the ratio), so that
     // the picture is copied one pixel on one pixel whatever the ratio.
-    const qreal ratio = Ratio();
-    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
-    const QPoint corner = DeviceCorner();
-    const QPointF shift = QPointF(corner) - origin;
-    const QRect pictureArea(0, 0, picture.width(), picture.height());
+    const PicturePlacement place = Placement();
+    const QPointF shift(place.OffsetX(), place.OffsetY());
+    const auto device = [&shift](const Rect& area) {
+        return QRectF(QPointF(area.left, area.top) + shift, QSizeF(area.Width(), area.Height()));
+    };
     QPainter painter(this);
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.setWorldTransform(QTransform::fromScale(1 / Ratio(), 1 / Ratio()));
     for (const QRect& area : event->region()) {
-        // The device pixels the logical area touches, counted from the
-        // picture's first one, and one more all round (Qt clips the paint
-        // to what it covers).
-        const int left =
-            static_cast<int>(std::floor(area.left() * ratio + origin.x())) - corner.x() - 1;
-        const int top =
-            static_cast<int>(std::floor(area.top() * ratio + origin.y())) - corner.y() - 1;
-        const int right =
-            static_cast<int>(std::ceil((area.right() + 1) * ratio + origin.x())) - corner.x() + 1;
-        const int bottom =
-            static_cast<int>(std::ceil((area.bottom() + 1) * ratio + origin.y())) - corner.y() + 1;
-        const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
-        const QRect shown = device & pictureArea;
-        if (!shown.isEmpty()) painter.drawImage(QPointF(shown.topLeft()) + shift, picture, shown);
-        for (const QRect& beyond : QRegion(device).subtracted(pictureArea))
-            painter.fillRect(QRectF(QPointF(beyond.topLeft()) + shift, QSizeF(beyond.size())),
-                             Qt::black);
+        const PicturePlacement::Paint paint =
+            place.PaintOf({area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+        const Rect& shown = paint.shown;
+        if (!shown.Empty())
+            painter.drawImage(device(shown).topLeft(), picture,
+                              QRect(shown.left, shown.top, shown.Width(), shown.Height()));
+        for (const Rect& beyond : paint.Beyond()) painter.fillRect(device(beyond), Qt::black);
     }
     painter.end();
 }
@@ -213,12 +182,7 @@ void CKopaView::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
-    const GameSession::Report& report = session.Tick();
-    // A save failed or deferred, or written without a backup: the player is
-    // told, and the game goes on.
-    if (report.progress == GameSession::Progress::Failed ||
-        report.progress == GameSession::Progress::Deferred || report.withoutBackup)
-        ReportSave(session.LastSave());
+    if (session.Tick().notice != GameSession::Notice::None) ReportSave();
     // A move to a screen of another scale draws the whole picture anew, and
     // the report says so.
     FollowScale();
@@ -231,10 +195,14 @@ void CKopaView::Show(const GameSession::Report& report) {
     // now rather than asked for: a posted paint request would cost the
     // process another wake-up each tick.
     QRegion dirty;
+    const PicturePlacement place = Placement();
     if (report.whole)
         dirty = rect();
     else
-        for (const Rect& area : report.drawn) dirty += ViewArea(area);
+        for (const Rect& area : report.drawn) {
+            const Rect units = place.ViewArea(area);
+            dirty += QRect(units.left, units.top, units.Width(), units.Height());
+        }
     dirty &= rect();
     if (dirty.isEmpty()) return;
     if (Shown())
@@ -270,19 +238,12 @@ bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString CKopaView::SaveMessage(const ProgressFile::SaveResult& result) {
-    const QString file = QFile::decodeName(result.path.c_str());
-    if (result.ok() && result.withoutBackup)
-        return QStringLiteral(
-                   "%1 を控えなしで保存しました: "
-                   "控えの名前をほかのユーザーのファイルがふさいでいます")
-            .arg(file);
-    if (result.deferred())
-        return QStringLiteral(
-                   "%1 を保存できませんでした: ほかのルルポが保存中です。終わりしだい保存します")
-            .arg(file);
-    return QStringLiteral("%1 を保存できませんでした: %2")
-        .arg(file, QString::fromLocal8Bit(result.error.message()));
+QString CKopaView::SaveText() const {
+    // The system's words for the error, in the locale's encoding.
+    const GameSession::Report& report = session.Last();
+    return QString::fromStdString(
+        session.SaveText(QFile::decodeName(report.path.c_str()).toStdString(),
+                         QString::fromLocal8Bit(report.error.message()).toStdString()));
 }
 
 void CKopaView::SaveBeforeQuit() {
@@ -299,21 +260,12 @@ void CKopaView::SaveBeforeQuit() {
         return static_cast<double>(waited.elapsed());
     });
     savingBeforeQuit = false;
-    if (report.progress != GameSession::Progress::Deferred &&
-        report.progress != GameSession::Progress::Failed)
-        return;
-    const ProgressFile::SaveResult& result = session.LastSave();
-    const QString text = result.deferred()
-                             ? QStringLiteral(
-                                   "%1 を保存できませんでした: ほかのルルポの保存が終わらないため、"
-                                   "最後の進行状況を保存せずに終了します")
-                                   .arg(QFile::decodeName(result.path.c_str()))
-                             : SaveMessage(result);
-    QMessageBox::warning(this, QStringLiteral("Kopa"), text);
+    if (report.notice != GameSession::Notice::None)
+        QMessageBox::warning(this, QStringLiteral("Kopa"), SaveText());
 }
 
-void CKopaView::ReportSave(const ProgressFile::SaveResult& result) {
-    const QString text = SaveMessage(result);
+void CKopaView::ReportSave() {
+    const QString text = SaveText();
     if (saveErrorBox) {
         saveErrorBox->setText(text);
         return;
@@ -334,14 +286,13 @@ void CKopaView::mousePressEvent(QMouseEvent* event) {
         // device pixel left of where it is drawn. Qt's widgets hand on a
         // press rounded to the nearest logical pixel, so its place is taken
         // from the window's own press when that is the same one.
-        QPointF at = event->position() + QPointF(mapTo(window(), QPoint(0, 0)));
-        if (windowPressKnown && std::abs(windowPress.x() - at.x()) <= 0.5 &&
-            std::abs(windowPress.y() - at.y()) <= 0.5)
-            at = windowPress;
-        // The device pixel, counted from the picture's corner.
-        const QPoint corner = DeviceCorner();
-        session.Click(DevicePixel(at.x() * Ratio()) - corner.x(),
-                      DevicePixel(at.y() * Ratio()) - corner.y());
+        const QPointF origin(mapTo(window(), QPoint(0, 0)));
+        QPointF at = event->position();
+        if (windowPressKnown && std::abs(windowPress.x() - origin.x() - at.x()) <= 0.5 &&
+            std::abs(windowPress.y() - origin.y() - at.y()) <= 0.5)
+            at = windowPress - origin;
+        const Point pressed = Placement().PressAt(at.x(), at.y());
+        session.Click(pressed.x, pressed.y);
     }
     windowPressKnown = false;
     QWidget::mousePressEvent(event);

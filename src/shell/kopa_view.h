@@ -10,6 +10,7 @@
 
 #include "game/game_controller.h"
 #include "game/game_session.h"
+#include "game/picture_placement.h"
 #include "gfx/std_random.h"
 #include "scene/command_code.h"
 
@@ -97,9 +98,6 @@ class CKopaView : public QWidget {
     void SaveBeforeQuit();
     bool SavingBeforeQuit() const { return savingBeforeQuit; }
 
-    // The text the player is told for a save with something to tell.
-    static QString SaveMessage(const ProgressFile::SaveResult& result);
-
   signals:
     // Emitted after each key press has been handed to the controller.
     void KeyCommandSent(int code);
@@ -128,14 +126,17 @@ class CKopaView : public QWidget {
     // Paints at once what a report says was drawn (or the whole view), and
     // tells the player what a save has to tell.
     void Show(const GameSession::Report& report);
-    // The view's logical pixels that show a logical area of the picture.
-    QRect ViewArea(const Rect& area) const;
+    // Where the picture lies in the view at the window's ratio now.
+    PicturePlacement Placement() const;
     // When the window's scale is no longer the picture's, the whole picture
     // drawn anew at the new one; true then.
     bool FollowScale();
     // The timer runs while a tick is due.
     void FollowClock();
-    void ReportSave(const ProgressFile::SaveResult& result);
+    // Tells the player what the last report's notice says.
+    void ReportSave();
+    // The words of the last report's notice.
+    QString SaveText() const;
     // False while the window cannot be seen: minimised or not yet shown.
     bool Shown() const;
 
