@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/picture_placement.h"
 #include "pixels/pixel_surface.h"
-#include "pixels/quarter_step.h"
 #include "progress/win32/win32_names.h"
 #include "scene/key_table.h"
 #include "win32/error_text.h"
@@ -78,16 +78,12 @@ const PixelSurface& Win32View::Picture() const {
     return shown ? *shown : session.Surface();
 }
 
-int Win32View::DeviceEdge(int logical) const {
-    return Picture().Device(logical);
-}
-
 void Win32View::Layout() {
     layout = BITMAPINFO{};
     layout.bmiHeader.biSize = sizeof layout.bmiHeader;
     layout.bmiHeader.biWidth = Picture().PixelWidth();
     // Top-down: the surface's first row is the picture's top one.
-    layout.bmiHeader.biHeight = -DeviceEdge(Surface::VisibleHeight);
+    layout.bmiHeader.biHeight = -Picture().Device(Surface::VisibleHeight);
     layout.bmiHeader.biPlanes = 1;
     layout.bmiHeader.biBitCount = 32;
     layout.bmiHeader.biCompression = BI_RGB;
@@ -129,46 +125,31 @@ bool Win32View::FirstPaint() {
     return loaded;
 }
 
-void Win32View::Show(HDC dc, const Rect& area) const {
-    const int left = DeviceEdge(std::max(area.left, 0));
-    const int top = DeviceEdge(std::max(area.top, 0));
-    const int right = DeviceEdge(std::min(area.right, Surface::Width));
-    const int bottom = DeviceEdge(std::min(area.bottom, Surface::VisibleHeight));
-    if (right <= left || bottom <= top) return;
+void Win32View::Show(HDC dc, const Rect& device) const {
+    if (device.Empty()) return;
     // Every scan line handed over. The source rectangle's y counts from the
     // bitmap's bottom row even for a top-down one, as GDI has always had it.
-    const int rows = DeviceEdge(Surface::VisibleHeight);
-    ::SetDIBitsToDevice(dc, left, top, static_cast<DWORD>(right - left),
-                        static_cast<DWORD>(bottom - top), left, rows - bottom, 0,
+    const int rows = Picture().Device(Surface::VisibleHeight);
+    ::SetDIBitsToDevice(dc, device.left, device.top, static_cast<DWORD>(device.Width()),
+                        static_cast<DWORD>(device.Height()), device.left, rows - device.bottom, 0,
                         static_cast<UINT>(rows), Picture().Pixels(), &layout, DIB_RGB_COLORS);
 }
 
 void Win32View::OnPaint() {
     PAINTSTRUCT paint{};
     const HDC dc = ::BeginPaint(window, &paint);
-    const bool show = !firstPaintPending || FirstPaint();
-    if (show) {
-        // Every paint only shows: the beats draw. The area asked for, in
-        // logical pixels that cover it.
+    if (!firstPaintPending || FirstPaint()) {
+        // Every paint only shows: the beats draw. Beyond the picture (a
+        // client area larger than it) the game's black.
         const RECT& asked = paint.rcPaint;
-        const int quarters = Picture().Quarters();
-        Show(dc, Rect{QuarterStep::LogicalAt(asked.left, quarters),
-                      QuarterStep::LogicalAt(asked.top, quarters),
-                      QuarterStep::LogicalAt(asked.right - 1, quarters) + 1,
-                      QuarterStep::LogicalAt(asked.bottom - 1, quarters) + 1});
-        // Beyond the picture (a client area larger than it) the game's black.
-        const int width = DeviceEdge(Surface::Width);
-        const int height = DeviceEdge(Surface::VisibleHeight);
+        const PicturePlacement::Paint parts =
+            PicturePlacement(Picture().Quarters())
+                .PaintOf({asked.left, asked.top, asked.right, asked.bottom});
+        Show(dc, parts.shown);
         const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-        if (asked.right > width) {
-            const RECT beyond{std::max<LONG>(asked.left, width), asked.top, asked.right,
-                              asked.bottom};
-            ::FillRect(dc, &beyond, black);
-        }
-        if (asked.bottom > height) {
-            const RECT below{asked.left, std::max<LONG>(asked.top, height), asked.right,
-                             asked.bottom};
-            ::FillRect(dc, &below, black);
+        for (const Rect& beyond : parts.Beyond()) {
+            const RECT area{beyond.left, beyond.top, beyond.right, beyond.bottom};
+            ::FillRect(dc, &area, black);
         }
     }
     ::EndPaint(window, &paint);
@@ -185,17 +166,15 @@ void Win32View::Take(const GameSession::Report& report) {
         } else if (report.whole) {
             ::InvalidateRect(window, nullptr, FALSE);
         } else {
+            const PicturePlacement place(Picture().Quarters());
             const HDC dc = ::GetDC(window);
-            for (const Rect& area : report.drawn) Show(dc, area);
+            for (const Rect& area : report.drawn) Show(dc, place.DeviceArea(area));
             ::ReleaseDC(window, dc);
         }
     }
     Observe();
-    if (report.progress == GameSession::Progress::Failed ||
-        (report.progress == GameSession::Progress::Deferred && !toldDeferred)) {
-        saveOutcome = report.progress;
-        savePath = report.path;
-        saveError = report.error;
+    if (report.notice != GameSession::Notice::None) {
+        saveText = SaveText();
         // After this call: the message box runs its own loop, in which the
         // beats go on.
         ::PostMessageW(window, SaveFailedMessage, 0, 0);
@@ -223,19 +202,18 @@ void Win32View::Observe() {
     if (observer) observer(session.Controller());
 }
 
+std::wstring Win32View::SaveText() const {
+    const GameSession::Report& report = session.Last();
+    std::string path = report.path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return Win32Names::Widen(
+        session.SaveText(path, Win32Names::Narrow(ErrorText::Reason(report.error))));
+}
+
 void Win32View::ReportSave() {
     if (reporting) return;  // one box at a time; the game goes on behind it
     reporting = true;
-    std::wstring path = Win32Names::Widen(savePath);
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    std::wstring text;
-    if (saveOutcome == GameSession::Progress::Deferred) {
-        toldDeferred = true;
-        text = path + L" を保存できませんでした: ほかのルルポが保存中です。終わりしだい保存します";
-    } else {
-        text = path + L" を保存できませんでした: " + ErrorText::Reason(saveError);
-    }
-    ::MessageBoxW(frame, text.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(frame, saveText.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
     reporting = false;
 }
 
@@ -256,18 +234,8 @@ void Win32View::SaveBeforeQuit() {
         }
         return now();
     });
-    if (report.progress != GameSession::Progress::Deferred &&
-        report.progress != GameSession::Progress::Failed)
-        return;
-    const ProgressFile::SaveResult& result = session.LastSave();
-    std::wstring path = Win32Names::Widen(result.path);
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    const std::wstring text =
-        result.deferred() ? path +
-                                L" を保存できませんでした: ほかのルルポの保存が終わらないため、"
-                                L"最後の進行状況を保存せずに終了します"
-                          : path + L" を保存できませんでした: " + ErrorText::Reason(result.error);
-    ::MessageBoxW(frame, text.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
+    if (report.notice != GameSession::Notice::None)
+        ::MessageBoxW(frame, SaveText().c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
 }
 
 LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
@@ -297,7 +265,9 @@ LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
         case WM_LBUTTONDOWN:
             ::SetFocus(window);
             if (session.Started()) {
-                Take(session.Click(GET_X_LPARAM(l), GET_Y_LPARAM(l)));
+                const Point pressed =
+                    PicturePlacement(session.Quarters()).PressAt(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+                Take(session.Click(pressed.x, pressed.y));
                 Wake();
             }
             return 0;

@@ -85,13 +85,12 @@ class Win32View final : public Win32Window {
     void Layout();
     // The surface shown: the session's, or the tests' picture.
     const PixelSurface& Picture() const;
-    // The device edge of logical edge `logical` on the surface.
-    int DeviceEdge(int logical) const;
-    // Copies the surface's logical area `area` (clipped to the picture) to
-    // the window.
-    void Show(HDC dc, const Rect& area) const;
+    // Copies the picture's device area `device` to the window.
+    void Show(HDC dc, const Rect& device) const;
     bool Shown() const;
     void ReportSave();
+    // The words of the last report's notice.
+    std::wstring SaveText() const;
     void Observe();
 
     HWND frame;
@@ -104,11 +103,8 @@ class Win32View final : public Win32Window {
     bool firstPaintPending = true;
     bool drawnWhileHidden = false;
     bool reporting = false;
-    bool toldDeferred = false;
-    // The last failed or deferred save, for the message box.
-    GameSession::Progress saveOutcome = GameSession::Progress::Unchanged;
-    std::string savePath;
-    std::error_code saveError;
+    // The words of the last notice, for the message box.
+    std::wstring saveText;
     std::function<void(const GameController&)> observer;
     std::function<void(int)> keyObserver;
     std::function<void(Surface&)> picture;
