@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """The Windows program under Wine, on a private Xvfb.
 
-  wine_test.py prefix PREFIX           make the throwaway Wine prefix
+  wine_test.py prefix PREFIX [DPI]     make the throwaway Wine prefix (96 dpi)
   wine_test.py zip WIN_BUILD           the zip's files, kopa.exe's DLLs and size
   wine_test.py pictures EXE REFERENCES the client area of every recorded state
   wine_test.py clear EXE CLEAR_PLAN    a scripted game by real keys, brb.dat's bytes
   wine_test.py menus EXE               Alt+F, Alt+H, the About box, accelerators
   wine_test.py frame EXE               the outer size under openbox
+  wine_test.py step EXE STATE_PICTURE  at 144 dpi: the pictures at 1.5, clicks
 
 The prefix maps the Japanese UI faces to the IPA fonts and sets the screen's
-dots an inch (LogPixels) to 96, scale 1. The tests that use it find it in
+dots an inch (LogPixels) to 96, scale 1, or to the DPI given (144 for the
+test at 1.5, in a prefix of its own). The tests that use it find it in
 KOPA_WINE_PREFIX; each ends the prefix's processes (wineserver -k) when it
 is done. "wine32 is missing" on stderr is Wine's noise, not the program's.
 """
@@ -52,7 +54,7 @@ def run(args, env=None, timeout=60, **kw):
     return subprocess.run(args, env=env, timeout=timeout, capture_output=True, text=True, **kw)
 
 
-def make_prefix(prefix):
+def make_prefix(prefix, dpi="96"):
     prefix = pathlib.Path(prefix)
     shutil.rmtree(prefix, ignore_errors=True)
     prefix.parent.mkdir(parents=True, exist_ok=True)
@@ -67,13 +69,17 @@ def make_prefix(prefix):
         lines = ["Windows Registry Editor Version 5.00", "",
                  "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"]
         lines += [f'"{face}"="{font}"' for face, font in FACES.items()]
-        lines += ["", "[HKEY_CURRENT_USER\\Control Panel\\Desktop]", '"LogPixels"=dword:00000060']
+        lines += ["", "[HKEY_CURRENT_USER\\Control Panel\\Desktop]",
+                  f'"LogPixels"=dword:{int(dpi):08x}']
         reg = prefix / "kopa-fonts.reg"
         reg.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
         run(["wine", "regedit", "/S", "Z:" + str(reg).replace("/", "\\")], env=env)
         run(["wineserver", "-w"], env=env, timeout=60)
-        if "IPAPGothic" not in (prefix / "user.reg").read_text(errors="replace"):
+        user = (prefix / "user.reg").read_text(errors="replace")
+        if "IPAPGothic" not in user:
             fail("the font faces did not reach the prefix's registry")
+        if f'"LogPixels"=dword:{int(dpi):08x}' not in user:
+            fail(f"LogPixels {dpi} did not reach the prefix's registry")
         print(f"prefix made in {time.monotonic() - started:.1f} s")
     finally:
         display.close()
@@ -181,6 +187,15 @@ def rgb(image, width, height, left=0, top=0):
     return result.stdout
 
 
+def read_ppm(path):
+    """Width, height and the RGB bytes of a binary PPM."""
+    data = pathlib.Path(path).read_bytes()
+    magic, width, height, top, pixels = data.split(maxsplit=4)
+    if magic != b"P6" or top != b"255":
+        fail(f"{path} is no 8-bit binary PPM")
+    return int(width), int(height), pixels
+
+
 def size_of(image):
     out = run(["identify", "-format", "%w %h", str(image)]).stdout.split()
     return int(out[0]), int(out[1])
@@ -222,33 +237,149 @@ STATES = ["title", "title_raising", "title_raised", "play_opening", "play_moving
           "play_waiting", "play_pushed", "play_resting", "play_scrolled", "records"]
 
 
-def test_pictures(exe, references):
+def client_of(program):
+    """The client area's size and the window's as the program logs them."""
+    line = program.wait_for_line("window", lambda text: text.startswith("window="))
+    lines = program.log_lines()
+    client = tuple(int(v) for v in lines[line - 2][len("client="):].split("x"))
+    return client, lines[line - 1][len("window="):]
+
+
+def client_top(program, window, client):
+    """Where the client area begins in a screenshot of the window: on bare
+    Xvfb the X window is the menu bar and the client area."""
+    shot = program.screenshot(window)
+    shot_width, shot_height = size_of(shot)
+    top = shot_height - client[1]
+    if shot_width != client[0] or top <= 0:
+        fail(f"the window is {shot_width}x{shot_height} for a client of {client}")
+    return shot, top
+
+
+def compare_states(exe, outer, expected):
+    """Each recorded state's client area against expected(state, width,
+    height), in a window of `outer` (WIDTHxHEIGHT) as Windows counts it."""
     failed = []
     for state in STATES:
         program = Program(exe, ["--test-state", state])
         try:
             window = program.wait_for_window()
-            width, height = CLIENT
-            client = program.wait_for_line("client", lambda line: line.startswith("client="))
-            w, h = (int(v) for v in program.log_lines()[client - 1][7:].split("x"))
-            if (w, h) != CLIENT:
-                fail(f"{state}: the client area is {w}x{h}, not {width}x{height}")
-            shot = program.screenshot(window)
-            shot_width, shot_height = size_of(shot)
-            # On bare Xvfb the X window is the menu bar and the client area.
-            top = shot_height - height
-            if shot_width != width or top <= 0:
-                fail(f"{state}: the window is {shot_width}x{shot_height}")
+            client, shown = client_of(program)
+            if shown != outer:
+                fail(f"{state}: the window's rectangle is {shown}, not {outer}")
+            shot, top = client_top(program, window, client)
+            width, height = client
             seen = rgb(shot, width, height, 0, top)
-            recorded = rgb(pathlib.Path(references) / f"{state}.png", width, height)
-            differ = sum(1 for i in range(0, len(seen), 3) if seen[i:i + 3] != recorded[i:i + 3])
+            want = expected(state, width, height)
+            differ = 0 if seen == want else sum(
+                1 for i in range(0, len(seen), 3) if seen[i:i + 3] != want[i:i + 3])
             print(f"{state}: {differ} of {width * height} pixels differ")
             if differ:
                 failed.append(state)
         finally:
             program.close()
     if failed:
-        fail("the client area is not the recorded picture: " + ", ".join(failed))
+        fail("the client area is not the picture: " + ", ".join(failed))
+
+
+def test_pictures(exe, references):
+    def recorded(state, width, height):
+        if (width, height) != CLIENT:
+            fail(f"{state}: the client area is {width}x{height}, not {CLIENT[0]}x{CLIENT[1]}")
+        return rgb(pathlib.Path(references) / f"{state}.png", width, height)
+    compare_states(exe, "550x550", recorded)
+
+
+# The step the prefix's 144 dpi comes to, in quarters, and a device edge at it.
+STEP = 6
+
+
+def edge(logical):
+    return logical * STEP // 4
+
+
+def game_pixel(device):
+    """The game pixel whose device pixels hold `device` at the step."""
+    x = device * 4 // STEP + 1
+    while edge(x) > device:
+        x -= 1
+    return x
+
+
+# The START button of the title screen; it takes clicks strictly inside.
+START = (170, 300, 370, 350)
+
+
+def test_step(exe, state_picture):
+    """At 144 dpi (scale 1.5, the prefix's own): the window's rectangle is
+    its 550 logical pixels at the step, 825 device pixels; its client area
+    is the pixel surface's own picture at 1.5 one to one (black beyond it,
+    were the client larger) in every recorded state; and a click at a device
+    pixel goes to the game pixel whose device pixels hold it, on either side
+    of each edge of START."""
+    pictures = pathlib.Path(tempfile.mkdtemp(prefix="kopa-step-"))
+    try:
+        made = run([state_picture, str(pictures), str(STEP)] + STATES)
+        if made.returncode != 0:
+            fail("state_picture: " + made.stderr)
+
+        def own(state, width, height):
+            full_width, full_height, pixels = read_ppm(pictures / f"{state}.ppm")
+            out = bytearray()
+            for y in range(height):
+                row = pixels[3 * full_width * y:3 * full_width * (y + 1)][:3 * width] \
+                    if y < full_height else b""
+                out += row + bytes(3 * width - len(row))
+            return bytes(out)
+        compare_states(exe, f"{edge(550)}x{edge(550)}", own)
+    finally:
+        shutil.rmtree(pictures, ignore_errors=True)
+
+    left, top, right, bottom = START
+    middle_x, middle_y = edge((left + right) // 2), edge((top + bottom) // 2)
+    probes = []
+    # On each edge the last device pixel whose game pixel misses and the
+    # first whose game pixel hits (or the other way round).
+    for first, last, across in ((edge(left) - 1, edge(left + 1), True),
+                                (edge(right - 1) - 1, edge(right), True),
+                                (edge(top) - 1, edge(top + 1), False),
+                                (edge(bottom - 1) - 1, edge(bottom), False)):
+        span = range(first, last + 1)
+        lo, hi = (left, right) if across else (top, bottom)
+        inside = [lo < game_pixel(d) < hi for d in span]
+        turn = next(i for i in range(1, len(inside)) if inside[i] != inside[i - 1])
+        for d in (span[turn - 1], span[turn]):
+            probes.append(((d, middle_y) if across else (middle_x, d), lo < game_pixel(d) < hi))
+    program = None
+    try:
+        for (x, y), hit in probes:
+            if program is None:
+                program = Program(exe)
+                window = program.wait_for_window()
+                client, _ = client_of(program)
+                _, client_y = client_top(program, window, client)
+            start = len(program.log_lines())
+            # A click far off first, on nothing: two near ones would make a
+            # double click, which is no click of the game.
+            for at in ((2, 2), (x, y)):
+                program.xdotool("mousemove", "--window", window, str(at[0]),
+                                str(client_y + at[1]), "click", "1")
+            # A key of no command after the click: once the view took it,
+            # it took the click before.
+            program.key("shift")
+            program.wait_for_line("the key after the click", lambda line: line == "key=0", start)
+            started = any(line.startswith("mode=1 ") for line in program.log_lines()[start:])
+            print(f"device pixel ({x}, {y}), game pixel ({game_pixel(x)}, {game_pixel(y)}): "
+                  + ("START" if started else "nothing"))
+            if started != hit:
+                fail(f"a click at device pixel ({x}, {y}) " + ("missed" if hit else "hit")
+                     + " START")
+            if started:
+                program.close()
+                program = None
+    finally:
+        if program is not None:
+            program.close()
 
 
 def test_clear(exe, plan_tool):
@@ -371,7 +502,7 @@ def test_frame(exe):
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     tests = {"prefix": make_prefix, "zip": test_zip, "pictures": test_pictures,
-             "clear": test_clear, "menus": test_menus, "frame": test_frame}
+             "clear": test_clear, "menus": test_menus, "frame": test_frame, "step": test_step}
     tests[command](*args)
     print("PASS")
 
