@@ -61,7 +61,7 @@ class GameSession {
 
     // What the player is to be told of the progress after a call. The game
     // goes on: the front end shows SaveText's words without waiting for the
-    // player to read them (a box already open shows the newest words).
+    // player to read them (one box at a time).
     enum class Notice {
         None,
         // A save failed.
