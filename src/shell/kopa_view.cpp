@@ -125,11 +125,6 @@ PicturePlacement CKopaView::Placement() const {
     return PicturePlacement(session.Quarters(), Ratio(), origin.x(), origin.y());
 }
 
-QPoint CKopaView::DeviceCorner() const {
-    const Point corner = Placement().Corner();
-    return QPoint(corner.x, corner.y);
-}
-
 void CKopaView::paintEvent(QPaintEvent* event) {
     if (!Started()) {
         session.Rescale(WantedQuarters());

@@ -81,9 +81,6 @@ class CKopaView : public QWidget {
     void SetLargestQuarters(int quarters);
     // The window's device pixel ratio, exactly as Qt takes it.
     qreal Ratio() const;
-    // The view's corner in the window's device pixels, where the picture's
-    // first pixel lands.
-    QPoint DeviceCorner() const;
     // True while the clock runs; false before the first paint and at rest.
     bool Ticking() const { return clock.isActive(); }
     // Starts the clock again when the game sleeps at rest. Keys and clicks
