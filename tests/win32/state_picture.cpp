@@ -1,9 +1,11 @@
 // The Linux build's side of the Wine tests' pictures at a quarter step: each
 // recorded state (reference_states.h) played on the pixel surface at that
 // step, as the Windows program's test seam plays it, its visible rows
-// written as STATE.ppm (binary PPM) in FOLDER.
+// written as STATE.ppm (binary PPM) in FOLDER. With --list it prints the
+// table's state names instead, one a line, for the Wine tests to go through.
 //
 //   state_picture FOLDER QUARTERS STATE...
+//   state_picture --list
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +39,13 @@ bool Write(const std::filesystem::path& file, const kopa::PixelSurface& surface)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const kopa::test::ReferenceState& each : kopa::test::ReferenceStates)
+            std::printf("%s\n", each.name);
+        return 0;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: state_picture FOLDER QUARTERS STATE...\n");
+        std::fprintf(stderr, "usage: state_picture FOLDER QUARTERS STATE... | --list\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];

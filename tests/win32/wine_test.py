@@ -232,9 +232,14 @@ def test_zip(build):
         fail("kopa.exe's manifest does not ask for per-monitor DPI awareness")
 
 
-# The recorded states the pictures test shows, as tests/pixels/references.
-STATES = ["title", "title_raising", "title_raised", "play_opening", "play_moving", "play_due",
-          "play_waiting", "play_pushed", "play_resting", "play_scrolled", "records"]
+def recorded_states(state_picture):
+    """Every recorded state's name, as the one table of them has it (the
+    test seam plays the same table): state_picture --list prints them."""
+    listed = run([state_picture, "--list"])
+    states = listed.stdout.split()
+    if listed.returncode != 0 or not states:
+        fail("state_picture --list: " + listed.stderr)
+    return states
 
 
 def client_of(program):
@@ -256,11 +261,12 @@ def client_top(program, window, client):
     return shot, top
 
 
-def compare_states(exe, outer, expected):
-    """Each recorded state's client area against expected(state, width,
-    height), in a window of `outer` (WIDTHxHEIGHT) as Windows counts it."""
+def compare_states(exe, outer, states, expected):
+    """Each of the recorded `states`' client area against expected(state,
+    width, height), in a window of `outer` (WIDTHxHEIGHT) as Windows counts
+    it."""
     failed = []
-    for state in STATES:
+    for state in states:
         program = Program(exe, ["--test-state", state])
         try:
             window = program.wait_for_window()
@@ -282,12 +288,12 @@ def compare_states(exe, outer, expected):
         fail("the client area is not the picture: " + ", ".join(failed))
 
 
-def test_pictures(exe, references):
+def test_pictures(exe, references, state_picture):
     def recorded(state, width, height):
         if (width, height) != CLIENT:
             fail(f"{state}: the client area is {width}x{height}, not {CLIENT[0]}x{CLIENT[1]}")
         return rgb(pathlib.Path(references) / f"{state}.png", width, height)
-    compare_states(exe, "550x550", recorded)
+    compare_states(exe, "550x550", recorded_states(state_picture), recorded)
 
 
 # The step the prefix's 144 dpi comes to, in quarters, and a device edge at it.
@@ -319,7 +325,8 @@ def test_step(exe, state_picture):
     of each edge of START."""
     pictures = pathlib.Path(tempfile.mkdtemp(prefix="kopa-step-"))
     try:
-        made = run([state_picture, str(pictures), str(STEP)] + STATES)
+        states = recorded_states(state_picture)
+        made = run([state_picture, str(pictures), str(STEP)] + states)
         if made.returncode != 0:
             fail("state_picture: " + made.stderr)
 
@@ -331,7 +338,7 @@ def test_step(exe, state_picture):
                     if y < full_height else b""
                 out += row + bytes(3 * width - len(row))
             return bytes(out)
-        compare_states(exe, f"{edge(550)}x{edge(550)}", own)
+        compare_states(exe, f"{edge(550)}x{edge(550)}", states, own)
     finally:
         shutil.rmtree(pictures, ignore_errors=True)
 
