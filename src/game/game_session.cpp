@@ -235,6 +235,25 @@ const GameSession::Report& GameSession::Click(int x, int y, double now) {
     return report;
 }
 
+void GameSession::Wake(double now) {
+    if (!controller->AtRest()) WakeAt(now);
+}
+
+int GameSession::QuartersAt(double ratio) const {
+    return std::min(QuarterStep::Nearest(ratio), largestQuarters);
+}
+
+void GameSession::SetLargestQuarters(int largest) {
+    largestQuarters = std::clamp(largest, QuarterStep::Least, QuarterStep::Most);
+}
+
+bool GameSession::FollowRatio(double ratio) {
+    const int wanted = QuartersAt(ratio);
+    if (wanted == quarters) return false;
+    Rescale(wanted);
+    return true;
+}
+
 const GameSession::Report& GameSession::Rescale(int scaleQuarters) {
     Begin();
     scaleQuarters = std::clamp(scaleQuarters, 4, 16);

@@ -14,6 +14,7 @@
 #include "gfx/std_random.h"
 #include "gfx/surface.h"
 #include "pixels/pixel_surface.h"
+#include "pixels/quarter_step.h"
 #include "progress/progress_exchange.h"
 #include "progress/progress_file.h"
 #include "scene/command_code.h"
@@ -40,6 +41,9 @@ namespace kopa {
 //   afresh from that time.
 // - Rescale when the screen's scale changes, in quarters (4 is one device
 //   pixel a logical pixel): the whole picture is drawn anew at the new scale.
+//   A front end that knows its screen's device pixel ratio calls FollowRatio
+//   with it instead, and the session picks the step (QuartersAt).
+// - The front end's clock runs while BeatOn says so, and stops at rest.
 // - After each of these calls the report says which areas of the visible
 //   picture to show anew and what became of the progress. The report and its
 //   areas live in the session and stay valid until the next call; taking
@@ -121,6 +125,12 @@ class GameSession {
     // When the next tick is due on the clock Advance is given; nothing while
     // the game is at rest (or before Start).
     std::optional<double> NextDue() const;
+    // Whether a front end's own clock beats: while a tick is due. It stops
+    // when the game comes to rest and starts again at the next input.
+    bool BeatOn() const { return NextDue().has_value(); }
+    // The controller was changed from outside the session: a game that is
+    // no longer at rest is awake again, its clock counting from `now`.
+    void Wake(double now = 0);
     bool AtRest() const { return controller->AtRest(); }
 
     // A key's command; CommandCode::None does nothing.
@@ -131,6 +141,16 @@ class GameSession {
     Point LastPress() const { return lastPress; }
     // The picture at another scale, drawn anew whole; the game goes on.
     const Report& Rescale(int quarters);
+    // The step a screen of device pixel ratio `ratio` draws at: the nearest
+    // one (1.25 at 125 %, 1.5 at 150 %), at most the largest allowed.
+    int QuartersAt(double ratio) const;
+    // The largest step the picture may take (a window that has to fit its
+    // screen); never less than scale 1. Takes effect at the next FollowRatio.
+    void SetLargestQuarters(int largest);
+    // The picture at the step of `ratio`: when that is another step than
+    // before, drawn anew whole (Last() says so) and true; else nothing is
+    // done and the last report stands.
+    bool FollowRatio(double ratio);
 
     // The progress file changed from outside (another copy of the game, a
     // tab of the page): the screens show it as soon as they are at rest.
@@ -229,6 +249,7 @@ class GameSession {
     std::string progressPath;
     std::optional<GameController> controller;
     int quarters;
+    int largestQuarters = QuarterStep::Most;
     PixelSurface surface;
     Report report;
     ProgressFile::SaveResult lastSave;

@@ -396,6 +396,78 @@ TEST_F(SessionTest, RescaleDrawsTheWholePictureAtTheNewScale) {
     EXPECT_TRUE(std::equal(fresh.Pixels(), fresh.Pixels() + visible, session.Pixels()));
 }
 
+TEST(SessionStep, IsTheRatiosNearestAtMostTheLargestAllowed) {
+    struct Case {
+        double ratio;
+        int largest;  // 0: none set
+        int quarters;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 4},   {1.25, 0, 5},  {1.5, 0, 6},    {2, 0, 8},    {1.1, 0, 4},
+        {1.2, 0, 5}, {1.125, 0, 4}, {2.625, 0, 10}, {4, 0, 16},   {6, 0, 16},
+        {0, 0, 4},   {-1, 0, 4},    {0.5, 0, 4},    {2, 6, 6},    {1.5, 6, 6},
+        {1.5, 8, 6}, {3, 2, 4},     {3, 40, 12},    {1.75, 5, 5},
+    };
+    for (const Case& c : cases) {
+        test::ScriptedRandom random;
+        test::TempDir dir("kopa-step");
+        GameSession session(random, (dir / "brb.dat").string(), 4);
+        if (c.largest != 0) session.SetLargestQuarters(c.largest);
+        EXPECT_EQ(session.QuartersAt(c.ratio), c.quarters)
+            << "ratio " << c.ratio << ", largest " << c.largest;
+    }
+}
+
+TEST_F(SessionTest, FollowsTheRatioOnlyToAnotherStep) {
+    session.Start(0);
+    StartGame(0);
+    // At the step it has, the last call's report stands.
+    const GameSession::Report& ticked = session.Tick();
+    const std::size_t areas = ticked.drawn.size();
+    EXPECT_FALSE(session.FollowRatio(1.1));
+    EXPECT_EQ(session.Last().drawn.size(), areas);
+    EXPECT_EQ(session.Last().ticks, 1);
+    EXPECT_TRUE(session.FollowRatio(1.5));
+    EXPECT_EQ(session.Quarters(), 6);
+    EXPECT_TRUE(session.Last().whole);
+    // A largest step takes effect at the next ratio followed.
+    session.SetLargestQuarters(5);
+    EXPECT_EQ(session.Quarters(), 6);
+    EXPECT_TRUE(session.FollowRatio(1.5));
+    EXPECT_EQ(session.Quarters(), 5);
+    EXPECT_EQ(session.PixelWidth(), 687);
+}
+
+TEST_F(SessionTest, TheBeatRunsWhileATickIsDueAndWakesForChangesFromOutside) {
+    EXPECT_FALSE(session.BeatOn()) << "before Start";
+    session.Controller().KeyCommand(CommandCode::Enter);
+    session.Wake(0);
+    EXPECT_FALSE(session.BeatOn()) << "nothing runs before Start";
+
+    test::ScriptedRandom fresh;
+    test::TempDir other("kopa-beat");
+    GameSession game(fresh, (other / "brb.dat").string(), 4);
+    game.Start(0);
+    EXPECT_FALSE(game.BeatOn()) << "the title at rest";
+    game.Wake(100);
+    EXPECT_FALSE(game.BeatOn()) << "a game at rest stays asleep";
+    // An input wakes it for a tick at least, after which it rests again.
+    game.Key(CommandCode::ScrollDown, 200);
+    EXPECT_TRUE(game.BeatOn());
+    EXPECT_EQ(game.Tick().ticks, 1);
+    EXPECT_FALSE(game.BeatOn());
+    // START pressed behind the session's back: the title lowers.
+    game.Controller().KeyCommand(CommandCode::Enter);
+    EXPECT_FALSE(game.BeatOn());
+    game.Wake(1000);
+    EXPECT_TRUE(game.BeatOn());
+    EXPECT_EQ(game.NextDue(), 1050.0) << "the clock counts from the wake";
+    // The play screen comes ten ticks on, its turn clock running.
+    EXPECT_EQ(game.Run(10).ticks, 10);
+    EXPECT_EQ(game.Controller().Mode(), ControllerMode::Playing);
+    EXPECT_TRUE(game.BeatOn());
+}
+
 // The pauses after which the other copy's lock goes; 0: it stays.
 class QuitTest : public SessionTest, public ::testing::WithParamInterface<int> {};
 
