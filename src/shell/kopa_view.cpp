@@ -16,21 +16,13 @@
 #include <cmath>
 #include <utility>
 
+#include "game/key_press.h"
 #include "pixels/pixel_surface.h"
 #include "pixels/quarter_step.h"
 #include "scene/command_code.h"
 #include "scene/key_table.h"
 
 namespace kopa {
-
-namespace {
-
-// The steps the window draws at: every one.
-int DrawableQuarters(int quarters) {
-    return std::clamp(quarters, QuarterStep::Least, QuarterStep::Most);
-}
-
-}  // namespace
 
 CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* random)
     : QWidget(parent),
@@ -47,28 +39,24 @@ CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* ra
 CKopaView::~CKopaView() = default;
 
 CommandCode CKopaView::CommandForKey(int key) {
-    using NamedKey = KeyTable::NamedKey;
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return KeyTable::ForNamedKey(NamedKey::Enter);
-        case Qt::Key_Up:
-            return KeyTable::ForNamedKey(NamedKey::Up);
-        case Qt::Key_Down:
-            return KeyTable::ForNamedKey(NamedKey::Down);
-        default:
-            break;
-    }
-    // Qt names a letter key by its capital, whatever the case typed.
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return KeyTable::ForLetter(static_cast<char>('A' + (key - Qt::Key_A)));
-    return CommandCode::None;
+    return CommandForKey(key, Qt::NoModifier);
 }
 
 CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
-    const bool systemKey =
-        modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier);
-    return systemKey ? CommandCode::None : CommandForKey(key);
+    using NamedKey = KeyTable::NamedKey;
+    const KeyPress::Held held{modifiers.testFlag(Qt::AltModifier),
+                              modifiers.testFlag(Qt::ControlModifier)};
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return KeyPress::Named(NamedKey::Enter, held);
+        case Qt::Key_Up:
+            return KeyPress::Named(NamedKey::Up, held);
+        case Qt::Key_Down:
+            return KeyPress::Named(NamedKey::Down, held);
+        default:
+            return KeyPress::Letter(key, held);
+    }
 }
 
 void CKopaView::TakePicture() {
@@ -79,30 +67,24 @@ void CKopaView::TakePicture() {
 }
 
 bool CKopaView::FollowScale() {
-    const int wanted = WantedQuarters();
-    if (wanted == session.Quarters()) return false;
     // One surface pixel per screen pixel: at a device pixel ratio of 1.5 the
     // game draws its fills on alternate one- and two-pixel columns and rows
     // and its texts at one and a half times the size.
-    session.Rescale(wanted);
+    if (!session.FollowRatio(Ratio())) return false;
     TakePicture();
-    emit QuartersChanged(wanted);
+    emit QuartersChanged(session.Quarters());
     return true;
 }
 
 void CKopaView::FollowClock() {
-    if (!session.NextDue())
+    if (!session.BeatOn())
         clock.stop();
     else if (!clock.isActive())
         clock.start(tickMilliseconds, Qt::PreciseTimer, this);
 }
 
-int CKopaView::QuartersAt(qreal ratio) const {
-    return DrawableQuarters(std::min(QuarterStep::Nearest(ratio), largestQuarters));
-}
-
 void CKopaView::SetLargestQuarters(int quarters) {
-    largestQuarters = std::max(QuarterStep::Least, quarters);
+    session.SetLargestQuarters(quarters);
     if (Started() && FollowScale()) update();
 }
 
@@ -127,7 +109,7 @@ PicturePlacement CKopaView::Placement() const {
 
 void CKopaView::paintEvent(QPaintEvent* event) {
     if (!Started()) {
-        session.Rescale(WantedQuarters());
+        session.FollowRatio(Ratio());
         TakePicture();
         // Being shown again is told to the window (exposure) and to the main
         // window (leaving the minimised state), in either order.
@@ -189,25 +171,21 @@ void CKopaView::Show(const GameSession::Report& report) {
     // Only what the tick drew on the visible screen is shown anew, painted
     // now rather than asked for: a posted paint request would cost the
     // process another wake-up each tick.
+    const ViewRepaint::Areas areas =
+        repaints.After(report, Placement(), width(), height(), Shown());
+    if (areas.whole) {
+        repaint();
+        return;
+    }
     QRegion dirty;
-    const PicturePlacement place = Placement();
-    if (report.whole)
-        dirty = rect();
-    else
-        for (const Rect& area : report.drawn) {
-            const Rect units = place.ViewArea(area);
-            dirty += QRect(units.left, units.top, units.Width(), units.Height());
-        }
-    dirty &= rect();
-    if (dirty.isEmpty()) return;
-    if (Shown())
-        repaint(dirty);
-    else
-        drawnWhileHidden = true;
+    for (const Rect& units : areas.areas)
+        dirty += QRect(units.left, units.top, units.Width(), units.Height());
+    if (!dirty.isEmpty()) repaint(dirty);
 }
 
 void CKopaView::Wake() {
-    if (Started() && !clock.isActive()) clock.start(tickMilliseconds, Qt::PreciseTimer, this);
+    session.Wake();
+    FollowClock();
 }
 
 bool CKopaView::Shown() const {
@@ -226,10 +204,7 @@ bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
     // handles the exposure has that exposure paint it, from the surface.
     const bool shownAgain =
         event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange;
-    if (shownAgain && drawnWhileHidden && Shown()) {
-        drawnWhileHidden = false;
-        update();
-    }
+    if (shownAgain && Shown() && repaints.SeenAgain()) update();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -274,7 +249,6 @@ void CKopaView::ReportSave() {
 }
 
 void CKopaView::mousePressEvent(QMouseEvent* event) {
-    Wake();
     if (event->button() == Qt::LeftButton) {
         // The game pixel whose device pixels hold the device pixel clicked:
         // never the nearest, or at ratio 2 a box would take clicks one
@@ -288,6 +262,7 @@ void CKopaView::mousePressEvent(QMouseEvent* event) {
             at = windowPress - origin;
         const Point pressed = Placement().PressAt(at.x(), at.y());
         session.Click(pressed.x, pressed.y);
+        FollowClock();
     }
     windowPressKnown = false;
     QWidget::mousePressEvent(event);

@@ -11,6 +11,7 @@
 #include "game/game_controller.h"
 #include "game/game_session.h"
 #include "game/picture_placement.h"
+#include "game/view_repaint.h"
 #include "gfx/std_random.h"
 #include "scene/command_code.h"
 
@@ -75,7 +76,7 @@ class CKopaView : public QWidget {
     // to the device pixel ratio, at most the largest one allowed.
     int WantedQuarters() const { return QuartersAt(Ratio()); }
     // The same at another ratio.
-    int QuartersAt(qreal ratio) const;
+    int QuartersAt(qreal ratio) const { return session.QuartersAt(ratio); }
     // The largest step the picture may take (the main window's, so that it
     // fits the screen); a change takes effect at once.
     void SetLargestQuarters(int quarters);
@@ -83,9 +84,10 @@ class CKopaView : public QWidget {
     qreal Ratio() const;
     // True while the clock runs; false before the first paint and at rest.
     bool Ticking() const { return clock.isActive(); }
-    // Starts the clock again when the game sleeps at rest. Keys and clicks
-    // do this themselves; anything else that changes the game from outside
-    // the view must call it, or the change shows only at the next input.
+    // Starts the clock again when the game no longer rests (the session's
+    // Wake). Keys and clicks do this themselves; anything else that changes
+    // the game from outside the view must call it, or the change shows only
+    // at the next input.
     void Wake();
     // Before the window closes: progress whose save is deferred (another
     // copy holds the lock) is saved, waiting for the lock a while (the
@@ -139,14 +141,12 @@ class CKopaView : public QWidget {
 
     StdRandom clockRandom;
     GameSession session;
-    int largestQuarters = 16;
     // The surface's visible rows, in place, as an image in device pixels.
     QImage picture;
     QBasicTimer clock;
     int tickMilliseconds = TickMilliseconds;
-    // A tick drew while the window could not be seen: the next time it is
-    // shown, the whole view is painted.
-    bool drawnWhileHidden = false;
+    // What each call drew, to paint; the whole view after it was hidden.
+    ViewRepaint repaints;
     QPointer<QMessageBox> saveErrorBox;
     bool savingBeforeQuit = false;
     // The last press the window saw, in its own unrounded coordinates,

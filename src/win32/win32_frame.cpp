@@ -143,7 +143,7 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM w, LPARAM l) {
         case WM_DPICHANGED:
             // Another monitor, another step: the picture drawn anew at it.
             if (view) {
-                view->SetQuarters(QuarterStep::Nearest(HIWORD(w) / 96.0));
+                view->FollowRatio(HIWORD(w) / 96.0);
                 Fit();
             }
             return 0;

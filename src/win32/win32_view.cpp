@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/picture_placement.h"
+#include "game/view_repaint.h"
 #include "pixels/pixel_surface.h"
 #include "progress/win32/win32_names.h"
 #include "scene/key_table.h"
@@ -57,21 +58,18 @@ Win32View::~Win32View() {
     Release();
 }
 
-CommandCode Win32View::CommandForKey(WPARAM key) {
+CommandCode Win32View::CommandForKey(WPARAM key, KeyPress::Held held) {
     using NamedKey = KeyTable::NamedKey;
     switch (key) {
         case VK_RETURN:
-            return KeyTable::ForNamedKey(NamedKey::Enter);
+            return KeyPress::Named(NamedKey::Enter, held);
         case VK_UP:
-            return KeyTable::ForNamedKey(NamedKey::Up);
+            return KeyPress::Named(NamedKey::Up, held);
         case VK_DOWN:
-            return KeyTable::ForNamedKey(NamedKey::Down);
+            return KeyPress::Named(NamedKey::Down, held);
         default:
-            break;
+            return KeyPress::Letter(static_cast<int>(key), held);
     }
-    // A letter key's code is its capital, whatever the case typed.
-    if (key >= 'A' && key <= 'Z') return KeyTable::ForLetter(static_cast<char>(key));
-    return CommandCode::None;
 }
 
 const PixelSurface& Win32View::Picture() const {
@@ -89,22 +87,15 @@ void Win32View::Layout() {
     layout.bmiHeader.biCompression = BI_RGB;
 }
 
-void Win32View::SetQuarters(int wanted) {
-    if (wanted == session.Quarters()) return;
-    if (picture) {
+void Win32View::FollowRatio(double ratio) {
+    if (!session.FollowRatio(ratio)) return;
+    if (shown) {
         // The tests' picture: drawn anew on a surface of the new scale.
-        session.Rescale(wanted);
-        if (shown) {
-            shown = std::make_unique<PixelSurface>(wanted);
-            picture(*shown);
-        }
-        Layout();
-        ::InvalidateRect(window, nullptr, FALSE);
-        return;
+        shown = std::make_unique<PixelSurface>(session.Quarters());
+        picture(*shown);
     }
-    const GameSession::Report& report = session.Rescale(wanted);
     Layout();
-    if (report.whole || !report.drawn.empty()) ::InvalidateRect(window, nullptr, FALSE);
+    ::InvalidateRect(window, nullptr, FALSE);
 }
 
 bool Win32View::FirstPaint() {
@@ -121,7 +112,7 @@ bool Win32View::FirstPaint() {
     // paint without a picture; the next beat draws it.
     const bool loaded = session.Start() != ProgressFile::LoadResult::SaveFailed;
     Layout();
-    Wake();
+    FollowBeat();
     return loaded;
 }
 
@@ -160,17 +151,16 @@ bool Win32View::Shown() const {
 }
 
 void Win32View::Take(const GameSession::Report& report) {
-    if (!report.drawn.empty()) {
-        if (!Shown()) {
-            drawnWhileHidden = true;
-        } else if (report.whole) {
-            ::InvalidateRect(window, nullptr, FALSE);
-        } else {
-            const PicturePlacement place(Picture().Quarters());
-            const HDC dc = ::GetDC(window);
-            for (const Rect& area : report.drawn) Show(dc, place.DeviceArea(area));
-            ::ReleaseDC(window, dc);
-        }
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const ViewRepaint::Areas areas = repaints.After(report, PicturePlacement(Picture().Quarters()),
+                                                    client.right, client.bottom, Shown());
+    if (areas.whole) {
+        ::InvalidateRect(window, nullptr, FALSE);
+    } else if (!areas.areas.empty()) {
+        const HDC dc = ::GetDC(window);
+        for (const Rect& area : areas.areas) Show(dc, area);
+        ::ReleaseDC(window, dc);
     }
     Observe();
     if (report.notice != GameSession::Notice::None) {
@@ -179,8 +169,7 @@ void Win32View::Take(const GameSession::Report& report) {
         // beats go on.
         ::PostMessageW(window, SaveFailedMessage, 0, 0);
     }
-    // Nothing can change until the player acts: sleep until then.
-    if (!session.NextDue()) beat.Stop();
+    FollowBeat();
 }
 
 void Win32View::OnBeat() {
@@ -189,13 +178,15 @@ void Win32View::OnBeat() {
 }
 
 void Win32View::ShownAgain() {
-    if (!drawnWhileHidden) return;
-    drawnWhileHidden = false;
-    ::InvalidateRect(window, nullptr, FALSE);
+    if (repaints.SeenAgain()) ::InvalidateRect(window, nullptr, FALSE);
 }
 
-void Win32View::Wake() {
-    if (session.Started() && session.NextDue() && !beat.Running()) beat.Start();
+void Win32View::FollowBeat() {
+    // Nothing can change until the player acts: the beat sleeps until then.
+    if (!session.BeatOn())
+        beat.Stop();
+    else if (!beat.Running())
+        beat.Start();
 }
 
 void Win32View::Observe() {
@@ -253,13 +244,13 @@ LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
             ReportSave();
             return 0;
         case WM_KEYDOWN:
-            // Auto-repeats count like first presses; Shift and Control are
-            // not looked at. Keys held with Alt come as system keys, which
-            // belong to the menus, never to the game.
+            // Auto-repeats count like first presses. Keys held with Alt come
+            // as system keys, which belong to the menus; AltGr comes here.
             if (session.Started()) {
-                if (keyObserver) keyObserver(static_cast<int>(CommandForKey(w)));
-                Take(session.Key(CommandForKey(w)));
-                Wake();
+                const CommandCode code =
+                    CommandForKey(w, {::GetKeyState(VK_MENU) < 0, ::GetKeyState(VK_CONTROL) < 0});
+                if (keyObserver) keyObserver(static_cast<int>(code));
+                Take(session.Key(code));
             }
             return 0;
         case WM_LBUTTONDOWN:
@@ -268,7 +259,6 @@ LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
                 const Point pressed =
                     PicturePlacement(session.Quarters()).PressAt(GET_X_LPARAM(l), GET_Y_LPARAM(l));
                 Take(session.Click(pressed.x, pressed.y));
-                Wake();
             }
             return 0;
         case WM_LBUTTONDBLCLK:

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/game_session.h"
+#include "game/key_press.h"
+#include "game/view_repaint.h"
 #include "gfx/std_random.h"
 #include "pixels/pixel_surface.h"
 #include "scene/command_code.h"
@@ -48,9 +50,9 @@ class Win32View final : public Win32Window {
     bool Started() const { return session.Started() || (picture && !firstPaintPending); }
     bool Ticking() const { return beat.Running(); }
     const BeatTimer& Beat() const { return beat; }
-    // The monitor's scale step in quarters (4 = 1x); a new step draws the
-    // whole picture anew on a fresh surface.
-    void SetQuarters(int quarters);
+    // The monitor's device pixel ratio (its dpi over 96): at another step
+    // than before, the whole picture drawn anew on a fresh surface.
+    void FollowRatio(double ratio);
     int Quarters() const { return session.Quarters(); }
     // Before the program ends: progress another copy's save held back is
     // written, waiting for it a while with the window still drawn; the
@@ -59,8 +61,9 @@ class Win32View final : public Win32Window {
     // The main window was shown again after being minimised.
     void ShownAgain();
 
-    // The command code of a virtual key; 0 for keys the game does not use.
-    static CommandCode CommandForKey(WPARAM virtualKey);
+    // The command code of a virtual key pressed with `held`; 0 for keys the
+    // game does not use.
+    static CommandCode CommandForKey(WPARAM virtualKey, KeyPress::Held held = {});
 
     // Test seams: called after every tick and every key the game took.
     void SetObserver(std::function<void(const GameController&)> watch) { observer = watch; }
@@ -76,8 +79,8 @@ class Win32View final : public Win32Window {
     // False when the progress file could be neither read nor written.
     bool FirstPaint();
     void OnBeat();
-    // Starts the beat when the session has a tick due.
-    void Wake();
+    // The beat runs while the session has a tick due.
+    void FollowBeat();
     // Shows what a call of the session drew, tells of its save, starts or
     // stops the beat.
     void Take(const GameSession::Report& report);
@@ -101,7 +104,8 @@ class Win32View final : public Win32Window {
     BITMAPINFO layout{};
     BeatTimer beat;
     bool firstPaintPending = true;
-    bool drawnWhileHidden = false;
+    // What each call drew, to copy; the whole view after it was hidden.
+    ViewRepaint repaints;
     bool reporting = false;
     // The words of the last notice, for the message box.
     std::wstring saveText;
