@@ -4,16 +4,13 @@
 // or writes the record, and a reader's shared lock keeps writers out.
 #include "progress/file_lock.h"
 
-#include <io.h>
 #include <windows.h>
+
+#include "progress/win32/win32_names.h"
 
 namespace kopa {
 
 namespace {
-
-HANDLE HandleOf(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-}
 
 // The whole file, however long it grows.
 bool Lock(HANDLE handle, DWORD flags) {
@@ -25,7 +22,7 @@ bool Lock(HANDLE handle, DWORD flags) {
 }  // namespace
 
 FileLock::FileLock(int descriptor, Kind kind, std::chrono::milliseconds patience) : fd(descriptor) {
-    const HANDLE handle = HandleOf(fd);
+    const HANDLE handle = Win32Names::HandleOf(fd);
     if (handle == INVALID_HANDLE_VALUE) {
         state = State::Unsupported;
         return;
@@ -54,7 +51,7 @@ FileLock::FileLock(int descriptor, Kind kind, std::chrono::milliseconds patience
 FileLock::~FileLock() {
     if (state != State::Held) return;
     OVERLAPPED from{};
-    ::UnlockFileEx(HandleOf(fd), 0, MAXDWORD, MAXDWORD, &from);
+    ::UnlockFileEx(Win32Names::HandleOf(fd), 0, MAXDWORD, MAXDWORD, &from);
 }
 
 }  // namespace kopa

@@ -4,7 +4,6 @@
 // on the disk.
 #include "progress/record_io.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -14,10 +13,6 @@
 namespace kopa {
 
 namespace {
-
-HANDLE HandleOf(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-}
 
 OVERLAPPED At(std::size_t offset) {
     OVERLAPPED at{};
@@ -31,7 +26,7 @@ OVERLAPPED At(std::size_t offset) {
 RecordIo::Head RecordIo::ReadHead(int fd, std::size_t request) {
     Head head;
     head.bytes.resize(request);
-    const HANDLE handle = HandleOf(fd);
+    const HANDLE handle = Win32Names::HandleOf(fd);
     std::size_t size = 0;
     while (size < request) {
         OVERLAPPED at = At(size);
@@ -50,7 +45,7 @@ RecordIo::Head RecordIo::ReadHead(int fd, std::size_t request) {
 
 std::error_code RecordIo::WriteAt(int fd, const unsigned char* bytes, std::size_t size,
                                   off_t offset) {
-    const HANDLE handle = HandleOf(fd);
+    const HANDLE handle = Win32Names::HandleOf(fd);
     auto position = static_cast<std::size_t>(offset);
     while (size > 0) {
         OVERLAPPED at = At(position);
@@ -67,7 +62,7 @@ std::error_code RecordIo::WriteAt(int fd, const unsigned char* bytes, std::size_
 
 std::error_code RecordIo::WriteDurably(int fd, const unsigned char* bytes, std::size_t size) {
     if (const std::error_code error = WriteAt(fd, bytes, size, 0)) return error;
-    if (!::FlushFileBuffers(HandleOf(fd))) return Win32Names::LastError();
+    if (!::FlushFileBuffers(Win32Names::HandleOf(fd))) return Win32Names::LastError();
     return {};
 }
 

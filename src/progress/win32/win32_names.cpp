@@ -1,5 +1,6 @@
 #include "progress/win32/win32_names.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -24,6 +25,10 @@ std::string Win32Names::Narrow(const std::wstring& utf16) {
     ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), narrow.data(),
                           size, nullptr, nullptr);
     return narrow;
+}
+
+void* Win32Names::HandleOf(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
 std::error_code Win32Names::LastError() {
