@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "progress/file_lock.h"
+#include "progress/lock_folder.h"
 #include "progress/progress_backup.h"
 #include "progress/progress_error.h"
 #include "progress/progress_folder.h"
@@ -115,13 +116,7 @@ bool ProgressFile::IsKeptFile(const std::string& path, const struct stat& file) 
     struct stat record {};
     if (::fstatat(folder.Fd(), folder.Base().c_str(), &record, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    uid_t owner = 0;
-    const UniqueFd runtime = ProgressLock::RuntimeFolder(record.st_uid, owner);
-    struct stat lock {};
-    return runtime &&
-           ::fstatat(runtime.Get(), ProgressLock::FileName(record).c_str(), &lock,
-                     AT_SYMLINK_NOFOLLOW) == 0 &&
-           lock.st_dev == file.st_dev && lock.st_ino == file.st_ino;
+    return LockFolder::IsLockFile(-1, record, -1, file);
 }
 
 bool ProgressFile::IsTemporaryName(const std::string& name, const std::string& base) {
