@@ -58,7 +58,9 @@ bool RenameNoReplace(HANDLE handle, const std::wstring& to) {
 
 }  // namespace
 
-ProgressFolder::ProgressFolder(const std::string& path, std::error_code& error) {
+ProgressFolder::ProgressFolder(const std::string& named, std::error_code& error) {
+    const std::string path = Resolve(named, error);
+    if (error) return;
     const std::size_t slash = path.find_last_of("/\\");
     folderName = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -75,11 +77,58 @@ ProgressFolder::ProgressFolder(const std::string& path, std::error_code& error) 
         error = {ENOTDIR, std::generic_category()};
 }
 
-// The system follows links as it opens a file; the backup and temporary
-// files go beside the name given.
+namespace {
+
+// The name the open file `handle` has once every link to it is followed,
+// as the game names files; "" where the system tells none.
+std::string FinalName(HANDLE handle) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD size = ::GetFinalPathNameByHandleW(
+            handle, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+        if (size == 0) return {};
+        if (size < name.size()) {
+            name.resize(size);
+            break;
+        }
+        name.assign(size, L'\0');
+    }
+    // "\\?\C:\..." and "\\?\UNC\server\...": the short forms, where they
+    // are short enough for every call that takes a name.
+    const std::wstring device = L"\\\\?\\";
+    const std::wstring unc = device + L"UNC\\";
+    if (name.size() < MAX_PATH && name.rfind(unc, 0) == 0)
+        name = L"\\\\" + name.substr(unc.size());
+    else if (name.size() < MAX_PATH && name.rfind(device, 0) == 0)
+        name = name.substr(device.size());
+    return Win32Names::Narrow(name);
+}
+
+}  // namespace
+
+// The name of the file that `path` leads to, with every link (symbolic
+// link, junction) followed by the system; for a file still to be made, its
+// folder's and its own name. A link to nothing is no file: the save then
+// finds its name taken (EEXIST), as it would any other.
 std::string ProgressFolder::Resolve(const std::string& path, std::error_code& error) {
     error.clear();
-    return path;
+    const auto final = [](const std::string& name) {
+        const HANDLE handle =
+            ::CreateFileW(Win32Names::Widen(name).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return std::string();
+        std::string named = FinalName(handle);
+        ::CloseHandle(handle);
+        return named;
+    };
+    if (std::string file = final(path); !file.empty()) return file;
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder = final(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    if (folder.empty() || base.empty()) return path;
+    if (folder.back() != '\\') folder += '\\';
+    return folder + base;
 }
 
 UniqueFd ProgressFolder::Open(int flags, std::error_code& error, struct stat* st) const {
