@@ -1,11 +1,16 @@
 #include "win32/win32_doc.h"
 
 #include <commdlg.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <utility>
 #include <vector>
 
+#include "progress/lock_folder.h"
 #include "progress/progress_backup.h"
+#include "progress/progress_folder.h"
+#include "progress/unique_fd.h"
 #include "progress/win32/win32_names.h"
 #include "win32/error_text.h"
 
@@ -96,15 +101,16 @@ bool Win32Doc::IsProgressFile(HANDLE file) const {
     if (progressFile.empty()) return false;
     BY_HANDLE_FILE_INFORMATION chosen{};
     if (!::GetFileInformationByHandle(file, &chosen)) return false;
-    // The progress file and the backups a save keeps beside it.
-    const std::size_t slash = progressFile.find_last_of(L"/\\");
-    const std::wstring folder =
-        slash == std::wstring::npos ? L"" : progressFile.substr(0, slash + 1);
-    const std::string base = Win32Names::Narrow(
-        slash == std::wstring::npos ? progressFile : progressFile.substr(slash + 1));
-    std::vector<std::wstring> kept{progressFile};
+    // The progress file and the backups a save keeps beside it, beside the
+    // file its links lead to, as the saves have them.
+    std::error_code error;
+    const std::string record = ProgressFolder::Resolve(Win32Names::Narrow(progressFile), error);
+    const std::size_t slash = record.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "" : record.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? record : record.substr(slash + 1);
+    std::vector<std::wstring> kept{Win32Names::Widen(record)};
     for (int k = 0; k < ProgressBackup::NameCount; ++k)
-        kept.push_back(folder + Win32Names::Widen(ProgressBackup::NameFor(base, k)));
+        kept.push_back(Win32Names::Widen(folder + ProgressBackup::NameFor(base, k)));
     for (const std::wstring& name : kept) {
         const HANDLE other = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -114,7 +120,19 @@ bool Win32Doc::IsProgressFile(HANDLE file) const {
         ::CloseHandle(other);
         if (same) return true;
     }
-    return false;
+    // And the lock file the player's copies take turns by at it.
+    struct stat unused {};
+    const UniqueFd progress = UniqueFd::OpenRegular(record.c_str(), O_RDONLY, error);
+    HANDLE copy = nullptr;
+    if (!progress || !::DuplicateHandle(::GetCurrentProcess(), file, ::GetCurrentProcess(), &copy,
+                                        0, FALSE, DUPLICATE_SAME_ACCESS))
+        return false;
+    const UniqueFd chosenFd(::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_BINARY));
+    if (!chosenFd) {
+        ::CloseHandle(copy);
+        return false;
+    }
+    return LockFolder::IsLockFile(progress.Get(), unused, chosenFd.Get(), unused);
 }
 
 bool Win32Doc::OnSaveDocument(const std::wstring& path) {

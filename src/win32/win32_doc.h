@@ -30,8 +30,8 @@ class Win32Doc {
     // Writes the empty document into the file of that name (made if it is
     // missing): the same file, emptied. False, with a message, when it cannot
     // be written, is no regular file, or is the progress file or one of its
-    // backups, by whatever name or link it is reached; it is then left as
-    // it was.
+    // backups or its lock file, by whatever name or link it is reached; it is
+    // then left as it was.
     bool OnSaveDocument(const std::wstring& path);
 
     bool IsModified() const { return false; }
