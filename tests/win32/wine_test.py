@@ -8,6 +8,9 @@
   wine_test.py menus EXE               Alt+F, Alt+H, the About box, accelerators
   wine_test.py frame EXE               the outer size under openbox
   wine_test.py step EXE STATE_PICTURE  at 144 dpi: the pictures at 1.5, clicks
+  wine_test.py locks PROBE             the copies' lock file, through every name
+  wine_test.py links PROBE             a save through links writes their target
+  wine_test.py document PROBE          the document's refusal of the progress files
 
 The prefix maps the Japanese UI faces to the IPA fonts and sets the screen's
 dots an inch (LogPixels) to 96, scale 1, or to the DPI given (144 for the
@@ -17,6 +20,8 @@ is done. "wine32 is missing" on stderr is Wine's noise, not the program's.
 """
 import os
 import pathlib
+import re
+import select
 import shutil
 import subprocess
 import sys
@@ -506,10 +511,218 @@ def test_frame(exe):
         program.close()
 
 
+class Probe:
+    """progress_probe.exe under Wine, in a folder of its own (no display: it
+    opens no window). With local=False a run has no %LOCALAPPDATA%, as a copy
+    of a user without one (cmd takes the variable out of its environment)."""
+
+    def __init__(self, exe):
+        self.exe = pathlib.Path(exe).resolve()
+        self.prefix = os.environ.get("KOPA_WINE_PREFIX")
+        if not self.prefix or not pathlib.Path(self.prefix, "system.reg").exists():
+            fail("no Wine prefix (KOPA_WINE_PREFIX; made by the test win32_prefix)")
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="kopa-probe-"))
+        self.env = wine_env(self.prefix, "")
+        self.env.pop("DISPLAY")
+        self.running = []
+
+    def command(self, args, local):
+        if local:
+            return ["wine", str(self.exe)] + list(args)
+        return ["wine", "cmd", "/c", "set LOCALAPPDATA=&& " + Program.windows_path(self.exe) + " "
+                + " ".join(args)]
+
+    def once(self, *args, local=True):
+        result = run(self.command(args, local), env=self.env, cwd=self.work, timeout=60)
+        return result.stdout.splitlines()
+
+    def start(self, *args, local=True):
+        """A run that keeps what it took until release(); its first line."""
+        proc = subprocess.Popen(self.command(args, local), env=self.env, cwd=self.work,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        self.running.append(proc)
+        ready, _, _ = select.select([proc.stdout], [], [], 60)
+        if not ready:
+            fail(f"progress_probe {' '.join(args)} said nothing within 60 s")
+        return proc, proc.stdout.readline().strip()
+
+    def release(self, proc):
+        proc.communicate("\n", timeout=30)
+        self.running.remove(proc)
+
+    def lock_folder(self):
+        users = pathlib.Path(self.prefix, "drive_c", "users")
+        return users / os.environ.get("USER", "root") / "AppData" / "Local" / "kopa"
+
+    def lock_file(self, record):
+        """The lock file of `record` (the prefix's folder keeps those of
+        earlier tests too): named after its volume and its inode, which is
+        the file index Wine gives."""
+        inode = f"{record.stat().st_ino:x}"
+        found = [path for path in self.lock_folder().glob(f"kopa-*-{inode}.lock")
+                 if re.fullmatch(f"kopa-[0-9a-f]+-{inode}[.]lock", path.name)]
+        if len(found) != 1:
+            fail(f"{self.lock_folder()} holds {found}, not one kopa-VOLUME-{inode}.lock")
+        return found[0]
+
+    def close(self):
+        for proc in self.running:
+            proc.kill()
+            proc.wait()
+        run(["wineserver", "-k"], env=self.env, timeout=60)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def progress_files(probe):
+    """real/brb.dat saved twice (made, then written over under the lock),
+    with another name of each kind: link.dat (a
+    symbolic link), hard.dat (a hard link) and folder/brb.dat (through a
+    link to its folder)."""
+    (probe.work / "real").mkdir()
+    for _ in range(2):
+        if probe.once("save", "real/brb.dat", "1") != ["saved"]:
+            fail("a first save of real/brb.dat did not happen")
+    os.symlink("real/brb.dat", probe.work / "link.dat")
+    os.link(probe.work / "real" / "brb.dat", probe.work / "hard.dat")
+    os.symlink("real", probe.work / "folder")
+    return probe.work / "real" / "brb.dat"
+
+
+# The copies' lock: (what, the holder's command and name, whether it has
+# %LOCALAPPDATA%, the saver's name and whether it has one, the save's
+# answer). "hold" takes the lock as a save under way does, "hold-load" as a
+# start reading the file does; "read-lock" locks the record shared as any
+# program that may read it can, another account's too.
+LOCK_CASES = [
+    ("a save under way defers another", "hold", "real/brb.dat", True, "real/brb.dat", True,
+     "deferred"),
+    ("the lock is the same through a link", "hold", "real/brb.dat", True, "link.dat", True,
+     "deferred"),
+    ("through a hard link", "hold", "hard.dat", True, "real/brb.dat", True, "deferred"),
+    ("through a link to the folder", "hold", "folder/brb.dat", True, "link.dat", True,
+     "deferred"),
+    ("a start reading defers a save", "hold-load", "real/brb.dat", True, "link.dat", True,
+     "deferred"),
+    ("a copy without a lock folder still waits", "hold", "real/brb.dat", True, "real/brb.dat",
+     False, "deferred"),
+    ("and is waited for", "hold", "real/brb.dat", False, "link.dat", True, "deferred"),
+    ("a reader's lock on the record defers", "read-lock", "real/brb.dat", True, "real/brb.dat",
+     True, "deferred"),
+]
+
+
+def test_locks(exe):
+    probe = Probe(exe)
+    try:
+        record = progress_files(probe)
+        lock = probe.lock_file(record)
+        held = record.read_bytes()
+        for what, command, name, local, saved, saver_local, want in LOCK_CASES:
+            holder, said = probe.start(command, name, local=local)
+            if said not in ("held", "locked"):
+                fail(f"{what}: {command} {name} said {said}")
+            if command == "hold":
+                # Never broken: a second copy does not get it either.
+                _, again = probe.start("hold", saved, local=saver_local)
+                if again != "busy":
+                    fail(f"{what}: a second copy took the lock ({again})")
+                probe.release(probe.running[-1])
+            answer = probe.once("save", saved, "5", local=saver_local)
+            probe.release(holder)
+            print(f"{what}: {answer}")
+            if answer != [want] or record.read_bytes() != held:
+                fail(f"{what}: the save said {answer}, not {want}, or changed the file")
+        # The lock file is the copies' own: a start reading the file leaves
+        # the record free for any reader.
+        loading, _ = probe.start("hold-load", "real/brb.dat")
+        reader = probe.once("read-lock", "real/brb.dat")
+        probe.release(loading)
+        if reader[:1] != ["locked"]:
+            fail(f"a start reading the file kept a reader out of it: {reader}")
+        if probe.once("save", "link.dat", "5") != ["saved"] or record.read_bytes() == held:
+            fail("the save once every lock went did not write the file")
+        # Without a lock folder the record itself is locked, and no lock
+        # file is made.
+        lock.unlink()
+        if probe.once("save", "real/brb.dat", "4", local=False) != ["saved"] or lock.exists():
+            fail("a copy without %LOCALAPPDATA% made a lock file or did not save")
+        print(f"lock file {lock.name} in {lock.parent}")
+    finally:
+        probe.close()
+
+
+def test_links(exe):
+    probe = Probe(exe)
+    try:
+        progress_files(probe)
+        real = Program.windows_path(probe.work / "real")
+        for given, resolved in (("link.dat", real + "\\brb.dat"), ("hard.dat", None),
+                                ("folder\\brb.dat", real + "\\brb.dat"),
+                                ("folder\\new.dat", real + "\\new.dat")):
+            answer = probe.once("resolve", given)
+            want = resolved or Program.windows_path(probe.work / given)
+            if answer != [want]:
+                fail(f"{given} leads to {answer}, not {want}")
+        # A save through each link writes the file they lead to, the same
+        # bytes a save in a folder of its own writes, and leaves the links.
+        (probe.work / "alone").mkdir()
+        for cleared, name in enumerate(("link.dat", "folder/brb.dat"), start=2):
+            if probe.once("save", name, str(cleared)) != ["saved"]:
+                fail(f"the save through {name} did not happen")
+            probe.once("save", "alone/brb.dat", str(cleared))
+            want = (probe.work / "alone" / "brb.dat").read_bytes()
+            if (probe.work / "real" / "brb.dat").read_bytes() != want:
+                fail(f"the save through {name} did not write real/brb.dat")
+        beside = sorted(path.name for path in probe.work.iterdir())
+        if beside != ["alone", "folder", "hard.dat", "link.dat", "real"] or not (
+                (probe.work / "link.dat").is_symlink() and (probe.work / "folder").is_symlink()):
+            fail(f"the saves left {beside} beside the links")
+        if (probe.work / "hard.dat").read_bytes() != want:
+            fail("the hard link no longer names the progress file")
+        print("saves through a link and a folder's link wrote real\\brb.dat")
+    finally:
+        probe.close()
+
+
+def test_document(exe):
+    probe = Probe(exe)
+    try:
+        record = progress_files(probe)
+        backup = probe.work / "real" / ".brb.dat.kopa-backup"
+        backup.write_bytes(b"a backup")
+        (probe.work / "other.txt").write_bytes(b"someone's text")
+        lock = probe.lock_file(record)
+        # (the progress file as the program has it, the file chosen, refused)
+        cases = [("link.dat", "real\\brb.dat", True), ("link.dat", "link.dat", True),
+                 ("real\\brb.dat", "hard.dat", True),
+                 ("link.dat", "folder\\brb.dat", True),
+                 ("link.dat", "real\\.brb.dat.kopa-backup", True),
+                 ("link.dat", Program.windows_path(lock), True), ("link.dat", "other.txt", False)]
+        for progress, chosen, refused in cases:
+            files = {path: path.read_bytes() for path in (record, backup, lock)}
+            answer = probe.once("doc-save", progress, chosen)
+            print(f"{chosen} with {progress}: {answer[:1]}")
+            if not refused:
+                if answer[:1] != ["saved"]:
+                    fail(f"the document refused {chosen}: {answer}")
+                continue
+            want = [f"{chosen} に保存できません。", f"ゲームの進行状況のファイル ({progress}) です。"]
+            if answer != ["refused"] + want:
+                fail(f"saving onto {chosen} with {progress}: {answer}, not the refusal {want}")
+            if any(path.read_bytes() != held for path, held in files.items()):
+                fail(f"saving onto {chosen} changed a progress file")
+        if (probe.work / "other.txt").read_bytes() != b"" or record.read_bytes() == b"":
+            fail("the document did not empty other.txt, or emptied brb.dat")
+    finally:
+        probe.close()
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     tests = {"prefix": make_prefix, "zip": test_zip, "pictures": test_pictures,
-             "clear": test_clear, "menus": test_menus, "frame": test_frame, "step": test_step}
+             "clear": test_clear, "menus": test_menus, "frame": test_frame, "step": test_step,
+             "locks": test_locks, "links": test_links, "document": test_document}
     tests[command](*args)
     print("PASS")
 
