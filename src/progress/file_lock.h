@@ -32,8 +32,7 @@ class FileLock {
     bool Held() const { return state == State::Held; }
 
   private:
-    // The memory side (the web page's) locks nothing and keeps no use of it.
-    [[maybe_unused]] int fd;
+    int fd;
     State state = State::Busy;
 };
 

@@ -1,30 +1,21 @@
 #include "progress/unique_fd.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "progress/file_calls.h"
 #include "progress/progress_error.h"
 
 namespace kopa {
 
-namespace {
-
-std::error_code NotRegular(const struct stat& st) {
-    return S_ISDIR(st.st_mode) ? std::error_code(EISDIR, std::generic_category())
-                               : make_error_code(ProgressError::NotARegularFile);
-}
-
-}  // namespace
-
 UniqueFd::~UniqueFd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) FileCalls::Close(fd);
 }
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) FileCalls::Close(fd);
         fd = other.Release();
     }
     return *this;
@@ -39,20 +30,12 @@ UniqueFd UniqueFd::OpenRegularAt(int folder, const char* name, int flags, std::e
                                  struct stat* st) {
     struct stat own {};
     if (st == nullptr) st = &own;
-    // What is plainly no regular file is not opened at all (opening a device
-    // may do something); the check of the open file below is the one that
-    // holds whatever changes meanwhile.
-    if (::fstatat(folder, name, st, 0) == 0 && !S_ISREG(st->st_mode)) {
-        error = NotRegular(*st);
-        return {};
-    }
-    UniqueFd fd(::openat(folder, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (!fd) {
-        error = {errno, std::generic_category()};
-        return fd;
-    }
-    if (::fstat(fd.Get(), st) != 0) {
-        error = {errno, std::generic_category()};
+    UniqueFd fd = FileCalls::Open(folder, name, flags, error, *st);
+    if (!fd) return fd;
+    // The check of the open file, which holds whatever its name leads to
+    // meanwhile.
+    if (const std::error_code status = FileCalls::Status(fd.Get(), *st)) {
+        error = status;
         return {};
     }
     if (!S_ISREG(st->st_mode)) {
@@ -63,10 +46,14 @@ UniqueFd UniqueFd::OpenRegularAt(int folder, const char* name, int flags, std::e
     return fd;
 }
 
+std::error_code UniqueFd::NotRegular(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? std::error_code(EISDIR, std::generic_category())
+                               : make_error_code(ProgressError::NotARegularFile);
+}
+
 int UniqueFd::Close() {
     if (fd < 0) return 0;
-    const int closing = Release();
-    return ::close(closing) == 0 ? 0 : errno;
+    return FileCalls::Close(Release());
 }
 
 }  // namespace kopa

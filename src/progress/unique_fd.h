@@ -30,6 +30,10 @@ class UniqueFd {
     static UniqueFd OpenRegularAt(int folder, const char* name, int flags, std::error_code& error,
                                   struct stat* st = nullptr);
 
+    // Why a file of status `st` is no regular file: EISDIR for a folder,
+    // ProgressError::NotARegularFile otherwise.
+    static std::error_code NotRegular(const struct stat& st);
+
     int Get() const { return fd; }
     explicit operator bool() const { return fd >= 0; }
     // Gives the descriptor up without closing it.
