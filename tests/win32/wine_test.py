@@ -11,6 +11,7 @@
   wine_test.py locks PROBE             the copies' lock file, through every name
   wine_test.py links PROBE             a save through links writes their target
   wine_test.py document PROBE          the document's refusal of the progress files
+  wine_test.py save-dialog EXE         the same through the real window's save chooser
 
 The prefix maps the Japanese UI faces to the IPA fonts and sets the screen's
 dots an inch (LogPixels) to 96, scale 1, or to the DPI given (144 for the
@@ -718,11 +719,47 @@ def test_document(exe):
         probe.close()
 
 
+def test_save_dialog(exe):
+    """Ctrl+S, brb.dat typed into the save chooser and the overwrite
+    confirmed: the program says no in a message box and brb.dat stays."""
+    program = Program(exe)
+    try:
+        program.wait_for_window()
+        record = program.work / "brb.dat"
+        program.wait_for("brb.dat written at the start",
+                         lambda: record.exists() and record.stat().st_size >= 160, 20)
+        held = record.read_bytes()
+        program.key("ctrl+s")
+        chooser = program.wait_for("the save chooser",
+                                   lambda: program.windows_named("^名前を付けて保存$"), 15)[0]
+        program.xdotool("windowfocus", "--sync", chooser, check=False)
+        program.xdotool("type", "--window", chooser, "--delay", "20", "brb.dat")
+        program.xdotool("key", "--window", chooser, "Return")
+        # The chooser asks before it names a file that is there; Enter says yes.
+        program.wait_for("the question whether to replace brb.dat",
+                         lambda: len(program.windows_named("^名前を付けて保存$")) > 1, 15)
+        asked = [w for w in program.windows_named("^名前を付けて保存$") if w != chooser][0]
+        program.xdotool("windowfocus", "--sync", asked, check=False)
+        program.xdotool("key", "--window", asked, "Return")
+        refusal = program.wait_for("the refusal", lambda: program.windows_named("^Kopa$"), 15)[0]
+        if record.read_bytes() != held:
+            fail("the save onto brb.dat through the chooser changed it")
+        program.xdotool("windowfocus", "--sync", refusal, check=False)
+        program.xdotool("key", "--window", refusal, "Return")
+        program.wait_for("the refusal closed", lambda: not program.windows_named("^Kopa$"), 10)
+        if record.read_bytes() != held or program.proc.poll() is not None:
+            fail("brb.dat changed, or the program ended, after the refusal")
+        print("the save chooser's brb.dat was refused; brb.dat is as it was")
+    finally:
+        program.close()
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     tests = {"prefix": make_prefix, "zip": test_zip, "pictures": test_pictures,
              "clear": test_clear, "menus": test_menus, "frame": test_frame, "step": test_step,
-             "locks": test_locks, "links": test_links, "document": test_document}
+             "locks": test_locks, "links": test_links, "document": test_document,
+             "save-dialog": test_save_dialog}
     tests[command](*args)
     print("PASS")
 
