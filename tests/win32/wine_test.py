@@ -17,7 +17,8 @@ The prefix maps the Japanese UI faces to the IPA fonts and sets the screen's
 dots an inch (LogPixels) to 96, scale 1, or to the DPI given (144 for the
 test at 1.5, in a prefix of its own). The tests that use it find it in
 KOPA_WINE_PREFIX; each ends the prefix's processes (wineserver -k) when it
-is done. "wine32 is missing" on stderr is Wine's noise, not the program's.
+is done and waits for its server to go (wineserver -w). "wine32 is missing"
+on stderr is Wine's noise, not the program's.
 """
 import os
 import pathlib
@@ -54,6 +55,13 @@ def wine_env(prefix, display):
                WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="C.UTF-8")
     env.pop("WAYLAND_DISPLAY", None)
     return env
+
+
+def stop_wine(env):
+    """Ends the prefix's processes and waits for its server to go: a program
+    started while it is still going meets a dying server and fails."""
+    run(["wineserver", "-k"], env=env, timeout=60)
+    run(["wineserver", "-w"], env=env, timeout=60)
 
 
 def run(args, env=None, timeout=60, **kw):
@@ -171,7 +179,7 @@ class Program:
         return shot
 
     def close(self):
-        run(["wineserver", "-k"], env=self.env, timeout=60)
+        stop_wine(self.env)
         try:
             self.proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
@@ -571,7 +579,7 @@ class Probe:
         for proc in self.running:
             proc.kill()
             proc.wait()
-        run(["wineserver", "-k"], env=self.env, timeout=60)
+        stop_wine(self.env)
         shutil.rmtree(self.work, ignore_errors=True)
 
 
