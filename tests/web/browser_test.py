@@ -1594,6 +1594,13 @@ class WorkerTest(PageTest):
             self.assertLess(time.monotonic(), deadline, f"{what}: {self.caches()}")
             time.sleep(0.05)
 
+    def glyphs_kept(self, name):
+        """The glyph files that the cache `name` holds."""
+        urls = self.driver.execute_async_script("""const [name, done] = arguments;
+            caches.open(name).then((cache) => cache.keys())
+              .then((keys) => done(keys.map((key) => key.url)));""", name)
+        return sorted(url.rsplit("/", 1)[1] for url in urls if "/glyphs-" in url)
+
     def cache_name(self, url, build):
         return f"kopa {url} {build}"
 
@@ -1684,12 +1691,20 @@ class WorkerTest(PageTest):
         self.wait_for_caches([self.cache_name(main_url, build_of(one)),
                               self.cache_name(beta_url, build_of(one))], "each copy keeps its own")
 
-        # The beta copy updates; the main copy still plays offline.
+        # The beta copy updates; the main copy still plays offline, and so
+        # does the beta: its new build keeps the glyphs its old one kept,
+        # whether or not the visit that brought it names them.
+        deadline = time.monotonic() + 20
+        while not self.glyphs_kept(self.cache_name(beta_url, build_of(one))):
+            self.assertLess(time.monotonic(), deadline, "the beta copy kept no glyphs")
+            time.sleep(0.05)
+        kept = self.glyphs_kept(self.cache_name(beta_url, build_of(one)))
         shutil.rmtree(beta)
         shutil.copytree(two, beta)
         self.plays(beta_url, "the beta copy after its update")
         self.wait_for_caches([self.cache_name(main_url, build_of(one)),
                               self.cache_name(beta_url, build_of(two))], "the beta's new build")
+        self.assertEqual(kept, self.glyphs_kept(self.cache_name(beta_url, build_of(two))))
         site.stop()
         self.assertEqual(build_of(one), self.plays(main_url, "the main copy offline"))
         self.assertEqual(build_of(two), self.plays(beta_url, "the beta copy offline"))
