@@ -284,7 +284,7 @@ TEST_F(SessionTest, TellsADeferralAsItBeginsEachTimeAndAQuitThatGivesUp) {
     auto other =
         std::make_unique<test::LockHolder>([&] { return test::TakeCopysLock(path.c_str()); });
     ASSERT_TRUE(other->Held());
-    clear();
+    ASSERT_NO_FATAL_FAILURE(clear());
     EXPECT_EQ(told, std::vector<std::string>{DeferredWords}) << "once, for all its tries";
     ASSERT_TRUE(session.UnsavedProgress());
     other.reset();
@@ -295,7 +295,7 @@ TEST_F(SessionTest, TellsADeferralAsItBeginsEachTimeAndAQuitThatGivesUp) {
 
     other = std::make_unique<test::LockHolder>([&] { return test::TakeCopysLock(path.c_str()); });
     ASSERT_TRUE(other->Held());
-    clear();
+    ASSERT_NO_FATAL_FAILURE(clear());
     EXPECT_EQ(told, (std::vector<std::string>{DeferredWords, DeferredWords}));
     const GameSession::Report& quit = session.SaveBeforeQuit(now, [&] { return now += 50; });
     EXPECT_EQ(quit.notice, Notice::QuitUnsaved);

@@ -15,7 +15,6 @@
 #include <cerrno>
 
 using uid_t = unsigned int;
-using gid_t = unsigned int;
 
 inline uid_t geteuid() {
     return 0;
@@ -31,10 +30,4 @@ inline uid_t geteuid() {
 inline int fstatat(int, const char*, struct stat*, int) {
     errno = ENOSYS;
     return -1;
-}
-
-// Root gives the files it makes in another user's tree to that user; on
-// Windows there is nothing to give.
-inline int fchown(int, uid_t, gid_t) {
-    return 0;
 }

@@ -83,16 +83,16 @@ namespace {
 // as the game names files; "" where the system tells none.
 std::string FinalName(HANDLE handle) {
     std::wstring name(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    bool whole = false;
+    // A name that grew between the two calls is none to rely on.
+    for (int attempt = 0; attempt < 2 && !whole; ++attempt) {
         const DWORD size = ::GetFinalPathNameByHandleW(
             handle, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
         if (size == 0) return {};
-        if (size < name.size()) {
-            name.resize(size);
-            break;
-        }
-        name.assign(size, L'\0');
+        whole = size < name.size();
+        name.resize(whole ? size : size + 1, L'\0');
     }
+    if (!whole) return {};
     // "\\?\C:\..." and "\\?\UNC\server\...": the short forms, where they
     // are short enough for every call that takes a name.
     const std::wstring device = L"\\\\?\\";
