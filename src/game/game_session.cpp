@@ -61,9 +61,10 @@ const GameSession::Report& GameSession::Flush() {
     return report;
 }
 
-std::string GameSession::SaveText(std::string_view shownPath, std::string_view reason) const {
+std::string GameSession::NoticeText(Notice notice, std::string_view shownPath,
+                                    std::string_view reason) {
     std::string text(shownPath);
-    switch (report.notice) {
+    switch (notice) {
         case Notice::None:
             return {};
         case Notice::SaveFailed:

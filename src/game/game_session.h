@@ -203,7 +203,12 @@ class GameSession {
     // The words of the last report's notice (UTF-8), empty for none:
     // `shownPath` is its path as the player knows it (the system's way of
     // writing it), `reason` its error in the player's or the system's words.
-    std::string SaveText(std::string_view shownPath, std::string_view reason) const;
+    std::string SaveText(std::string_view shownPath, std::string_view reason) const {
+        return NoticeText(report.notice, shownPath, reason);
+    }
+    // The same for the notice `notice`.
+    static std::string NoticeText(Notice notice, std::string_view shownPath,
+                                  std::string_view reason);
 
     // The report of the last call.
     const Report& Last() const { return report; }

@@ -11,4 +11,10 @@ CommandCode KeyPress::Letter(int code, Held held) {
     return KeyTable::ForLetter(static_cast<char>(code));
 }
 
+CommandCode KeyPress::Of(int code, std::span<const Name> names, Held held) {
+    for (const Name& name : names)
+        if (name.code == code) return Named(name.key, held);
+    return Letter(code, held);
+}
+
 }  // namespace kopa

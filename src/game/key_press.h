@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "scene/command_code.h"
 #include "scene/key_table.h"
 
@@ -26,6 +28,15 @@ class KeyPress {
     // capital's ASCII code whatever the case typed; any other code is no key
     // of the game. The same rule for Alt.
     static CommandCode Letter(int code, Held held = {});
+
+    // A toolkit's code for one of the game's named keys.
+    struct Name {
+        int code;
+        KeyTable::NamedKey key;
+    };
+    // The key of toolkit code `code`: the named key `names` give it, else a
+    // letter key.
+    static CommandCode Of(int code, std::span<const Name> names, Held held = {});
 
   private:
     static bool SystemKey(Held held) { return held.alt && !held.control; }

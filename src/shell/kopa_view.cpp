@@ -1,6 +1,5 @@
 #include "shell/kopa_view.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -12,24 +11,17 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "game/key_press.h"
-#include "pixels/pixel_surface.h"
 #include "pixels/quarter_step.h"
-#include "scene/command_code.h"
 #include "scene/key_table.h"
 
 namespace kopa {
 
 CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* random)
-    : QWidget(parent),
-      session(random ? *random : clockRandom, std::move(progressPath), QuarterStep::Whole) {
-    // Building the controller already laid out a first track with the
-    // generator unseeded; that one is never played.
-    StdRandom::SeedFromClock();
+    : QWidget(parent), session(random, std::move(progressPath), QuarterStep::Whole) {
     setFocusPolicy(Qt::StrongFocus);
     // Every paint covers the view with the surface: no erase, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -38,54 +30,12 @@ CKopaView::CKopaView(QWidget* parent, std::string progressPath, RandomSource* ra
 
 CKopaView::~CKopaView() = default;
 
-CommandCode CKopaView::CommandForKey(int key) {
-    return CommandForKey(key, Qt::NoModifier);
-}
-
 CommandCode CKopaView::CommandForKey(int key, Qt::KeyboardModifiers modifiers) {
-    using NamedKey = KeyTable::NamedKey;
-    const KeyPress::Held held{modifiers.testFlag(Qt::AltModifier),
-                              modifiers.testFlag(Qt::ControlModifier)};
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return KeyPress::Named(NamedKey::Enter, held);
-        case Qt::Key_Up:
-            return KeyPress::Named(NamedKey::Up, held);
-        case Qt::Key_Down:
-            return KeyPress::Named(NamedKey::Down, held);
-        default:
-            return KeyPress::Letter(key, held);
-    }
-}
-
-void CKopaView::TakePicture() {
-    // The window's picture is the session's visible rows themselves, read
-    // in place at every paint: nothing is copied in between.
-    picture = QImage(reinterpret_cast<const uchar*>(session.Pixels()), session.PixelWidth(),
-                     session.VisiblePixelHeight(), session.PixelWidth() * 4, QImage::Format_RGB32);
-}
-
-bool CKopaView::FollowScale() {
-    // One surface pixel per screen pixel: at a device pixel ratio of 1.5 the
-    // game draws its fills on alternate one- and two-pixel columns and rows
-    // and its texts at one and a half times the size.
-    if (!session.FollowRatio(Ratio())) return false;
-    TakePicture();
-    emit QuartersChanged(session.Quarters());
-    return true;
-}
-
-void CKopaView::FollowClock() {
-    if (!session.BeatOn())
-        clock.stop();
-    else if (!clock.isActive())
-        clock.start(tickMilliseconds, Qt::PreciseTimer, this);
-}
-
-void CKopaView::SetLargestQuarters(int quarters) {
-    session.SetLargestQuarters(quarters);
-    if (Started() && FollowScale()) update();
+    using enum KeyTable::NamedKey;
+    static constexpr KeyPress::Name Names[] = {
+        {Qt::Key_Return, Enter}, {Qt::Key_Enter, Enter}, {Qt::Key_Up, Up}, {Qt::Key_Down, Down}};
+    return KeyPress::Of(
+        key, Names, {modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::ControlModifier)});
 }
 
 qreal CKopaView::Ratio() const {
@@ -100,48 +50,85 @@ qreal CKopaView::Ratio() const {
     return own;
 }
 
-PicturePlacement CKopaView::Placement() const {
+SessionView::Look CKopaView::Look() const {
     // Qt puts a widget at its logical place times the ratio, which at a
     // ratio that is no step need not be a whole device pixel.
     const QPoint origin = mapTo(window(), QPoint(0, 0));
-    return PicturePlacement(session.Quarters(), Ratio(), origin.x(), origin.y());
+    const QWindow* handle = window()->windowHandle();
+    const bool seen =
+        isVisible() && handle != nullptr && handle->isExposed() && !window()->isMinimized();
+    return {Ratio(),
+            Ratio(),
+            static_cast<double>(origin.x()),
+            static_cast<double>(origin.y()),
+            width(),
+            height(),
+            seen};
+}
+
+void CKopaView::Follow(const SessionView::Answer& answer) {
+    if (answer.rescaled) {
+        // The window's picture is the visible rows themselves, read in place
+        // at every paint: nothing is copied in between.
+        const PixelSurface& shown = session.Picture();
+        picture = QImage(reinterpret_cast<const uchar*>(shown.Pixels()), shown.PixelWidth(),
+                         shown.Device(Surface::VisibleHeight), shown.PixelWidth() * 4,
+                         QImage::Format_RGB32);
+        emit QuartersChanged(session.Quarters());
+    }
+    if (answer.tell != SessionView::Tell::Nothing) Tell(answer.tell);
+    if (!answer.beat)
+        clock.stop();
+    else if (!clock.isActive())
+        clock.start(tickMilliseconds, Qt::PreciseTimer, this);
+}
+
+void CKopaView::Take(const SessionView::Answer& answer) {
+    Follow(answer);
+    if (answer.paint.whole) {
+        repaint();
+        return;
+    }
+    QRegion dirty;
+    for (const Rect& units : answer.paint.areas)
+        dirty += QRect(units.left, units.top, units.Width(), units.Height());
+    if (!dirty.isEmpty()) repaint(dirty);
+}
+
+void CKopaView::SetLargestQuarters(int quarters) {
+    session.SetLargestQuarters(quarters);
+    const SessionView::Answer answer = session.Follow(Look());
+    Follow(answer);
+    if (answer.rescaled) update();
 }
 
 void CKopaView::paintEvent(QPaintEvent* event) {
     if (!Started()) {
-        session.FollowRatio(Ratio());
-        TakePicture();
         // Being shown again is told to the window (exposure) and to the main
         // window (leaving the minimised state), in either order.
         if (QWindow* handle = window()->windowHandle()) handle->installEventFilter(this);
         if (window() != this) window()->installEventFilter(this);
         window()->setWindowTitle(QStringLiteral("ルルポ"));
-        session.Start();
-        FollowClock();
-        // A progress file that can be neither read nor written leaves the
-        // first picture to the next tick.
-        if (session.Last().drawn.empty()) return;
-    } else if (FollowScale()) {
-        // The window went to a screen of another scale, which repaints it
-        // whole; should this paint cover less, the rest follows at once.
-        if (event->region() != QRegion(rect())) update();
     }
-    // Every other paint only shows: the ticks render, and a paint asked for
-    // by the window system (an uncovered or restored window) shows the
-    // picture as the last tick left it. A window larger than the picture
-    // (a tiling window manager ignores the fixed size) is the game's black
-    // beyond it; a smaller one shows the picture's top-left part.
-    //
-    // The painter works in the window's device pixels from here on, its
-    // origin the view's own (its logical corner times the ratio), so that
-    // the picture is copied one pixel on one pixel whatever the ratio.
-    const PicturePlacement place = Placement();
+    const SessionView::Look look = Look();
+    const SessionView::Answer answer = session.Paint(look);
+    Follow(answer);
+    if (answer.blank) return;
+    // A new step repaints the whole view; should this paint cover less, the
+    // rest follows at once.
+    if (answer.rescaled && event->region() != QRegion(rect())) update();
+    // A window larger than the picture (a tiling window manager ignores the
+    // fixed size) is the game's black beyond it; a smaller one shows the
+    // picture's top-left part. The painter works in the window's device
+    // pixels, its origin the view's own, so that the picture is copied one
+    // pixel on one pixel whatever the ratio.
+    const PicturePlacement place = session.Placement(look);
     const QPointF shift(place.OffsetX(), place.OffsetY());
     const auto device = [&shift](const Rect& area) {
         return QRectF(QPointF(area.left, area.top) + shift, QSizeF(area.Width(), area.Height()));
     };
     QPainter painter(this);
-    painter.setWorldTransform(QTransform::fromScale(1 / Ratio(), 1 / Ratio()));
+    painter.setWorldTransform(QTransform::fromScale(1 / look.ratio, 1 / look.ratio));
     for (const QRect& area : event->region()) {
         const PicturePlacement::Paint paint =
             place.PaintOf({area.left(), area.top(), area.right() + 1, area.bottom() + 1});
@@ -151,135 +138,77 @@ void CKopaView::paintEvent(QPaintEvent* event) {
                               QRect(shown.left, shown.top, shown.Width(), shown.Height()));
         for (const Rect& beyond : paint.Beyond()) painter.fillRect(device(beyond), Qt::black);
     }
-    painter.end();
 }
 
 void CKopaView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != clock.timerId()) {
+    if (event->timerId() == clock.timerId())
+        Take(session.Beat(Look()));
+    else
         QWidget::timerEvent(event);
-        return;
-    }
-    if (session.Tick().notice != GameSession::Notice::None) ReportSave();
-    // A move to a screen of another scale draws the whole picture anew, and
-    // the report says so.
-    FollowScale();
-    Show(session.Last());
-    FollowClock();
-}
-
-void CKopaView::Show(const GameSession::Report& report) {
-    // Only what the tick drew on the visible screen is shown anew, painted
-    // now rather than asked for: a posted paint request would cost the
-    // process another wake-up each tick.
-    const ViewRepaint::Areas areas =
-        repaints.After(report, Placement(), width(), height(), Shown());
-    if (areas.whole) {
-        repaint();
-        return;
-    }
-    QRegion dirty;
-    for (const Rect& units : areas.areas)
-        dirty += QRect(units.left, units.top, units.Width(), units.Height());
-    if (!dirty.isEmpty()) repaint(dirty);
-}
-
-void CKopaView::Wake() {
-    session.Wake();
-    FollowClock();
-}
-
-bool CKopaView::Shown() const {
-    const QWindow* handle = window()->windowHandle();
-    return isVisible() && handle != nullptr && handle->isExposed() && !window()->isMinimized();
 }
 
 bool CKopaView::eventFilter(QObject* watched, QEvent* event) {
     // A press as the window has it, before the widgets round it.
     if (event->type() == QEvent::MouseButtonPress && watched == window()->windowHandle()) {
-        windowPress = static_cast<QMouseEvent*>(event)->position();
-        windowPressKnown = true;
+        const QPointF at = static_cast<QMouseEvent*>(event)->position();
+        session.WindowPress(at.x(), at.y());
     }
     // The window is shown again: what the window system still holds is the
     // picture of before it was hidden. Marking the whole view before Qt
     // handles the exposure has that exposure paint it, from the surface.
     const bool shownAgain =
         event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange;
-    if (shownAgain && Shown() && repaints.SeenAgain()) update();
+    if (shownAgain && Look().seen && session.SeenAgain()) update();
     return QWidget::eventFilter(watched, event);
 }
 
-QString CKopaView::SaveText() const {
+void CKopaView::Tell(SessionView::Tell how) {
     // The system's words for the error, in the locale's encoding.
-    const GameSession::Report& report = session.Last();
-    return QString::fromStdString(
-        session.SaveText(QFile::decodeName(report.path.c_str()).toStdString(),
-                         QString::fromLocal8Bit(report.error.message()).toStdString()));
+    const QString text = QString::fromStdString(
+        session.Words(QFile::decodeName(session.TellPath().c_str()).toStdString(),
+                      QString::fromLocal8Bit(session.TellError().message()).toStdString()));
+    if (how == SessionView::Tell::Waiting) {
+        QMessageBox::warning(this, QStringLiteral("Kopa"), text);
+    } else if (saveErrorBox) {
+        saveErrorBox->setText(text);
+    } else {
+        // Window-modal and open(), not exec(): the game goes on behind it.
+        saveErrorBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kopa"), text,
+                                       QMessageBox::Ok, this);
+        saveErrorBox->setAttribute(Qt::WA_DeleteOnClose);
+        saveErrorBox->open();
+    }
 }
 
 void CKopaView::SaveBeforeQuit() {
-    if (savingBeforeQuit || !session.UnsavedProgress()) return;
-    savingBeforeQuit = true;
+    if (SavingBeforeQuit()) return;
     clock.stop();
-    QElapsedTimer waited;
-    waited.start();
-    const GameSession::Report& report = session.SaveBeforeQuit(0, [&waited] {
+    Take(session.SaveBeforeQuit([] {
         // The window goes on being drawn and answering while it waits.
         QEventLoop pause;
-        QTimer::singleShot(TickMilliseconds, &pause, &QEventLoop::quit);
+        QTimer::singleShot(GameSession::TickMilliseconds, &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
-        return static_cast<double>(waited.elapsed());
-    });
-    savingBeforeQuit = false;
-    if (report.notice != GameSession::Notice::None)
-        QMessageBox::warning(this, QStringLiteral("Kopa"), SaveText());
-}
-
-void CKopaView::ReportSave() {
-    const QString text = SaveText();
-    if (saveErrorBox) {
-        saveErrorBox->setText(text);
-        return;
-    }
-    // Window-modal and open(), not exec(): the game goes on ticking behind it.
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Kopa"), text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    saveErrorBox = box;
-    box->open();
+    }));
 }
 
 void CKopaView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        // The game pixel whose device pixels hold the device pixel clicked:
-        // never the nearest, or at ratio 2 a box would take clicks one
-        // device pixel left of where it is drawn. Qt's widgets hand on a
-        // press rounded to the nearest logical pixel, so its place is taken
-        // from the window's own press when that is the same one.
-        const QPointF origin(mapTo(window(), QPoint(0, 0)));
-        QPointF at = event->position();
-        if (windowPressKnown && std::abs(windowPress.x() - origin.x() - at.x()) <= 0.5 &&
-            std::abs(windowPress.y() - origin.y() - at.y()) <= 0.5)
-            at = windowPress - origin;
-        const Point pressed = Placement().PressAt(at.x(), at.y());
-        session.Click(pressed.x, pressed.y);
-        FollowClock();
-    }
-    windowPressKnown = false;
+    if (event->button() == Qt::LeftButton)
+        Take(session.Press(event->position().x(), event->position().y(), Look()));
+    else
+        session.OtherPress();
     QWidget::mousePressEvent(event);
 }
 
 // The second press of a double click is not a click of the game.
 void CKopaView::mouseDoubleClickEvent(QMouseEvent* event) {
-    windowPressKnown = false;
+    session.OtherPress();
     event->ignore();
 }
 
 void CKopaView::keyPressEvent(QKeyEvent* event) {
-    // Auto-repeats count like first presses; of the modifiers only Alt
-    // without Control is looked at.
+    // Auto-repeats count like first presses.
     const CommandCode code = CommandForKey(event->key(), event->modifiers());
-    session.Key(code);
-    FollowClock();
+    Take(session.Key(code, Look()));
     emit KeyCommandSent(static_cast<int>(code));
     if (code == CommandCode::None) QWidget::keyPressEvent(event);
 }

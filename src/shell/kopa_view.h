@@ -2,17 +2,14 @@
 
 #include <QBasicTimer>
 #include <QImage>
-#include <QPointF>
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 #include <string>
 
 #include "game/game_controller.h"
-#include "game/game_session.h"
-#include "game/picture_placement.h"
-#include "game/view_repaint.h"
-#include "gfx/std_random.h"
+#include "game/session_view.h"
+#include "gfx/random_source.h"
+#include "pixels/pixel_surface.h"
 #include "scene/command_code.h"
 
 class QMessageBox;
@@ -20,7 +17,7 @@ class QMessageBox;
 namespace kopa {
 
 // The game view, filling the main window below the menu bar: the game's
-// session (GameSession, with its random source) shown in Qt. Nothing runs
+// session (SessionView, with its random source) shown in Qt. Nothing runs
 // before the first paint, which starts the session and gives the window its
 // title. The view's 50 ms timer is the session's beat: one tick a timer
 // event, and the part of the screen the tick drew, if any, painted at once,
@@ -45,8 +42,6 @@ class CKopaView : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr int TickMilliseconds = 50;
-
     // `progressPath` is the progress file the controller loads at the first
     // paint and saves after every cleared game. `random` lays out the tracks
     // and draws the file's filler; the C library's generator, seeded from the
@@ -56,7 +51,7 @@ class CKopaView : public QWidget {
     ~CKopaView() override;
 
     // The command code of a key (Qt::Key value); 0 for keys the game does not use.
-    static CommandCode CommandForKey(int key);
+    static CommandCode CommandForKey(int key) { return CommandForKey(key, Qt::NoModifier); }
     // The same for a key pressed with `modifiers` held. A key pressed with Alt
     // and without Control is a system key (a menu's mnemonic, say), never a
     // game key; AltGr, which some layouts send as Alt and Control together,
@@ -68,14 +63,12 @@ class CKopaView : public QWidget {
     bool Started() const { return session.Started(); }
     // The surface the game draws into; null before the first paint.
     const PixelSurface* OffscreenSurface() const {
-        return Started() ? &session.Surface() : nullptr;
+        return Started() ? &session.Picture() : nullptr;
     }
     // The step the picture is drawn at, in quarters; 0 before the first paint.
     int Quarters() const { return Started() ? session.Quarters() : 0; }
-    // The step the view draws at on its screen now, in quarters: the nearest
-    // to the device pixel ratio, at most the largest one allowed.
-    int WantedQuarters() const { return QuartersAt(Ratio()); }
-    // The same at another ratio.
+    // The step the view draws at on a screen of `ratio`: the nearest to
+    // it, at most the largest one allowed.
     int QuartersAt(qreal ratio) const { return session.QuartersAt(ratio); }
     // The largest step the picture may take (the main window's, so that it
     // fits the screen); a change takes effect at once.
@@ -84,18 +77,17 @@ class CKopaView : public QWidget {
     qreal Ratio() const;
     // True while the clock runs; false before the first paint and at rest.
     bool Ticking() const { return clock.isActive(); }
-    // Starts the clock again when the game no longer rests (the session's
-    // Wake). Keys and clicks do this themselves; anything else that changes
-    // the game from outside the view must call it, or the change shows only
-    // at the next input.
-    void Wake();
+    // Starts the clock again when the game no longer rests. Keys and clicks
+    // do this themselves; anything else that changes the game from outside
+    // the view must call it, or the change shows only at the next input.
+    void Wake() { Follow(session.Wake()); }
     // Before the window closes: progress whose save is deferred (another
-    // copy holds the lock) is saved, waiting for the lock a while (the
-    // session's SaveBeforeQuit) with the window still drawn and answering;
-    // should the wait run out, or the save fail, the player is told that it
-    // was not saved. Returns at once when nothing is unsaved.
+    // copy holds the lock) is saved, waiting for the lock a while with the
+    // window still drawn and answering; should the wait run out, or the
+    // save fail, the player is told that it was not saved. Returns at once
+    // when nothing is unsaved.
     void SaveBeforeQuit();
-    bool SavingBeforeQuit() const { return savingBeforeQuit; }
+    bool SavingBeforeQuit() const { return session.SavingBeforeQuit(); }
 
   signals:
     // Emitted after each key press has been handed to the controller.
@@ -120,39 +112,21 @@ class CKopaView : public QWidget {
     // tick by tick; nothing else can change its length.
     friend struct TestAccess;
 
-    // The picture over the session's pixels, at its step.
-    void TakePicture();
-    // Paints at once what a report says was drawn (or the whole view), and
-    // tells the player what a save has to tell.
-    void Show(const GameSession::Report& report);
-    // Where the picture lies in the view at the window's ratio now.
-    PicturePlacement Placement() const;
-    // When the window's scale is no longer the picture's, the whole picture
-    // drawn anew at the new one; true then.
-    bool FollowScale();
-    // The timer runs while a tick is due.
-    void FollowClock();
-    // Tells the player what the last report's notice says.
-    void ReportSave();
-    // The words of the last report's notice.
-    QString SaveText() const;
-    // False while the window cannot be seen: minimised or not yet shown.
-    bool Shown() const;
+    // The view as Qt has it now.
+    SessionView::Look Look() const;
+    // Does what an answer says but paint: the new pixels, the words, the clock.
+    void Follow(const SessionView::Answer& answer);
+    // The same, and paints at once what it says.
+    void Take(const SessionView::Answer& answer);
+    // Tells the player the last answer's words.
+    void Tell(SessionView::Tell how);
 
-    StdRandom clockRandom;
-    GameSession session;
+    SessionView session;
     // The surface's visible rows, in place, as an image in device pixels.
     QImage picture;
     QBasicTimer clock;
-    int tickMilliseconds = TickMilliseconds;
-    // What each call drew, to paint; the whole view after it was hidden.
-    ViewRepaint repaints;
+    int tickMilliseconds = GameSession::TickMilliseconds;
     QPointer<QMessageBox> saveErrorBox;
-    bool savingBeforeQuit = false;
-    // The last press the window saw, in its own unrounded coordinates,
-    // until the view takes it.
-    QPointF windowPress;
-    bool windowPressKnown = false;
 };
 
 }  // namespace kopa

@@ -63,7 +63,8 @@ Win32Frame::Win32Frame(HINSTANCE module, std::string progressPath, RandomSource*
                           outer, nullptr, nullptr, instance, static_cast<Win32Window*>(this));
     if (window == nullptr) return;
     document = std::make_unique<Win32Doc>(window, Win32Names::Widen(progressPath));
-    view = std::make_unique<Win32View>(window, std::move(progressPath), QuartersOf(window), random);
+    view =
+        std::make_unique<Win32View>(window, std::move(progressPath), DpiOf(window) / 96.0, random);
     Fit();
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "game/picture_placement.h"
-#include "game/view_repaint.h"
 #include "pixels/pixel_surface.h"
+#include "pixels/quarter_step.h"
 #include "progress/win32/win32_names.h"
 #include "scene/key_table.h"
 #include "win32/error_text.h"
@@ -38,19 +38,16 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-Win32View::Win32View(HWND owner, std::string progressPath, int startQuarters, RandomSource* random)
+Win32View::Win32View(HWND owner, std::string progressPath, double screenRatio, RandomSource* random)
     : frame(owner),
-      session(random ? *random : clockRandom, std::move(progressPath), startQuarters),
-      beat(BeatMessage, TickMilliseconds) {
-    // Building the session's controller already laid out a first track with
-    // the generator unseeded; that one is never played.
-    StdRandom::SeedFromClock();
+      ratio(screenRatio),
+      session(random, std::move(progressPath), QuarterStep::Nearest(screenRatio)),
+      beat(BeatMessage, GameSession::TickMilliseconds) {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
     RegisterClassOnce(instance, &Win32View::Procedure);
     window = ::CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
                                0, owner, nullptr, instance, static_cast<Win32Window*>(this));
     beat.SetWindow(window);
-    Layout();
 }
 
 Win32View::~Win32View() {
@@ -59,83 +56,95 @@ Win32View::~Win32View() {
 }
 
 CommandCode Win32View::CommandForKey(WPARAM key, KeyPress::Held held) {
-    using NamedKey = KeyTable::NamedKey;
-    switch (key) {
-        case VK_RETURN:
-            return KeyPress::Named(NamedKey::Enter, held);
-        case VK_UP:
-            return KeyPress::Named(NamedKey::Up, held);
-        case VK_DOWN:
-            return KeyPress::Named(NamedKey::Down, held);
-        default:
-            return KeyPress::Letter(static_cast<int>(key), held);
+    using enum KeyTable::NamedKey;
+    static constexpr KeyPress::Name Names[] = {{VK_RETURN, Enter}, {VK_UP, Up}, {VK_DOWN, Down}};
+    return KeyPress::Of(static_cast<int>(key), Names, held);
+}
+
+SessionView::Look Win32View::Look() const {
+    // Client coordinates are device pixels.
+    RECT client{};
+    ::GetClientRect(window, &client);
+    return {ratio,
+            1,
+            0,
+            0,
+            client.right,
+            client.bottom,
+            ::IsWindowVisible(frame) && !::IsIconic(frame)};
+}
+
+void Win32View::Follow(const SessionView::Answer& answer) {
+    if (answer.rescaled) {
+        const PixelSurface& shown = session.Picture();
+        layout = BITMAPINFO{};
+        layout.bmiHeader.biSize = sizeof layout.bmiHeader;
+        layout.bmiHeader.biWidth = shown.PixelWidth();
+        // Top-down: the surface's first row is the picture's top one.
+        layout.bmiHeader.biHeight = -shown.Device(Surface::VisibleHeight);
+        layout.bmiHeader.biPlanes = 1;
+        layout.bmiHeader.biBitCount = 32;
+        layout.bmiHeader.biCompression = BI_RGB;
+    }
+    if (answer.tell != SessionView::Tell::Nothing) {
+        std::string path = session.TellPath();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        saveText = Win32Names::Widen(
+            session.Words(path, Win32Names::Narrow(ErrorText::Reason(session.TellError()))));
+        // A box the game goes on behind is shown after this call: it runs
+        // its own loop, in which the beats go on.
+        if (answer.tell == SessionView::Tell::Waiting)
+            ::MessageBoxW(frame, saveText.c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
+        else
+            ::PostMessageW(window, SaveFailedMessage, 0, 0);
+    }
+    // Nothing can change until the player acts: the beat sleeps until then.
+    if (!answer.beat)
+        beat.Stop();
+    else if (!beat.Running())
+        beat.Start();
+}
+
+void Win32View::Take(const SessionView::Answer& answer) {
+    Follow(answer);
+    if (answer.paint.whole) {
+        ::InvalidateRect(window, nullptr, FALSE);
+    } else if (!answer.paint.areas.empty()) {
+        const HDC dc = ::GetDC(window);
+        for (const Rect& area : answer.paint.areas) Show(dc, area);
+        ::ReleaseDC(window, dc);
     }
 }
 
-const PixelSurface& Win32View::Picture() const {
-    return shown ? *shown : session.Surface();
-}
-
-void Win32View::Layout() {
-    layout = BITMAPINFO{};
-    layout.bmiHeader.biSize = sizeof layout.bmiHeader;
-    layout.bmiHeader.biWidth = Picture().PixelWidth();
-    // Top-down: the surface's first row is the picture's top one.
-    layout.bmiHeader.biHeight = -Picture().Device(Surface::VisibleHeight);
-    layout.bmiHeader.biPlanes = 1;
-    layout.bmiHeader.biBitCount = 32;
-    layout.bmiHeader.biCompression = BI_RGB;
-}
-
-void Win32View::FollowRatio(double ratio) {
-    if (!session.FollowRatio(ratio)) return;
-    if (shown) {
-        // The tests' picture: drawn anew on a surface of the new scale.
-        shown = std::make_unique<PixelSurface>(session.Quarters());
-        picture(*shown);
-    }
-    Layout();
-    ::InvalidateRect(window, nullptr, FALSE);
-}
-
-bool Win32View::FirstPaint() {
-    firstPaintPending = false;
-    ::SetWindowTextW(frame, L"ルルポ");
-    if (picture) {
-        shown = std::make_unique<PixelSurface>(session.Quarters());
-        picture(*shown);
-        shown->TakeVisibleDirtyAreas();
-        Layout();
-        return true;
-    }
-    // A progress file that can be neither read nor written leaves the first
-    // paint without a picture; the next beat draws it.
-    const bool loaded = session.Start() != ProgressFile::LoadResult::SaveFailed;
-    Layout();
-    FollowBeat();
-    return loaded;
+void Win32View::FollowRatio(double screenRatio) {
+    ratio = screenRatio;
+    Take(session.Follow(Look()));
 }
 
 void Win32View::Show(HDC dc, const Rect& device) const {
     if (device.Empty()) return;
     // Every scan line handed over. The source rectangle's y counts from the
     // bitmap's bottom row even for a top-down one, as GDI has always had it.
-    const int rows = Picture().Device(Surface::VisibleHeight);
+    const PixelSurface& shown = session.Picture();
+    const int rows = shown.Device(Surface::VisibleHeight);
     ::SetDIBitsToDevice(dc, device.left, device.top, static_cast<DWORD>(device.Width()),
                         static_cast<DWORD>(device.Height()), device.left, rows - device.bottom, 0,
-                        static_cast<UINT>(rows), Picture().Pixels(), &layout, DIB_RGB_COLORS);
+                        static_cast<UINT>(rows), shown.Pixels(), &layout, DIB_RGB_COLORS);
 }
 
 void Win32View::OnPaint() {
     PAINTSTRUCT paint{};
     const HDC dc = ::BeginPaint(window, &paint);
-    if (!firstPaintPending || FirstPaint()) {
+    if (!Started()) ::SetWindowTextW(frame, L"ルルポ");
+    const SessionView::Look look = Look();
+    const SessionView::Answer answer = session.Paint(look);
+    Follow(answer);
+    if (!answer.blank) {
         // Every paint only shows: the beats draw. Beyond the picture (a
         // client area larger than it) the game's black.
         const RECT& asked = paint.rcPaint;
         const PicturePlacement::Paint parts =
-            PicturePlacement(Picture().Quarters())
-                .PaintOf({asked.left, asked.top, asked.right, asked.bottom});
+            session.Placement(look).PaintOf({asked.left, asked.top, asked.right, asked.bottom});
         Show(dc, parts.shown);
         const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
         for (const Rect& beyond : parts.Beyond()) {
@@ -146,59 +155,8 @@ void Win32View::OnPaint() {
     ::EndPaint(window, &paint);
 }
 
-bool Win32View::Shown() const {
-    return ::IsWindowVisible(frame) && !::IsIconic(frame);
-}
-
-void Win32View::Take(const GameSession::Report& report) {
-    RECT client{};
-    ::GetClientRect(window, &client);
-    const ViewRepaint::Areas areas = repaints.After(report, PicturePlacement(Picture().Quarters()),
-                                                    client.right, client.bottom, Shown());
-    if (areas.whole) {
-        ::InvalidateRect(window, nullptr, FALSE);
-    } else if (!areas.areas.empty()) {
-        const HDC dc = ::GetDC(window);
-        for (const Rect& area : areas.areas) Show(dc, area);
-        ::ReleaseDC(window, dc);
-    }
-    Observe();
-    if (report.notice != GameSession::Notice::None) {
-        saveText = SaveText();
-        // After this call: the message box runs its own loop, in which the
-        // beats go on.
-        ::PostMessageW(window, SaveFailedMessage, 0, 0);
-    }
-    FollowBeat();
-}
-
-void Win32View::OnBeat() {
-    if (!session.Started() || picture) return;
-    Take(session.Tick());
-}
-
 void Win32View::ShownAgain() {
-    if (repaints.SeenAgain()) ::InvalidateRect(window, nullptr, FALSE);
-}
-
-void Win32View::FollowBeat() {
-    // Nothing can change until the player acts: the beat sleeps until then.
-    if (!session.BeatOn())
-        beat.Stop();
-    else if (!beat.Running())
-        beat.Start();
-}
-
-void Win32View::Observe() {
-    if (observer) observer(session.Controller());
-}
-
-std::wstring Win32View::SaveText() const {
-    const GameSession::Report& report = session.Last();
-    std::string path = report.path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return Win32Names::Widen(
-        session.SaveText(path, Win32Names::Narrow(ErrorText::Reason(report.error))));
+    if (session.SeenAgain()) ::InvalidateRect(window, nullptr, FALSE);
 }
 
 void Win32View::ReportSave() {
@@ -209,13 +167,12 @@ void Win32View::ReportSave() {
 }
 
 void Win32View::SaveBeforeQuit() {
-    if (!session.Started() || !session.UnsavedProgress()) return;
     beat.Stop();
-    const auto now = [] { return static_cast<double>(::GetTickCount64()); };
-    const GameSession::Report& report = session.SaveBeforeQuit(now(), [&now] {
+    Take(session.SaveBeforeQuit([] {
         // The window goes on being drawn and answering while it waits; the
         // player's input waits.
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, TickMilliseconds, QS_PAINT | QS_POSTMESSAGE);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, GameSession::TickMilliseconds,
+                                    QS_PAINT | QS_POSTMESSAGE);
         MSG message{};
         while (::PeekMessageW(&message, nullptr, 0, 0,
                               PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
@@ -223,10 +180,7 @@ void Win32View::SaveBeforeQuit() {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
-        return now();
-    });
-    if (report.notice != GameSession::Notice::None)
-        ::MessageBoxW(frame, SaveText().c_str(), L"Kopa", MB_OK | MB_ICONWARNING);
+    }));
 }
 
 LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
@@ -238,7 +192,7 @@ LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
             return 1;
         case BeatMessage:
             beat.Taken();
-            OnBeat();
+            Take(session.Beat(Look()));
             return 0;
         case SaveFailedMessage:
             ReportSave();
@@ -246,20 +200,16 @@ LRESULT Win32View::Handle(UINT message, WPARAM w, LPARAM l) {
         case WM_KEYDOWN:
             // Auto-repeats count like first presses. Keys held with Alt come
             // as system keys, which belong to the menus; AltGr comes here.
-            if (session.Started()) {
+            if (session.Session().Started()) {
                 const CommandCode code =
                     CommandForKey(w, {::GetKeyState(VK_MENU) < 0, ::GetKeyState(VK_CONTROL) < 0});
                 if (keyObserver) keyObserver(static_cast<int>(code));
-                Take(session.Key(code));
+                Take(session.Key(code, Look()));
             }
             return 0;
         case WM_LBUTTONDOWN:
             ::SetFocus(window);
-            if (session.Started()) {
-                const Point pressed =
-                    PicturePlacement(session.Quarters()).PressAt(GET_X_LPARAM(l), GET_Y_LPARAM(l));
-                Take(session.Click(pressed.x, pressed.y));
-            }
+            Take(session.Press(GET_X_LPARAM(l), GET_Y_LPARAM(l), Look()));
             return 0;
         case WM_LBUTTONDBLCLK:
             return 0;

@@ -81,5 +81,16 @@ TEST(KeyPress, LetterKeysAreTheirCapitalsCodeAndNothingElse) {
             << c.held.control;
 }
 
+// A toolkit's own codes for the named keys come first; any other code is a
+// letter key's.
+TEST(KeyPress, AToolkitsCodesNameKeysBeforeLetters) {
+    constexpr KeyPress::Name Names[] = {{0x0d, NamedKey::Enter}, {'D', NamedKey::Up}};
+    EXPECT_EQ(test::Number(KeyPress::Of(0x0d, Names)), 29);
+    EXPECT_EQ(test::Number(KeyPress::Of('D', Names)), 27) << "named, not the letter";
+    EXPECT_EQ(test::Number(KeyPress::Of('F', Names)), 22);
+    EXPECT_EQ(test::Number(KeyPress::Of(0x0d, Names, Alt)), 0);
+    EXPECT_EQ(test::Number(KeyPress::Of(0x0e, Names)), 0);
+}
+
 }  // namespace
 }  // namespace kopa

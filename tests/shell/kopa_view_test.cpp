@@ -396,7 +396,7 @@ TEST_F(RunningWindow, HiddenPlayTicksOnUnpaintedAndShowsWholeAgain) {
 
     // Shown again with the game's own tick length, the window system's
     // exposure comes before the next tick, as it does for a player.
-    TestAccess::SetTickMilliseconds(View(), CKopaView::TickMilliseconds);
+    TestAccess::SetTickMilliseconds(View(), GameSession::TickMilliseconds);
     QRect firstPaint;
     watch.beforePaint = [&](const QRect& area) {
         if (firstPaint.isNull()) firstPaint = area;

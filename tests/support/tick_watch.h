@@ -62,7 +62,7 @@ class TickWatch : public QObject {
             }
         };
         // Only a clock that stopped coming ends it on the wall clock.
-        QTimer::singleShot(5000 + 2 * limit * CKopaView::TickMilliseconds, &loop,
+        QTimer::singleShot(5000 + 2 * limit * GameSession::TickMilliseconds, &loop,
                            &QEventLoop::quit);
         loop.exec();
         stepDone = nullptr;

@@ -74,7 +74,7 @@ void TestSeams::Attach(Win32View& view) {
         auto log = std::make_shared<Log>(logFile);
         auto last = std::make_shared<std::string>();
         auto ticks = std::make_shared<long>(0);
-        view.SetObserver([log, last, ticks](const GameController& game) {
+        view.Session().SetWatch([log, last, ticks](const GameController& game) {
             ++*ticks;
             char line[160];
             std::snprintf(line, sizeof line, "mode=%d clock=%d level=%d cleared=%d",
@@ -96,7 +96,7 @@ void TestSeams::Attach(Win32View& view) {
     }
     if (!state.empty()) {
         const std::string name = state;
-        view.ShowPicture([name](Surface& surface) {
+        view.Session().ShowInstead([name](Surface& surface) {
             for (const test::ReferenceState& each : test::ReferenceStates) {
                 if (name != each.name) continue;
                 test::ReferenceGame game(surface, std::filesystem::current_path(), each.cleared,
