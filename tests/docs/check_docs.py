@@ -26,7 +26,8 @@ For every document (README.md and docs/HACKING.md unless named):
   entry runs, the exit statuses of the program without a display and with a
   wrong command line, --help and --version without a display, the
   package's Depends, Suggests and program folder, where the Windows build
-  puts kopa.exe.
+  puts kopa.exe; each of those claims must be made by one document at least,
+  or its check would hold nothing.
 Prints one line for each claim that does not hold, then a count; exits 1 if
 there is any. With --expect, prints the difference from the expected lines
 and exits 0 only when the faults are exactly those."""
@@ -193,6 +194,7 @@ class Checker:
         self.program = args.program
         self.manual = pathlib.Path(args.manual) if args.manual else self.source / "docs/kopa.6"
         self.faults = []
+        self.claims_made = set()
         self.tests = self.list_tests()
         # Other build trees (build-asan/...) are made by ./test, not by this one.
         self.roots = {p.name for p in self.source.iterdir() if not p.name.startswith("build")}
@@ -229,6 +231,7 @@ class Checker:
         flat = " ".join(text.split())
         for pattern, check in MEANINGS:
             for match in re.finditer(pattern, flat, re.IGNORECASE):
+                self.claims_made.add(pattern)
                 found = check(self, match)
                 if found:
                     self.fault(document, f"says '{match.group(0)}', but {found}")
@@ -420,6 +423,11 @@ class Checker:
             self.check_addresses(name, text)
             self.check_meanings(name, text)
         self.check_help(read)
+        # A claim reworded so that its pattern no longer finds it goes
+        # unchecked: that is a fault of its own.
+        for pattern, _ in MEANINGS:
+            if pattern not in self.claims_made:
+                self.faults.append(f"no document makes the claim '{pattern}' checks")
         return self.faults
 
 
