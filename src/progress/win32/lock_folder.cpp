@@ -16,9 +16,10 @@ namespace kopa {
 
 namespace {
 
-// The player's folder of locks, made if it is missing; "" where there is
-// none fit: no absolute %LOCALAPPDATA%, or a name that is no plain folder.
-std::wstring Folder() {
+// The player's folder of locks, made if it is missing and `make`; "" where
+// there is none fit: no absolute %LOCALAPPDATA%, or a name that is no plain
+// folder.
+std::wstring Folder(bool make) {
     wchar_t local[MAX_PATH + 1] = {};
     const DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
     if (size == 0 || size > MAX_PATH) return {};
@@ -27,7 +28,7 @@ std::wstring Folder() {
         (base.size() > 2 && base[1] == L':' && base[2] == L'\\') || base.rfind(L"\\\\", 0) == 0;
     if (!absolute) return {};
     const std::wstring folder = base + L"\\kopa";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (make) ::CreateDirectoryW(folder.c_str(), nullptr);
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -35,12 +36,12 @@ std::wstring Folder() {
     return folder + L"\\";
 }
 
-// The lock file's path for the record open as `record`; "" where it has
-// none.
-std::wstring LockPath(int record) {
+// The lock file's path for the record open as `record`, its folder made
+// if `make`; "" where it has none.
+std::wstring LockPath(int record, bool make) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(Win32Names::HandleOf(record), &info)) return {};
-    const std::wstring folder = Folder();
+    const std::wstring folder = Folder(make);
     if (folder.empty()) return {};
     const unsigned long long index =
         (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -60,7 +61,7 @@ bool SameFile(HANDLE a, HANDLE b) {
 const bool LockFolder::SavesLockRecord = true;
 
 UniqueFd LockFolder::OpenLockFile(int record, const struct stat&) {
-    const std::wstring path = LockPath(record);
+    const std::wstring path = LockPath(record, true);
     if (path.empty()) return {};
     // Never shared for deleting: while any copy holds it open, the lock
     // file keeps its name, so every copy finds the one file.
@@ -80,7 +81,8 @@ UniqueFd LockFolder::OpenLockFile(int record, const struct stat&) {
 }
 
 bool LockFolder::IsLockFile(int record, const struct stat&, int file, const struct stat&) {
-    const std::wstring path = LockPath(record);
+    // Only looked at: no folder is made for the question.
+    const std::wstring path = LockPath(record, false);
     if (path.empty()) return false;
     const HANDLE lock = ::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
