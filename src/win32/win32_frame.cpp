@@ -39,19 +39,15 @@ int Win32Frame::QuartersOf(HWND window) {
 Win32Frame::Win32Frame(HINSTANCE module, std::string progressPath, RandomSource* random)
     : instance(module) {
     WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = &Win32Frame::Procedure;
-    type.hInstance = instance;
     type.hIcon = static_cast<HICON>(
         ::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     type.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
                                                    IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                    ::GetSystemMetrics(SM_CYSMICON), 0));
-    type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
     type.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINFRAME);
     type.lpszClassName = ClassName;
-    ::RegisterClassExW(&type);
+    Register(instance, type);
     accelerators = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
 
     const int quarters = QuartersOf(nullptr);

@@ -14,39 +14,22 @@
 
 namespace kopa {
 
-namespace {
-
-constexpr wchar_t ClassName[] = L"KopaView";
-
-void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
-    static const bool registered = [&] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        // Double clicks come as their own message, which the game ignores:
-        // the second press of a double click is no click of the game.
-        type.style = CS_DBLCLKS;
-        type.lpfnWndProc = procedure;
-        type.hInstance = instance;
-        type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        // No background: every paint covers the view with the surface.
-        type.hbrBackground = nullptr;
-        type.lpszClassName = ClassName;
-        return ::RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
-
-}  // namespace
-
 Win32View::Win32View(HWND owner, std::string progressPath, double screenRatio, RandomSource* random)
     : frame(owner),
       ratio(screenRatio),
       session(random, std::move(progressPath), QuarterStep::Nearest(screenRatio)),
       beat(BeatMessage, GameSession::TickMilliseconds) {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
-    RegisterClassOnce(instance, &Win32View::Procedure);
-    window = ::CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
-                               0, owner, nullptr, instance, static_cast<Win32Window*>(this));
+    WNDCLASSEXW type{};
+    // Double clicks come as their own message, which the game ignores: the
+    // second press of a double click is no click of the game. No
+    // background: every paint covers the view with the surface.
+    type.style = CS_DBLCLKS;
+    type.lpszClassName = L"KopaView";
+    Register(instance, type);
+    window =
+        ::CreateWindowExW(0, type.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                          0, 0, owner, nullptr, instance, static_cast<Win32Window*>(this));
     beat.SetWindow(window);
 }
 

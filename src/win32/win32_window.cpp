@@ -14,6 +14,17 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
                             : ::DefWindowProcW(handle, message, w, l);
 }
 
+void Win32Window::Register(HINSTANCE instance, WNDCLASSEXW type) {
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof known;
+    if (::GetClassInfoExW(instance, type.lpszClassName, &known)) return;
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = &Win32Window::Procedure;
+    type.hInstance = instance;
+    if (type.hCursor == nullptr) type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    ::RegisterClassExW(&type);
+}
+
 void Win32Window::Release() {
     if (window == nullptr) return;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);

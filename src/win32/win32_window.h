@@ -20,6 +20,10 @@ class Win32Window {
     virtual ~Win32Window() = default;
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    // Registers the class `type` of `instance` for Procedure, with the arrow
+    // for its cursor unless it names one; once a run, however often it is
+    // called.
+    static void Register(HINSTANCE instance, WNDCLASSEXW type);
     virtual LRESULT Handle(UINT message, WPARAM w, LPARAM l) = 0;
     // Cuts the tie and destroys the window, if there is one.
     void Release();
