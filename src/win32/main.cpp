@@ -24,9 +24,10 @@ std::vector<std::wstring> Arguments() {
 
 int Complain(const std::wstring& text) {
 #ifdef KOPA_WIN32_TEST
-    // The tests read on the standard error why the program gave up: the
-    // box may never be seen.
-    const std::string line = kopa::Win32Names::Narrow(text) + "\n";
+    // The tests read on the standard error why the program gave up, with
+    // the system's last error: the box may never be seen.
+    const std::string line =
+        kopa::Win32Names::Narrow(text) + " (last error " + std::to_string(::GetLastError()) + ")\n";
     DWORD written = 0;
     ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
                 &written, nullptr);

@@ -51,7 +51,9 @@ def fail(text):
 
 
 def wine_env(prefix, display):
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", DISPLAY=display,
+    # Wine's own diagnoses (a desktop that could not start, say) reach the
+    # console a failure prints; its other channels stay quiet.
+    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all,err+winediag", DISPLAY=display,
                WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="C.UTF-8")
     env.pop("WAYLAND_DISPLAY", None)
     return env
@@ -543,6 +545,11 @@ class Probe:
 
     def once(self, *args, local=True):
         result = run(self.command(args, local), env=self.env, cwd=self.work, timeout=60)
+        # Every command says what it did: a run that says nothing did not
+        # run, and its standard error tells why.
+        if not result.stdout.strip():
+            fail(f"progress_probe {' '.join(args)} said nothing (exit {result.returncode}): "
+                 + result.stderr[-2000:])
         return result.stdout.splitlines()
 
     def start(self, *args, local=True):
