@@ -544,7 +544,9 @@ class Probe:
                 + " ".join(args)]
 
     def once(self, *args, local=True):
-        result = run(self.command(args, local), env=self.env, cwd=self.work, timeout=60)
+        # A run that waits for a line finds the end of its input at once.
+        result = run(self.command(args, local), env=self.env, cwd=self.work, timeout=60,
+                     input="")
         # Every command says what it did: a run that says nothing did not
         # run, and its standard error tells why.
         if not result.stdout.strip():
