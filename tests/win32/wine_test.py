@@ -109,21 +109,40 @@ class Program:
         if not self.prefix or not pathlib.Path(self.prefix, "system.reg").exists():
             fail("no Wine prefix (KOPA_WINE_PREFIX; made by the test win32_prefix)")
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="kopa-wine-"))
+        self.log = self.work / "log.txt"
+        self.exe = exe
+        self.args = list(args)
+        if str(exe).endswith("kopa_test.exe"):
+            self.args = ["--test-log", self.windows_path(self.log)] + self.args
+        self.with_manager = manager
+        self.restarted = False
+        self.start()
+        self.window = None
+
+    def start(self):
+        """The X server, the window manager if asked, and the program."""
         self.display = Display("1280x1024x24")
         self.env = wine_env(self.prefix, self.display.name)
         self.manager = None
-        if manager:
+        if self.with_manager:
             self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
-        self.log = self.work / "log.txt"
         self.console = open(self.work / "console.txt", "w")
-        args = list(args)
-        if str(exe).endswith("kopa_test.exe"):
-            args = ["--test-log", self.windows_path(self.log)] + args
-        self.proc = subprocess.Popen(["wine", str(exe)] + args, cwd=self.work, env=self.env,
-                                     stdout=self.console, stderr=subprocess.STDOUT)
-        self.window = None
+        self.proc = subprocess.Popen(["wine", str(self.exe)] + self.args, cwd=self.work,
+                                     env=self.env, stdout=self.console, stderr=subprocess.STDOUT)
+
+    def stop(self):
+        stop_wine(self.env)
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        self.console.close()
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait()
+        self.display.close()
 
     @staticmethod
     def windows_path(path):
@@ -146,8 +165,20 @@ class Program:
             if value:
                 return value
             if self.proc.poll() is not None:
+                console = (self.work / "console.txt").read_text(errors="replace")
+                # Under a heavy load Wine now and then fails to load its X
+                # driver on a server that has just started, and the window
+                # cannot be made: Wine's failure, not the program's. Once,
+                # the program starts again on a new server.
+                if "nodrv_CreateWindow" in console and not self.restarted:
+                    print("Wine loaded no display driver; starting again: " + console[-300:])
+                    self.restarted = True
+                    self.stop()
+                    self.log.unlink(missing_ok=True)
+                    self.start()
+                    continue
                 fail(f"the program ended (exit {self.proc.returncode}) before {what}: "
-                     + (self.work / "console.txt").read_text(errors="replace")[-2000:])
+                     + console[-2000:])
             time.sleep(0.05)
         fail(f"no {what} within {seconds} s")
 
@@ -181,16 +212,7 @@ class Program:
         return shot
 
     def close(self):
-        stop_wine(self.env)
-        try:
-            self.proc.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-        self.console.close()
-        if self.manager:
-            self.manager.terminate()
-            self.manager.wait()
-        self.display.close()
+        self.stop()
         shutil.rmtree(self.work, ignore_errors=True)
 
 
