@@ -57,13 +57,8 @@ SessionView::Look CKopaView::Look() const {
     const QWindow* handle = window()->windowHandle();
     const bool seen =
         isVisible() && handle != nullptr && handle->isExposed() && !window()->isMinimized();
-    return {Ratio(),
-            Ratio(),
-            static_cast<double>(origin.x()),
-            static_cast<double>(origin.y()),
-            width(),
-            height(),
-            seen};
+    const double ratio = Ratio();
+    return {ratio, ratio, double(origin.x()), double(origin.y()), width(), height(), seen};
 }
 
 void CKopaView::Follow(const SessionView::Answer& answer) {
